@@ -1,0 +1,1 @@
+# level sources: rules are added with the levels.

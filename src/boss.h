@@ -1,0 +1,15 @@
+// The scripted battle that ends level 5.
+#ifndef SNOW_BOSS_H
+#define SNOW_BOSS_H
+
+struct MAP;
+struct PLAYER;
+
+void boss_reset(void);          // start of every level: no battle, overlays freed
+int boss_battle_running(void);  // 0 none, 1 approach, 2 cinema
+int boss_try_battle(PLAYER *player, MAP *map, int level);
+int boss_battle_advance(PLAYER *player, MAP *map); // 0 go on, -1 battle and outro over
+void boss_display(PLAYER *player, MAP *map);
+void boss_cinema_display(void); // the letterbox bars
+
+#endif

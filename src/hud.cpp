@@ -1,0 +1,5 @@
+// HUD.
+#include "hud.h"
+
+// TODO: being built
+void hud_display(const PLAYER *) {}

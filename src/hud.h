@@ -1,0 +1,9 @@
+// The HUD: emblem, score and three life cells in the top-left corner.
+#ifndef SNOW_HUD_H
+#define SNOW_HUD_H
+
+struct PLAYER;
+
+void hud_display(const PLAYER *player);
+
+#endif

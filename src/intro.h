@@ -1,0 +1,10 @@
+// Title screens and the typewritten story told before and after the game.
+#ifndef SNOW_INTRO_H
+#define SNOW_INTRO_H
+
+int title1(void); // first title screen: 0, or -1 when Esc ended it
+int intro(void);  // 0 told to the end, -1 cut short by Esc
+int title2(void); // second title screen: 0 on S, -1 on Esc
+int outro(void);  // outro and closing caption: 0, or -1 cut short by Esc
+
+#endif

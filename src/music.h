@@ -1,0 +1,11 @@
+// Plays one tracker module at a time through DUMB.
+#ifndef SNOW_MUSIC_H
+#define SNOW_MUSIC_H
+
+int music_init(void);              // once, after the sound driver is installed
+int music_play(const char *path);  // 0 playing, -1 no loader accepted the file
+void music_buffer_refill(void);    // feeds the stream; call often
+int music_stop(void);
+int music_quit(void);
+
+#endif

@@ -1,0 +1,28 @@
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Shared test support: a headless Allegro fixture over the game's real data.
+add_library(snowtest STATIC tests/support/allegro_fixture.cpp)
+target_link_libraries(snowtest PUBLIC snowcore GTest::gtest GTest::gtest_main)
+target_include_directories(snowtest PUBLIC tests/support)
+target_compile_definitions(snowtest PUBLIC SNOW_GAME_DIR="${SNOW_GAME_DIR}"
+  SNOW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SNOW_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+
+# snow_add_test(name sources...): one GoogleTest program, each case a CTest test.
+function(snow_add_test name)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${SNOW_WARNINGS})
+  target_link_libraries(${name} PRIVATE snowtest)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${SNOW_GAME_DIR} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+include(tests/shell.cmake)
+include(tests/map.cmake)
+include(tests/music.cmake)
+include(tests/effects.cmake)
+include(tests/collapse.cmake)
+include(tests/modules.cmake)
+include(tests/hazards.cmake)
+include(tests/art.cmake)
+include(tests/levels.cmake)
+include(tests/e2e.cmake)

@@ -1,0 +1,1 @@
+# art tools: rules are added by the art pipeline.

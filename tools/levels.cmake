@@ -1,0 +1,1 @@
+# levels tools: rules are added by the levels pipeline.

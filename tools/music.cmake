@@ -1,0 +1,1 @@
+# music tools: rules are added by the music pipeline.
