@@ -1,18 +1,76 @@
-// Keyboard as buttons.
+// The keyboard read as a handheld's buttons, and two thin key-buffer wrappers.
 #include "controls.h"
 
-// TODO: being built
-int button_A(void) { return 0; }
-int button_B(void) { return 0; }
-int button_X(void) { return 0; }
-int button_Y(void) { return 0; }
-int button_L(void) { return 0; }
-int button_R(void) { return 0; }
-int button_Exit(void) { return 0; }
-int d_left(void) { return 0; }
-int d_right(void) { return 0; }
-int d_up(void) { return 0; }
-int d_down(void) { return 0; }
-void clear_buttons(void) {}
-int keypressed2(void) { return 0; }
-int readkey2(void) { return 0; }
+#include <allegro.h>
+
+// Each button is one entry of the library's key-state table, which the
+// keyboard handler keeps up to date; nonzero while the key is held.
+int button_A(void)
+{
+    return key[KEY_Z];
+}
+int button_B(void)
+{
+    return key[KEY_S];
+}
+int button_X(void)
+{
+    return key[KEY_X];
+}
+int button_Y(void)
+{
+    return key[KEY_A];
+}
+int button_L(void)
+{
+    return key[KEY_Q];
+}
+int button_R(void)
+{
+    return key[KEY_W];
+}
+int button_Exit(void)
+{
+    return key[KEY_ESC];
+}
+int d_left(void)
+{
+    return key[KEY_LEFT];
+}
+int d_right(void)
+{
+    return key[KEY_RIGHT];
+}
+int d_up(void)
+{
+    return key[KEY_UP];
+}
+int d_down(void)
+{
+    return key[KEY_DOWN];
+}
+
+// A key still held from the screen before reads as released until the
+// handler next records it pressed. The direction pad is left alone, so a
+// cursor key held into a level moves the snowman at once.
+void clear_buttons(void)
+{
+    key[KEY_A] = 0;   // Y
+    key[KEY_S] = 0;   // B
+    key[KEY_Z] = 0;   // A
+    key[KEY_X] = 0;   // X
+    key[KEY_Q] = 0;   // L
+    key[KEY_W] = 0;   // R
+    key[KEY_ESC] = 0; // Exit
+}
+
+int keypressed2(void)
+{
+    return keypressed();
+}
+
+int readkey2(void)
+{
+    clear_keybuf();
+    return readkey();
+}

@@ -1,9 +1,202 @@
-// Music.
+// Plays one tracker module at a time through DUMB and its Allegro stream player.
 #include "music.h"
 
-// TODO: being built
-int music_init(void) { return 0; }
-int music_play(const char *) { return -1; }
-void music_buffer_refill(void) {}
-int music_stop(void) { return 0; }
-int music_quit(void) { return 0; }
+#include <aldumb.h>
+#include <allegro.h>
+
+#include <cstdio>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <sys/wait.h>
+#include <unistd.h>
+#define MUSIC_CAN_PROBE 1
+#endif
+
+static DUH *mod;          // the loaded module; null when nothing is loaded
+static AL_DUH_PLAYER *dp; // renders mod into the audio stream; null when nothing plays
+static int playing;       // 1 from a successful music_play until music_stop, else 0
+
+// Stream settings, the same for every module.
+static const int MUSIC_CHANNELS = 2; // stereo
+static const float MUSIC_VOLUME = 1.0f;
+static const int MUSIC_BUFFER = 4096;     // sample frames per stream buffer, about 93 ms
+static const int MUSIC_FREQUENCY = 44100; // Hz
+
+// A load taking longer than this (ms) is DUMB's length scan caught in an
+// endless pattern loop; real modules load in a few milliseconds.
+static const int MUSIC_PROBE_LIMIT_MS = 2000;
+
+// IT sample flags: DUMB 0.9.3 ends the process (exit 37) on a sample
+// that is both stereo and compressed.
+static const int IT_SAMPLE_STEREO = 0x04;
+static const int IT_SAMPLE_COMPRESSED = 0x08;
+
+// The loaders in the order they are tried; each looks only at the file's
+// own signature, so the extension plays no part.
+static DUH *_music_load(const char *path)
+{
+    DUH *duh = dumb_load_it(path);
+    if (!duh)
+        duh = dumb_load_xm(path);
+    if (!duh)
+        duh = dumb_load_s3m(path);
+    if (!duh)
+        duh = dumb_load_mod(path);
+    return duh;
+}
+
+static unsigned _read_le(const unsigned char *bytes, int count)
+{
+    unsigned value = 0;
+    for (int i = count - 1; i >= 0; i--)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// 1 when path is an IT module with a sample that DUMB's IT loader would
+// answer with exit(37). The sample headers are found through the offset
+// table after the orders and instrument offsets.
+static int _music_it_would_exit(const char *path)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return 0;
+    unsigned char header[0xC0];
+    int found = 0;
+    if (fread(header, 1, sizeof header, f) == sizeof header && header[0] == 'I' && header[1] == 'M' &&
+        header[2] == 'P' && header[3] == 'M') {
+        unsigned orders = _read_le(header + 0x20, 2);
+        unsigned instruments = _read_le(header + 0x22, 2);
+        unsigned samples = _read_le(header + 0x24, 2);
+        long table = 0xC0 + orders + 4L * instruments;
+        for (unsigned i = 0; i < samples && !found; i++) {
+            unsigned char offset[4];
+            if (fseek(f, table + 4L * i, SEEK_SET) != 0 || fread(offset, 1, 4, f) != 4)
+                break; // a cut-off table: the loader refuses the file itself
+            if (fseek(f, (long)_read_le(offset, 4) + 0x12, SEEK_SET) != 0)
+                continue;
+            int flags = fgetc(f);
+            if (flags != EOF && (flags & IT_SAMPLE_STEREO) && (flags & IT_SAMPLE_COMPRESSED))
+                found = 1;
+        }
+    }
+    fclose(f);
+    return found;
+}
+
+#ifdef MUSIC_CAN_PROBE
+static long _elapsed_ms(const struct timespec *since)
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since->tv_sec) * 1000L + (now.tv_nsec - since->tv_nsec) / 1000000L;
+}
+
+// Runs the loaders once in a child process: 1 when they finish in time and
+// the child ends normally, 0 when they hang or crash (the child is killed).
+// The child leaves with _exit so that no atexit handler of the game (Allegro
+// talks to X in one) runs twice; its signals go back to their defaults so
+// that a crash there does not shut the library down through Allegro's handlers.
+static int _music_probe_load(const char *path)
+{
+    pid_t child = fork();
+    if (child < 0)
+        return 1; // no probe possible: load in place
+    if (child == 0) {
+        static const int signals[] = {SIGABRT, SIGALRM, SIGBUS,  SIGFPE, SIGILL,
+                                      SIGINT,  SIGQUIT, SIGSEGV, SIGTERM};
+        for (int sig : signals)
+            signal(sig, SIG_DFL);
+        alarm(MUSIC_PROBE_LIMIT_MS / 1000 + 2); // never outlives the parent's patience
+        _exit(_music_load(path) ? 0 : 1);
+    }
+
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    int status = 0;
+    for (;;) {
+        pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            break;
+        if (done < 0 && errno != EINTR)
+            return 1; // reaped elsewhere: it did end
+        if (_elapsed_ms(&start) >= MUSIC_PROBE_LIMIT_MS) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return 0;
+        }
+        struct timespec slice = {0, 1000000L};
+        nanosleep(&slice, nullptr);
+    }
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+}
+#else
+static int _music_probe_load(const char *)
+{
+    return 1;
+}
+#endif
+
+// 1 when loading path can neither end the game nor freeze it.
+static int _music_file_safe(const char *path)
+{
+    return !_music_it_would_exit(path) && _music_probe_load(path);
+}
+
+int music_init(void)
+{
+    dumb_register_stdfiles();
+    dumb_it_max_to_mix = 128;
+    dumb_resampling_quality = 4; // cubic, DUMB's best
+    return 0;
+}
+
+int music_play(const char *path)
+{
+    if (mod || playing)
+        music_stop();
+
+    if (_music_file_safe(path))
+        mod = _music_load(path);
+    if (!mod) {
+        fprintf(stderr, "Failed to load %s!\n", path);
+        return -1;
+    }
+
+    dp = al_start_duh(mod, MUSIC_CHANNELS, 0, MUSIC_VOLUME, MUSIC_BUFFER, MUSIC_FREQUENCY);
+    playing = 1;
+    return 0;
+}
+
+void music_buffer_refill(void)
+{
+    // The result (module ended) is not looked at: DUMB loops every module.
+    if (playing)
+        al_poll_duh(dp);
+}
+
+int music_stop(void)
+{
+    if (!playing)
+        return 0;
+    al_stop_duh(dp);
+    dp = nullptr;
+    unload_duh(mod);
+    mod = nullptr;
+    playing = 0;
+    return 0;
+}
+
+int music_quit(void)
+{
+    dumb_exit();
+    return 0;
+}
+
+long music_position(void)
+{
+    return playing && dp ? al_duh_get_position(dp) : -1;
+}

@@ -2,10 +2,14 @@
 #ifndef SNOW_MUSIC_H
 #define SNOW_MUSIC_H
 
-int music_init(void);              // once, after the sound driver is installed
-int music_play(const char *path);  // 0 playing, -1 no loader accepted the file
-void music_buffer_refill(void);    // feeds the stream; call often
+int music_init(void);             // once, after the sound driver is installed
+int music_play(const char *path); // 0 playing, -1 no loader accepted the file
+void music_buffer_refill(void);   // feeds the stream; call often
 int music_stop(void);
 int music_quit(void);
+
+// Position of the playing module in 1/65536 s, as far as the stream has
+// been fed; -1 when nothing plays or the stream could not start.
+long music_position(void);
 
 #endif

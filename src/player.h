@@ -15,10 +15,10 @@ constexpr int MAX_JUMP = 70;              // a jump rises until it has risen thi
 constexpr int PLAYER_ANIMATION_SPEED = 5; // an animation step every 6 ticks
 
 struct PLAYER {
-    int32_t x;          // left edge of the box, screen pixels
-    int32_t y;          // top edge of the box, pixels
-    int32_t dying;      // 0 alive; 1..20 a death runs
-    int32_t lives;      // spare lives; negative once the game is over
+    int32_t x;     // left edge of the box, screen pixels
+    int32_t y;     // top edge of the box, pixels
+    int32_t dying; // 0 alive; 1..20 a death runs
+    int32_t lives; // spare lives; negative once the game is over
     int32_t score;
     int32_t state;      // PLAYER_STANDING, PLAYER_JUMPING or PLAYER_FALLING
     int32_t jump;       // pixels risen in this jump

@@ -1,1 +1,13 @@
-# art tests.
+# Art tests: the built data.dat (kinds, sizes, cells, mask colour, font, samples),
+# the generator's handling of bad sources, and a rebuild that must give the same bytes.
+snow_add_test(art_test tests/art_data_test.cpp tests/art_tool_test.cpp)
+target_compile_definitions(art_test PRIVATE SNOW_ART_TOOL="$<TARGET_FILE:snow_art>"
+  SNOW_ART_SOURCES="${CMAKE_SOURCE_DIR}/assets/art")
+add_dependencies(art_test snow_art art_data)
+
+# The same sources give the same data.dat, byte for byte.
+add_test(NAME art_rebuild_identical
+  COMMAND ${CMAKE_COMMAND} -DART=$<TARGET_FILE:snow_art> -DDAT=${SNOW_DAT}
+          -DSOURCES=${CMAKE_SOURCE_DIR}/assets/art -DWORK=${CMAKE_BINARY_DIR}/art_rebuild
+          -DBUILT=${SNOW_GAME_DIR}/data.dat -DPACK=${CMAKE_SOURCE_DIR}/tools/art/pack.cmake
+          -P ${CMAKE_SOURCE_DIR}/tools/art/check_rebuild.cmake)

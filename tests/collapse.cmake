@@ -1,1 +1,2 @@
-# collapse tests.
+# collapse tests: the chase of levels 3 and 4 on small in-memory maps.
+snow_add_test(collapse_test tests/collapse_test.cpp)

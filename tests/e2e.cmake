@@ -1,1 +1,22 @@
-# e2e tests.
+# End-to-end tests: the real programs in a temporary run folder under their
+# own Xvfb, driven with xdotool (tests/e2e/snowrun.py). Screenshots and logs
+# of each case land in <build>/e2e-artifacts/<case>.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+set(SNOW_E2E_ARTIFACTS ${CMAKE_BINARY_DIR}/e2e-artifacts)
+
+# snow_add_e2e(script case timeout): one CTest test per case of a script.
+function(snow_add_e2e script case timeout)
+  add_test(NAME e2e_${case}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/${script}
+      --game-dir ${SNOW_GAME_DIR} --artifacts ${SNOW_E2E_ARTIFACTS} ${case})
+  set_tests_properties(e2e_${case} PROPERTIES LABELS e2e TIMEOUT ${timeout})
+endfunction()
+
+foreach(case failure_a_sound failure_c_missing failure_c_short failure_c_wrong_kinds no_display log_unwritable)
+  snow_add_e2e(test_startup.py ${case} 60)
+endforeach()
+foreach(case normal_windowed normal_fullscreen)
+  snow_add_e2e(test_startup.py ${case} 120)
+endforeach()
+snow_add_e2e(test_flow.py level_screen_flow 180)

@@ -1,1 +1,4 @@
-# level sources: rules are added with the levels.
+# The five level sources, compiled into maps/levelN.map of the runnable folder.
+foreach(level 1 2 3 4 5)
+  snow_add_level(level${level} ${CMAKE_SOURCE_DIR}/assets/levels/level${level}.txt)
+endforeach()

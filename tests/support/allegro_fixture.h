@@ -10,9 +10,18 @@
 
 #include "shell.h"
 
-// Starts Allegro once per test program (SYSTEM_NONE, 16-bit colour) and
-// creates buffer. Safe to call many times.
+// Starts Allegro once per test program (SYSTEM_NONE, 16-bit colour),
+// creates buffer and the memory display below. Safe to call many times.
 void snow_test_start_allegro();
+
+// A 640x480 memory bitmap as the library's screen, with SCREEN_W and
+// SCREEN_H reading 640 and 480, so flip_screen presents into it.
+void snow_test_start_display();
+
+// A stand-in for data.dat held in memory: the 32 objects of the catalogue,
+// each of its kind (small plain bitmaps, short silent samples, the
+// library's built-in font as FONT_MAIN), ended by DAT_END. Never freed.
+DATAFILE *snow_test_make_catalogue();
 
 // Loads the built data.dat into data once per test program; false when it
 // cannot be loaded.

@@ -1,0 +1,48 @@
+// Level compiler: turns a level text into a .map file.
+// Usage: snow_level_compile <level.txt> <out.map>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "level_text.h"
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: %s <level.txt> <out.map>\n", argv[0]);
+        return 2;
+    }
+    const char *source = argv[1];
+    const char *output = argv[2];
+
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+        fprintf(stderr, "ERROR: Couldn't open '%s'\n", source);
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+
+    LEVEL_TEXT level;
+    if (!level_parse(source, text.str(), &level))
+        return 1;
+    MAP *map = level_build(source, level);
+    if (!map)
+        return 1;
+
+    // Write beside the target and move it into place only once it reads back
+    // as the same map, so a failed build never leaves a half-written level.
+    std::string temporary = std::string(output) + ".tmp";
+    map_save(map, temporary.c_str());
+    MAP *written = map_load(temporary.c_str());
+    bool ok = written && level_maps_equal(map, written);
+    map_destroy(&written);
+    map_destroy(&map);
+    if (!ok || std::rename(temporary.c_str(), output) != 0) {
+        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", output);
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,185 @@
+// Reading and printing the text form of a level.
+#include "level_text.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+
+constexpr int LEVEL_MAX_WIDTH = 100000; // the widest map map_load accepts
+constexpr char SOLID = '#';
+constexpr char EMPTY = '.';
+constexpr char FIRST_POWERUP = 'a'; // 'a' is type 0, 'b' type 1 ...
+constexpr int POWERUP_TYPES = 4;
+
+void text_error(const char *path, int line, int column, const std::string &message)
+{
+    fprintf(stderr, "%s:%d:%d: error: %s\n", path, line, column, message.c_str());
+}
+
+bool is_blank(const std::string &line)
+{
+    for (char c : line)
+        if (c != ' ' && c != '\t')
+            return false;
+    return true;
+}
+
+bool is_cell(char c)
+{
+    return c == SOLID || c == EMPTY || (c >= FIRST_POWERUP && c < FIRST_POWERUP + POWERUP_TYPES);
+}
+
+// Checks one row line; column numbers in messages count from 1.
+bool check_row(const char *path, int line_number, const std::string &row, size_t width)
+{
+    for (size_t i = 0; i < row.size() && i < width; i++) {
+        if (!is_cell(row[i])) {
+            text_error(path, line_number, static_cast<int>(i) + 1,
+                       std::string("unexpected character '") + row[i] +
+                           "'; a cell is '#', '.' or 'a' to 'd'");
+            return false;
+        }
+    }
+    if (row.size() != width) {
+        text_error(path, line_number, static_cast<int>(row.size() < width ? row.size() : width) + 1,
+                   "row has " + std::to_string(row.size()) + " cells; the first row has " +
+                       std::to_string(width));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool level_parse(const char *path, const std::string &text, LEVEL_TEXT *level)
+{
+    level->rows.clear();
+    level->row_lines.clear();
+    int line_number = 0;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        line_number++;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back(); // a file saved with DOS line ends
+        if ((!line.empty() && line[0] == ';') || is_blank(line))
+            continue;
+        if (level->rows.size() == MAP_ROWS) {
+            text_error(path, line_number, 1, "more than 8 rows; a level is 8 rows high");
+            return false;
+        }
+        if (level->rows.empty() && line.size() > LEVEL_MAX_WIDTH) {
+            text_error(path, line_number, LEVEL_MAX_WIDTH + 1,
+                       "row is wider than " + std::to_string(LEVEL_MAX_WIDTH) + " columns");
+            return false;
+        }
+        size_t width = level->rows.empty() ? line.size() : level->rows[0].size();
+        if (!check_row(path, line_number, line, width))
+            return false;
+        level->rows.push_back(line);
+        level->row_lines.push_back(line_number);
+    }
+    if (level->rows.size() != MAP_ROWS) {
+        size_t rows = level->rows.size();
+        text_error(path, line_number + 1, 1,
+                   "only " + std::to_string(rows) + (rows == 1 ? " row" : " rows") +
+                       "; a level is 8 rows high");
+        return false;
+    }
+    return true;
+}
+
+MAP *level_build(const char *path, const LEVEL_TEXT &level)
+{
+    int width = static_cast<int>(level.rows[0].size());
+    MAP *map = map_create(width);
+    if (!map)
+        return nullptr;
+    int slot = 0;
+    for (int column = 0; column < width; column++) {
+        for (int row = 0; row < MAP_ROWS; row++) {
+            char cell = level.rows[row][column];
+            if (cell == SOLID)
+                map->tiles[column] |= static_cast<uint8_t>(1 << row);
+            if (cell == SOLID || cell == EMPTY)
+                continue;
+            if (slot == MAX_POWERUPS) {
+                text_error(path, level.row_lines[row], column + 1,
+                           "more than " + std::to_string(MAX_POWERUPS) + " power-ups");
+                map_destroy(&map);
+                return nullptr;
+            }
+            POWERUP *p = &map->powerups[slot++];
+            p->x = column;
+            p->y = row;
+            p->type = static_cast<int16_t>(cell - FIRST_POWERUP);
+            p->empty = 0;
+        }
+    }
+    return map;
+}
+
+std::string level_print(const MAP *map, std::vector<std::string> *warnings)
+{
+    std::vector<std::string> rows(MAP_ROWS, std::string(map->width, EMPTY));
+    for (int column = 0; column < map->width; column++)
+        for (int row = 0; row < MAP_ROWS; row++)
+            if (map_tile_solid(map, column, row))
+                rows[row][column] = SOLID;
+
+    for (int i = 0; i < MAX_POWERUPS; i++) {
+        const POWERUP *p = &map->powerups[i];
+        if (p->empty != 0)
+            continue;
+        std::string where = "power-up in slot " + std::to_string(i) + " at column " + std::to_string(p->x) +
+                            ", row " + std::to_string(p->y);
+        if (p->x < 0 || p->x >= map->width || p->y < 0 || p->y >= MAP_ROWS)
+            warnings->push_back(where + " lies off the map; left out");
+        else if (p->type < 0 || p->type >= POWERUP_TYPES)
+            warnings->push_back(where + " has type " + std::to_string(p->type) + "; left out");
+        else if (rows[p->y][p->x] == SOLID)
+            warnings->push_back(where + " stands in a solid cell; left out");
+        else if (rows[p->y][p->x] != EMPTY)
+            warnings->push_back(where + " shares its cell with another; left out");
+        else
+            rows[p->y][p->x] = static_cast<char>(FIRST_POWERUP + p->type);
+    }
+
+    std::string text;
+    for (const std::string &row : rows)
+        text += row + "\n";
+
+    // Whatever else differs (slot order, reserved bytes, odd empty slots)
+    // shows when the text is compiled back.
+    if (warnings->empty()) {
+        LEVEL_TEXT level;
+        MAP *back = nullptr;
+        if (level_parse("(printed text)", text, &level))
+            back = level_build("(printed text)", level);
+        if (!back || !level_maps_equal(map, back))
+            warnings->push_back("the map's power-up slots are not in the form the compiler writes; "
+                                "compiling this text gives a different file");
+        map_destroy(&back);
+    }
+    return text;
+}
+
+bool level_maps_equal(const MAP *a, const MAP *b)
+{
+    if (a->width != b->width || memcmp(a->tiles, b->tiles, a->width) != 0)
+        return false;
+    for (int i = 0; i < MAX_POWERUPS; i++) {
+        const POWERUP *p = &a->powerups[i];
+        const POWERUP *q = &b->powerups[i];
+        if (p->x != q->x || p->y != q->y || p->type != q->type || p->empty != q->empty ||
+            memcmp(p->reserved, q->reserved, sizeof p->reserved) != 0)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,401 @@
+// Headless play of one level through the game's real modules, with recorded inputs.
+#include "sim.h"
+
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "assets.h"
+#include "boss.h"
+#include "collapse.h"
+#include "enemy.h"
+#include "explosion.h"
+#include "shell.h"
+
+constexpr int FAR_AWAY = 1 << 30; // lead on a level without a collapse
+
+// Blank pictures, silent samples and the built-in font in the catalogue's
+// positions: enough for the game logic, which only plays samples.
+static DATAFILE *_sim_stand_in_catalogue(void)
+{
+    DATAFILE *catalogue = new DATAFILE[ASSET_COUNT + 1]();
+    for (int i = 0; i < ASSET_COUNT; i++) {
+        if (i >= SND_DEATH && i <= SND_POWERUP) {
+            catalogue[i].type = DAT_SAMPLE;
+            catalogue[i].dat = create_sample(8, FALSE, 11025, 16);
+        } else if (i == FONT_MAIN) {
+            catalogue[i].type = DAT_FONT;
+            catalogue[i].dat = font;
+        } else {
+            catalogue[i].type = DAT_BITMAP;
+            catalogue[i].dat = create_bitmap(320, 240);
+            clear_to_color(static_cast<BITMAP *>(catalogue[i].dat), makecol(255, 0, 255));
+        }
+    }
+    catalogue[ASSET_COUNT].type = DAT_END;
+    return catalogue;
+}
+
+bool sim_start_headless(bool allow_stand_in)
+{
+    if (!system_driver) {
+        if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+            fprintf(stderr, "ERROR: Allegro could not start\n");
+            return false;
+        }
+        set_color_depth(16);
+    }
+    if (!screen) {
+        // A memory screen for flip_screen (the outro presents its pages):
+        // only the driver's size fields are read, through SCREEN_W and SCREEN_H.
+        static GFX_DRIVER memory_display;
+        memory_display.name = memory_display.desc = memory_display.ascii_name = "memory display";
+        memory_display.w = 640;
+        memory_display.h = 480;
+        memory_display.windowed = TRUE;
+        gfx_driver = &memory_display;
+        screen = create_bitmap(640, 480);
+        clear_to_color(screen, 0);
+    }
+    if (!buffer)
+        buffer = create_bitmap(320, 240);
+    if (!data)
+        data = load_datafile("data.dat");
+    if (!data && allow_stand_in) {
+        fprintf(stderr, "WARNING: no data.dat here: playing with blank pictures and silent samples\n");
+        data = _sim_stand_in_catalogue();
+    }
+    if (!data) {
+        fprintf(stderr, "ERROR: Couldn't open 'data.dat'\n");
+        return false;
+    }
+    return true;
+}
+
+bool sim_begin(SIM_GAME *game, int level)
+{
+    char path[32];
+    snprintf(path, sizeof path, "maps/level%d.map", level);
+    *game = SIM_GAME();
+    game->level = level;
+    game->map = map_load(path);
+    if (!game->map)
+        return false;
+    player_init(&game->player, game->map);
+    boss_reset();
+    enemies_create(game->map, level);
+    collapse_start(level, 10, 1);
+    return true;
+}
+
+void sim_end(SIM_GAME *game)
+{
+    boss_reset();
+    if (game->map)
+        map_destroy(&game->map);
+}
+
+static void _sim_set_keys(int buttons, bool esc)
+{
+    key[KEY_LEFT] = (buttons & SIM_LEFT) ? 1 : 0;
+    key[KEY_RIGHT] = (buttons & SIM_RIGHT) ? 1 : 0;
+    key[KEY_S] = (buttons & SIM_JUMP) ? 1 : 0;
+    key[KEY_ESC] = esc ? 1 : 0;
+}
+
+// One tick of game(): the battle, or the player, the enemies and the
+// collapse; then the explosions. A tick that ends the attempt returns at once.
+int sim_tick(SIM_GAME *game, int buttons, bool esc)
+{
+    PLAYER *player = &game->player;
+    MAP *map = game->map;
+    int result = SIM_GO_ON;
+
+    _sim_set_keys(buttons, esc);
+    boss_try_battle(player, map, game->level);
+    if (boss_battle_running()) {
+        if (boss_battle_advance(player, map) == -1)
+            result = SIM_BATTLE_OVER;
+        else if (game->cinema_start < 0 && boss_battle_running() >= 2)
+            game->cinema_start = game->tick;
+    } else {
+        int moved = player_advance(player, map);
+        if (moved == 1) {
+            result = SIM_LEVEL_DONE;
+        } else if (moved == -1) {
+            player->lives--;
+            result = SIM_LIFE_LOST;
+        } else {
+            enemies_advance(map, player);
+            collapse_advance(player, map);
+        }
+    }
+    if (result == SIM_GO_ON)
+        explosions_advance();
+    _sim_set_keys(0, false);
+    game->tick++;
+    return result;
+}
+
+// Snapshots: the changing state as one byte string, tables only as far as used.
+template <typename T> static void _put(std::vector<uint8_t> &out, const T *value, size_t count = 1)
+{
+    const uint8_t *bytes = reinterpret_cast<const uint8_t *>(value);
+    out.insert(out.end(), bytes, bytes + sizeof(T) * count);
+}
+
+template <typename T> static const uint8_t *_get(const uint8_t *in, T *value, size_t count = 1)
+{
+    memcpy(static_cast<void *>(value), in, sizeof(T) * count);
+    return in + sizeof(T) * count;
+}
+
+void sim_save(const SIM_GAME *game, SIM_SNAPSHOT *snapshot)
+{
+    std::vector<uint8_t> &out = snapshot->bytes;
+    const MAP *map = game->map;
+    out.clear();
+    _put(out, &game->tick);
+    _put(out, &game->cinema_start);
+    _put(out, &game->player);
+    _put(out, &map->scroll_column);
+    _put(out, &map->scroll_offset);
+    _put(out, map->tiles, map->width);
+    _put(out, map->powerups, MAX_POWERUPS);
+    _put(out, &enemy_index);
+    _put(out, enemies, enemy_index);
+    _put(out, &col_running);
+    _put(out, &col_position);
+    _put(out, &col_progress);
+    _put(out, &col_step);
+    _put(out, &col_init_delay);
+    _put(out, &col_delay);
+    _put(out, col_hurdles, MAX_HURDLES);
+    _put(out, &screen_shake);
+    _put(out, &explosion_index);
+    _put(out, explosions, explosion_index);
+}
+
+void sim_restore(SIM_GAME *game, const SIM_SNAPSHOT *snapshot)
+{
+    const uint8_t *in = snapshot->bytes.data();
+    MAP *map = game->map;
+    in = _get(in, &game->tick);
+    in = _get(in, &game->cinema_start);
+    in = _get(in, &game->player);
+    in = _get(in, &map->scroll_column);
+    in = _get(in, &map->scroll_offset);
+    in = _get(in, map->tiles, map->width);
+    in = _get(in, map->powerups, MAX_POWERUPS);
+    in = _get(in, &enemy_index);
+    in = _get(in, enemies, enemy_index);
+    in = _get(in, &col_running);
+    in = _get(in, &col_position);
+    in = _get(in, &col_progress);
+    in = _get(in, &col_step);
+    in = _get(in, &col_init_delay);
+    in = _get(in, &col_delay);
+    in = _get(in, col_hurdles, MAX_HURDLES);
+    in = _get(in, &screen_shake);
+    in = _get(in, &explosion_index);
+    _get(in, explosions, explosion_index);
+}
+
+int sim_player_world_x(const SIM_GAME *game)
+{
+    return game->map->scroll_column * TILESIZE + game->map->scroll_offset + game->player.x;
+}
+
+int sim_collapse_lead_px(const SIM_GAME *game)
+{
+    if (!col_running)
+        return FAR_AWAY;
+    return sim_player_world_x(game) - col_position * TILESIZE;
+}
+
+int sim_collapse_lead_ticks(const SIM_GAME *game)
+{
+    if (!col_running)
+        return FAR_AWAY;
+    const MAP *map = game->map;
+    int s = map->scroll_offset + game->player.x;
+    int column = s / TILESIZE + map->scroll_column; // the column of the left edge
+    if (col_position > column)
+        return 0;
+    if (column >= map->width)
+        return FAR_AWAY;
+    // A cadence step every COL_OVERALL_DELAY + 1 ticks; a fill when the
+    // steps since the last fill exceed the delay.
+    const int cadence = COL_OVERALL_DELAY + 1;
+    int threshold = col_position == 0 ? col_init_delay : col_delay;
+    int next_fill = (cadence - col_step) + cadence * (threshold - col_progress);
+    int later_fills = column - col_position;
+    return next_fill + later_fills * cadence * (col_delay + 1);
+}
+
+bool replay_read(const std::string &path, REPLAY *replay, std::string *error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *error = "Couldn't open '" + path + "'";
+        return false;
+    }
+    *replay = REPLAY();
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        number++;
+        if (line.empty() || line[0] == ';')
+            continue;
+        std::istringstream words(line);
+        std::string first, second;
+        words >> first >> second;
+        if (first == "level") {
+            replay->level = atoi(second.c_str());
+            continue;
+        }
+        char *end = nullptr;
+        long count = strtol(first.c_str(), &end, 10);
+        int buttons = 0;
+        bool ok = end && *end == '\0' && count > 0 && count <= 100000 && !second.empty();
+        for (char c : second) {
+            if (c == 'L')
+                buttons |= SIM_LEFT;
+            else if (c == 'R')
+                buttons |= SIM_RIGHT;
+            else if (c == 'S')
+                buttons |= SIM_JUMP;
+            else if (c != '-')
+                ok = false;
+        }
+        if (!ok) {
+            *error = path + ":" + std::to_string(number) + ": not '<count> <buttons>': " + line;
+            return false;
+        }
+        replay->ticks.insert(replay->ticks.end(), count, static_cast<uint8_t>(buttons));
+    }
+    if (replay->level < 1 || replay->level > 5) {
+        *error = path + ": no 'level <1..5>' line";
+        return false;
+    }
+    return true;
+}
+
+static std::string _replay_buttons(int buttons)
+{
+    std::string text;
+    if (buttons & SIM_LEFT)
+        text += 'L';
+    if (buttons & SIM_RIGHT)
+        text += 'R';
+    if (buttons & SIM_JUMP)
+        text += 'S';
+    return text.empty() ? "-" : text;
+}
+
+bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment)
+{
+    FILE *out = fopen(path.c_str(), "w");
+    if (!out) {
+        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path.c_str());
+        return false;
+    }
+    std::istringstream lines(comment);
+    std::string line;
+    while (std::getline(lines, line))
+        fprintf(out, "; %s\n", line.c_str());
+    fprintf(out, "level %d\n", replay.level);
+    size_t i = 0;
+    while (i < replay.ticks.size()) {
+        size_t j = i;
+        while (j < replay.ticks.size() && replay.ticks[j] == replay.ticks[i])
+            j++;
+        fprintf(out, "%zu %s\n", j - i, _replay_buttons(replay.ticks[i]).c_str());
+        i = j;
+    }
+    fclose(out);
+    return true;
+}
+
+static int _powerups_left(const MAP *map)
+{
+    int count = 0;
+    for (int i = 0; i < MAX_POWERUPS; i++)
+        if (map->powerups[i].empty == 0)
+            count++;
+    return count;
+}
+
+SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context)
+{
+    SIM_REPORT report;
+    SIM_GAME game;
+    if (!sim_begin(&game, replay.level)) {
+        report.result = SIM_LIFE_LOST;
+        return report;
+    }
+    report.lives_start = game.player.lives;
+    report.powerups_total = _powerups_left(game.map);
+    int limit = static_cast<int>(replay.ticks.size()) + max_extra;
+    while (game.tick < limit) {
+        int buttons = game.tick < static_cast<int>(replay.ticks.size()) ? replay.ticks[game.tick] : 0;
+        // The outro runs in the battle's last step; Esc lets it return at once
+        // (held on from there should the battle run longer than expected).
+        bool esc = game.cinema_start >= 0 && game.tick >= game.cinema_start + SIM_CINEMA_TICKS;
+        int powerups_before = _powerups_left(game.map);
+        int lives_before = game.player.lives;
+        bool battle_before = boss_battle_running() != 0;
+        int result = sim_tick(&game, buttons, esc);
+        if (!battle_before && boss_battle_running())
+            report.trigger_tick = game.tick - 1;
+        if (game.player.lives > lives_before)
+            report.extra_lives += game.player.lives - lives_before;
+        report.powerups += powerups_before - _powerups_left(game.map);
+        for (int i = 0; i < enemy_index; i++)
+            if (enemies[i].dead == 1)
+                report.stomps++;
+        if (game.player.dying)
+            report.died = 1;
+        if (result == SIM_GO_ON && !boss_battle_running()) {
+            int lead = sim_collapse_lead_px(&game);
+            if (lead < report.min_lead_px)
+                report.min_lead_px = lead;
+            int lead_ticks = sim_collapse_lead_ticks(&game);
+            if (lead_ticks < report.min_lead_ticks)
+                report.min_lead_ticks = lead_ticks;
+        }
+        if (hook)
+            hook(&game, context);
+        if (result != SIM_GO_ON) {
+            report.result = result;
+            break;
+        }
+    }
+    report.ticks = game.tick;
+    report.lives_end = game.player.lives;
+    report.score = game.player.score;
+    sim_end(&game);
+    return report;
+}
+
+std::string sim_report_text(const SIM_REPORT &report)
+{
+    static const char *endings[] = {"not finished", "level done", "battle over", "life lost"};
+    char text[512];
+    int n = snprintf(text, sizeof text,
+                     "%s in %d ticks (%.1f s); lives %d -> %d (+%d taken)%s; stomps %d; power-ups %d of %d; score %d",
+                     endings[report.result], report.ticks, report.ticks / 60.0, report.lives_start,
+                     report.lives_end, report.extra_lives, report.died ? "; DIED" : "", report.stomps,
+                     report.powerups, report.powerups_total, report.score);
+    if (report.trigger_tick >= 0 && n > 0 && n < (int)sizeof text)
+        n += snprintf(text + n, sizeof text - n, "; battle begins in tick %d", report.trigger_tick);
+    if (report.min_lead_px < (1 << 30) && n > 0 && n < (int)sizeof text)
+        snprintf(text + n, sizeof text - n, "; smallest lead over the collapse %d px, %d ticks",
+                 report.min_lead_px, report.min_lead_ticks);
+    return text;
+}

@@ -1,0 +1,110 @@
+// Headless play of one level through the game's real modules, tick by tick
+// in the game loop's order, with recorded inputs: the ground shared by the
+// solver, the replay test and the replay renderer.
+#ifndef SNOW_SIM_H
+#define SNOW_SIM_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "map.h"
+#include "player.h"
+
+// Buttons of one tick, as bits.
+enum { SIM_LEFT = 1, SIM_RIGHT = 2, SIM_JUMP = 4 };
+
+// What one tick ended with.
+enum {
+    SIM_GO_ON = 0,
+    SIM_LEVEL_DONE = 1,  // player_advance: the player left the view on the right
+    SIM_BATTLE_OVER = 2, // boss_battle_advance: the battle and the outro are over
+    SIM_LIFE_LOST = 3,   // player_advance: a death has run its course
+};
+
+// Ticks between the cinema's first battle step and its last (171 steps of 6).
+constexpr int SIM_CINEMA_TICKS = 171 * 6;
+
+// Starts Allegro with no display or sound (16-bit colour, buffer, a memory
+// screen for flip_screen) and loads data.dat from the working directory.
+// False, with a message on stderr, when the datafile is missing, unless
+// allow_stand_in: then blank stand-ins serve (the logic only plays samples).
+bool sim_start_headless(bool allow_stand_in = false);
+
+// One attempt at a level, set up as the screen flow and game() set it up.
+struct SIM_GAME {
+    int level = 0;
+    MAP *map = nullptr;
+    PLAYER player{};
+    int tick = 0;          // ticks run so far
+    int cinema_start = -1; // tick in which the battle's cinema began, -1 before
+};
+
+// Loads maps/level<level>.map afresh and prepares the attempt: player_init,
+// boss_reset, enemies_create, collapse_start(level, 10, 1). False when the
+// map is missing.
+bool sim_begin(SIM_GAME *game, int level);
+void sim_end(SIM_GAME *game);
+
+// Runs one tick with the given buttons (SIM_LEFT | SIM_RIGHT | SIM_JUMP),
+// Esc held when esc is true. Returns a SIM_ result.
+int sim_tick(SIM_GAME *game, int buttons, bool esc = false);
+
+// The module state that a tick changes, saved and put back for the search.
+// The boss state is not among it: the search stops at the battle's trigger.
+struct SIM_SNAPSHOT {
+    std::vector<uint8_t> bytes;
+};
+void sim_save(const SIM_GAME *game, SIM_SNAPSHOT *snapshot);
+void sim_restore(SIM_GAME *game, const SIM_SNAPSHOT *snapshot);
+
+// World x of the player's left edge, pixels.
+int sim_player_world_x(const SIM_GAME *game);
+
+// Pixels between the player's left edge and the collapsed part of the level
+// (negative means overtaken); a large number on levels without a collapse.
+int sim_collapse_lead_px(const SIM_GAME *game);
+
+// Ticks until the collapse fills the column of the player's left edge if the
+// player stood still; a large number on levels without a collapse.
+int sim_collapse_lead_ticks(const SIM_GAME *game);
+
+// Replay files: run-length text, one "<count> <buttons>" line per run of
+// equal ticks, buttons spelled with L, R and S, or "-" for none. Lines
+// starting with ';' are comments; "level <n>" names the level.
+struct REPLAY {
+    int level = 0;
+    std::vector<uint8_t> ticks; // buttons per tick
+};
+bool replay_read(const std::string &path, REPLAY *replay, std::string *error);
+bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment);
+
+// The measures of a whole run.
+struct SIM_REPORT {
+    int result = SIM_GO_ON;   // how the run ended
+    int ticks = 0;            // ticks run until the end
+    int trigger_tick = -1;    // level 5: the tick in which the battle began
+    int lives_start = 0;
+    int lives_end = 0;
+    int extra_lives = 0;      // red power-ups taken
+    int died = 0;             // 1 when dying was ever set
+    int stomps = 0;
+    int powerups = 0;         // power-ups taken
+    int powerups_total = 0;   // power-ups in the level
+    int score = 0;
+    int min_lead_px = 1 << 30;    // smallest lead over the collapse, pixels
+    int min_lead_ticks = 1 << 30; // and in ticks
+};
+
+// Called after every tick of a run (for drawing); may be null.
+typedef void (*SIM_TICK_HOOK)(SIM_GAME *game, void *context);
+
+// Plays a replay from a fresh attempt: the recorded buttons, then no buttons
+// until the level is done, the battle is over, a death runs its course or
+// max_extra ticks have passed. In the battle's last step Esc is held so that
+// the outro returns at once.
+SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context);
+
+std::string sim_report_text(const SIM_REPORT &report);
+
+#endif
