@@ -140,7 +140,9 @@ static int _music_probe_load(const char *)
 }
 #endif
 
-// 1 when loading path can neither end the game nor freeze it.
+// 1 when loading path can neither end the game nor freeze it. The IT check
+// comes first: the probe's child must never reach DUMB's exit(37), which
+// would run the game's exit handlers there.
 static int _music_file_safe(const char *path)
 {
     return !_music_it_would_exit(path) && _music_probe_load(path);

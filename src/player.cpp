@@ -1,5 +1,4 @@
-// The snowman: placement, one tick of movement and collision, power-up
-// pickup, the view that follows it, and its drawing.
+// The snowman's placement, movement, power-up pickup, view and drawing.
 #include "player.h"
 
 #include "assets.h"

@@ -11,7 +11,8 @@
 #include "allegro_fixture.h"
 #include "assets.h"
 
-namespace {
+namespace
+{
 
 const int CELL = 30;
 
@@ -48,7 +49,9 @@ struct Size {
 
 } // namespace
 
-class ArtData : public AllegroTest {};
+class ArtData : public AllegroTest
+{
+};
 
 TEST_F(ArtData, HoldsThe32ObjectsInCatalogueOrderAndKind)
 {
@@ -69,15 +72,29 @@ TEST_F(ArtData, HoldsThe32ObjectsInCatalogueOrderAndKind)
 TEST_F(ArtData, BitmapsHaveTheirFixedSizesAndCellCounts)
 {
     const Size sizes[] = {
-        {"BACKGROUND1", BACKGROUND1, 640, 240}, {"BACKGROUND2", BACKGROUND2, 640, 240},
-        {"BACKGROUND3", BACKGROUND3, 640, 240}, {"CLOSEUP1", CLOSEUP1, 320, 240}, {"CLOSEUP2", CLOSEUP2, 320, 240},
-        {"BOSS", BOSS, 8 * CELL, CELL}, {"ENEMY_STILL", ENEMY_STILL, CELL, CELL}, {"ENEMY_LEFT", ENEMY_LEFT, CELL, CELL},
-        {"ENEMY_RIGHT", ENEMY_RIGHT, CELL, CELL}, {"ENEMY_DEAD", ENEMY_DEAD, CELL, CELL}, {"INTRO1", INTRO1, 320, 240},
-        {"INTRO2", INTRO2, 320, 240}, {"INTRO3", INTRO3, 320, 240}, {"LIVES", LIVES, 32, 16}, {"OUTRO", OUTRO, 320, 240},
-        {"POWERUPS", POWERUPS, 4 * CELL, CELL}, {"PLAYER_RIGHT", PLAYER_RIGHT, 8 * CELL, CELL},
-        {"PLAYER_LEFT", PLAYER_LEFT, 6 * CELL, CELL}, {"PLAYER_DIE_RIGHT", PLAYER_DIE_RIGHT, 8 * CELL, CELL},
-        {"PLAYER_DIE_LEFT", PLAYER_DIE_LEFT, 8 * CELL, CELL}, {"TILES", TILES, 16 * CELL, CELL},
-        {"TITLE1", TITLE1, 320, 240}, {"TITLE2", TITLE2, 320, 240},
+        {"BACKGROUND1", BACKGROUND1, 640, 240},
+        {"BACKGROUND2", BACKGROUND2, 640, 240},
+        {"BACKGROUND3", BACKGROUND3, 640, 240},
+        {"CLOSEUP1", CLOSEUP1, 320, 240},
+        {"CLOSEUP2", CLOSEUP2, 320, 240},
+        {"BOSS", BOSS, 8 * CELL, CELL},
+        {"ENEMY_STILL", ENEMY_STILL, CELL, CELL},
+        {"ENEMY_LEFT", ENEMY_LEFT, CELL, CELL},
+        {"ENEMY_RIGHT", ENEMY_RIGHT, CELL, CELL},
+        {"ENEMY_DEAD", ENEMY_DEAD, CELL, CELL},
+        {"INTRO1", INTRO1, 320, 240},
+        {"INTRO2", INTRO2, 320, 240},
+        {"INTRO3", INTRO3, 320, 240},
+        {"LIVES", LIVES, 32, 16},
+        {"OUTRO", OUTRO, 320, 240},
+        {"POWERUPS", POWERUPS, 4 * CELL, CELL},
+        {"PLAYER_RIGHT", PLAYER_RIGHT, 8 * CELL, CELL},
+        {"PLAYER_LEFT", PLAYER_LEFT, 6 * CELL, CELL},
+        {"PLAYER_DIE_RIGHT", PLAYER_DIE_RIGHT, 8 * CELL, CELL},
+        {"PLAYER_DIE_LEFT", PLAYER_DIE_LEFT, 8 * CELL, CELL},
+        {"TILES", TILES, 16 * CELL, CELL},
+        {"TITLE1", TITLE1, 320, 240},
+        {"TITLE2", TITLE2, 320, 240},
     };
     for (const Size &s : sizes) {
         BITMAP *b = asset_bitmap(s.index);
@@ -100,10 +117,17 @@ TEST_F(ArtData, MaskedCellsShowTheirFigureOnTheMaskColour)
         const char *name;
         int index, first, cells;
     } strips[] = {
-        {"BOSS", BOSS, 0, 8}, {"PLAYER_RIGHT", PLAYER_RIGHT, 0, 8}, {"PLAYER_LEFT", PLAYER_LEFT, 0, 6},
-        {"PLAYER_DIE_RIGHT", PLAYER_DIE_RIGHT, 1, 7}, {"PLAYER_DIE_LEFT", PLAYER_DIE_LEFT, 1, 7},
-        {"POWERUPS", POWERUPS, 0, 4}, {"ENEMY_STILL", ENEMY_STILL, 0, 1}, {"ENEMY_LEFT", ENEMY_LEFT, 0, 1},
-        {"ENEMY_RIGHT", ENEMY_RIGHT, 0, 1}, {"ENEMY_DEAD", ENEMY_DEAD, 0, 1}, {"TILES", TILES, 15, 1},
+        {"BOSS", BOSS, 0, 8},
+        {"PLAYER_RIGHT", PLAYER_RIGHT, 0, 8},
+        {"PLAYER_LEFT", PLAYER_LEFT, 0, 6},
+        {"PLAYER_DIE_RIGHT", PLAYER_DIE_RIGHT, 1, 7},
+        {"PLAYER_DIE_LEFT", PLAYER_DIE_LEFT, 1, 7},
+        {"POWERUPS", POWERUPS, 0, 4},
+        {"ENEMY_STILL", ENEMY_STILL, 0, 1},
+        {"ENEMY_LEFT", ENEMY_LEFT, 0, 1},
+        {"ENEMY_RIGHT", ENEMY_RIGHT, 0, 1},
+        {"ENEMY_DEAD", ENEMY_DEAD, 0, 1},
+        {"TILES", TILES, 15, 1},
     };
     for (const Strip &s : strips)
         for (int c = s.first; c < s.first + s.cells; c++) {
@@ -170,8 +194,9 @@ TEST_F(ArtData, StoryPicturesKeepTheTextBandDark)
 
 // Open sides of the 16 tile shapes: left, right, top, bottom.
 const bool tile_open[16][4] = {
-    {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, 1, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
-    {0, 1, 0, 1}, {1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 0, 1}, {1, 1, 1, 1},
+    {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, 1, 0},
+    {0, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 1},
+    {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 0, 1}, {1, 1, 1, 1},
 };
 
 // Pixel (i, depth) of side `side` of tile shape s: i runs along the side, depth inward.
@@ -179,10 +204,14 @@ int tile_edge_pixel(int s, int side, int i, int depth)
 {
     BITMAP *t = asset_bitmap(TILES);
     switch (side) {
-    case 0: return getpixel(t, s * CELL + depth, i);
-    case 1: return getpixel(t, s * CELL + CELL - 1 - depth, i);
-    case 2: return getpixel(t, s * CELL + i, depth);
-    default: return getpixel(t, s * CELL + i, CELL - 1 - depth);
+    case 0:
+        return getpixel(t, s * CELL + depth, i);
+    case 1:
+        return getpixel(t, s * CELL + CELL - 1 - depth, i);
+    case 2:
+        return getpixel(t, s * CELL + i, depth);
+    default:
+        return getpixel(t, s * CELL + i, CELL - 1 - depth);
     }
 }
 

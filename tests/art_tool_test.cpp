@@ -9,7 +9,8 @@
 #include <string>
 #include <sys/wait.h>
 
-namespace {
+namespace
+{
 
 struct ToolRun {
     int status;
@@ -21,8 +22,8 @@ ToolRun run_art(const std::string &sources)
 {
     std::string scratch = testing::TempDir() + "art_tool_out";
     std::string errfile = testing::TempDir() + "art_tool_err.txt";
-    std::string cmd = "mkdir -p '" + scratch + "' && '" SNOW_ART_TOOL "' '" + sources + "' '" + scratch + "' 2>'" +
-                      errfile + "' >/dev/null";
+    std::string cmd = "mkdir -p '" + scratch + "' && '" SNOW_ART_TOOL "' '" + sources + "' '" + scratch +
+                      "' 2>'" + errfile + "' >/dev/null";
     int status = system(cmd.c_str());
     std::ifstream in(errfile);
     std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

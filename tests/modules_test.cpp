@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct ModuleCase {
     const char *file;
@@ -23,7 +24,10 @@ const ModuleCase modules[] = {
     {"breeze.xm", false},   {"terror.xm", false}, {"battle.xm", false},
 };
 
-std::string _module_path(const ModuleCase &m) { return std::string(SNOW_GAME_DIR) + "/music/" + m.file; }
+std::string _module_path(const ModuleCase &m)
+{
+    return std::string(SNOW_GAME_DIR) + "/music/" + m.file;
+}
 
 // What the writer says it wrote: "key value" lines.
 std::map<std::string, std::string> _manifest(const ModuleCase &m)
@@ -61,7 +65,8 @@ double _field(const std::string &report, const std::string &label)
 
 bool _mentions_trouble(const std::string &report)
 {
-    return std::regex_search(report, std::regex(R"(\b(warn\w*|errors?|unknown|fail\w*)\b)", std::regex::icase));
+    return std::regex_search(report,
+                             std::regex(R"(\b(warn\w*|errors?|unknown|fail\w*)\b)", std::regex::icase));
 }
 
 // Never hand DUMB an IT whose sample is both stereo and compressed: its loader ends the process.
@@ -71,7 +76,8 @@ bool _it_samples_safe(const std::string &path)
     std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (b.size() < 0xC0)
         return false;
-    int orders = b[0x20] | b[0x21] << 8, instruments = b[0x22] | b[0x23] << 8, samples = b[0x24] | b[0x25] << 8;
+    int orders = b[0x20] | b[0x21] << 8, instruments = b[0x22] | b[0x23] << 8,
+        samples = b[0x24] | b[0x25] << 8;
     size_t table = 0xC0 + orders + 4 * instruments;
     for (int i = 0; i < samples; i++) {
         size_t at = table + 4 * i;
@@ -89,15 +95,22 @@ bool _it_samples_safe(const std::string &path)
 DUH *_load(const ModuleCase &m)
 {
     dumb_register_stdfiles();
+    dumb_resampling_quality = 4; // the game's mixing settings
+    dumb_it_max_to_mix = 128;
     std::string path = _module_path(m);
     if (m.is_it && !_it_samples_safe(path))
         return nullptr;
     return m.is_it ? dumb_load_it(path.c_str()) : dumb_load_xm(path.c_str());
 }
 
-void PrintTo(const ModuleCase &m, std::ostream *os) { *os << m.file; }
+void PrintTo(const ModuleCase &m, std::ostream *os)
+{
+    *os << m.file;
+}
 
-class ModuleTest : public ::testing::TestWithParam<ModuleCase> {};
+class ModuleTest : public ::testing::TestWithParam<ModuleCase>
+{
+};
 
 std::string _case_name(const ::testing::TestParamInfo<ModuleCase> &info)
 {
@@ -110,6 +123,8 @@ TEST_P(ModuleTest, DumbLoadsItWithItsOwnFormatsLoader)
 {
     std::map<std::string, std::string> manifest = _manifest(GetParam());
     ASSERT_FALSE(manifest.empty()) << "no manifest for " << GetParam().file;
+    if (GetParam().is_it)
+        ASSERT_TRUE(_it_samples_safe(_module_path(GetParam()))) << "a sample is stereo and compressed";
     DUH *duh = _load(GetParam());
     ASSERT_NE(duh, nullptr) << GetParam().file;
     double seconds = duh_get_length(duh) / 65536.0;

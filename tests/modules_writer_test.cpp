@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const char *tiny_song = R"(title "Tiny"
 format FORMAT
@@ -59,7 +60,8 @@ Result _write(const std::string &source, const std::string &output)
     std::string song = _dir() + "/song.txt", err = _dir() + "/err.txt";
     std::ofstream(song) << source;
     std::remove(output.c_str());
-    std::string cmd = std::string(SNOW_MODWRITER) + " " + song + " " + output + " " + output + ".txt 2>" + err;
+    std::string cmd =
+        std::string(SNOW_MODWRITER) + " " + song + " " + output + " " + output + ".txt 2>" + err;
     int status = std::system(cmd.c_str());
     std::ifstream in(err);
     return {status, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>())};

@@ -1,1 +1,42 @@
-# robustness tests.
+# Robustness: fuzzing, the soak through the real modules, bad input of every
+# kind the game reads, and golden frames.
+
+# ---- Fuzzing ----
+# The fuzzers live in a clang build dir of their own (inside this one), so
+# that the normal build stays as it is; the CTest entries build it when
+# needed and run each fuzzer for a bounded time.
+option(SNOW_FUZZ "Build the libFuzzer targets (clang and SNOW_SANITIZE only)" OFF)
+if(SNOW_FUZZ)
+  include(tests/fuzz/fuzz.cmake)
+else()
+  set(SNOW_FUZZ_DIR ${CMAKE_BINARY_DIR}/fuzz-clang)
+  set(SNOW_FUZZ_SECONDS 45 CACHE STRING "Seconds each fuzzer runs under CTest")
+  add_test(NAME fuzz_build COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzz.sh build ${SNOW_FUZZ_DIR})
+  set_tests_properties(fuzz_build PROPERTIES LABELS fuzz TIMEOUT 1800 FIXTURES_SETUP fuzzers)
+  foreach(fuzzer map_load level_text)
+    add_test(NAME fuzz_${fuzzer}
+      COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzz.sh run ${SNOW_FUZZ_DIR} ${fuzzer} ${SNOW_FUZZ_SECONDS})
+    set_tests_properties(fuzz_${fuzzer} PROPERTIES LABELS fuzz TIMEOUT 600 FIXTURES_REQUIRED fuzzers)
+  endforeach()
+endif()
+
+# ---- Soak ----
+# An hour of random play per level (SNOW_SOAK_TICKS shortens it for a local
+# run). Labelled so that tests/run-sanitized.sh runs it under the sanitizers.
+add_executable(robust_soak_test tests/robust_soak_test.cpp)
+target_compile_options(robust_soak_test PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(robust_soak_test PRIVATE snowtest)
+gtest_discover_tests(robust_soak_test WORKING_DIRECTORY ${SNOW_GAME_DIR} DISCOVERY_TIMEOUT 60
+  PROPERTIES LABELS "soak;sanitize" TIMEOUT 1800)
+
+# ---- Bad input ----
+# Broken maps for every level, spoilt modules, and the fuzzers' findings.
+snow_add_test(robust_input_test tests/robust_input_test.cpp)
+
+# The real program under Xvfb: broken data.dat of every kind, and a run
+# whose maps and modules are all garbage.
+snow_add_e2e(robust_input.py robust_broken_datafile 300)
+snow_add_e2e(robust_input.py robust_garbage_maps_and_music 120)
+
+# ---- Golden frames ----
+include(tests/golden/golden.cmake)

@@ -283,8 +283,7 @@ class ShellFlow : public ::testing::Test
     void SetUp() override
     {
         snow_test_start_allegro();
-        static DATAFILE *catalogue = snow_test_make_catalogue();
-        data = catalogue;
+        data = snow_test_make_catalogue();
         calls.clear();
         clock_ms = 0;
         rests = 0;

@@ -395,6 +395,9 @@ def main(cases):
     parser.add_argument("--artifacts", default=None)
     parser.add_argument("case", choices=sorted(cases))
     args = parser.parse_args()
+    # A test runner that gives up on the test sends SIGTERM: leave through
+    # the `with` blocks so that Xvfb and the game are ended too.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     artifacts = os.path.join(args.artifacts, args.case) if args.artifacts else None
     if artifacts:
         shutil.rmtree(artifacts, ignore_errors=True)

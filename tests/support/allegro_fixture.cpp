@@ -40,8 +40,11 @@ void snow_test_start_display()
 
 DATAFILE *snow_test_make_catalogue()
 {
+    static DATAFILE *catalogue = nullptr;
+    if (catalogue)
+        return catalogue;
     snow_test_start_allegro();
-    DATAFILE *catalogue = new DATAFILE[ASSET_COUNT + 1]();
+    catalogue = new DATAFILE[ASSET_COUNT + 1]();
     for (int i = 0; i < ASSET_COUNT; i++) {
         if (i >= SND_DEATH && i <= SND_POWERUP) {
             SAMPLE *sample = create_sample(8, FALSE, 11025, 64);

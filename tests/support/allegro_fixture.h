@@ -20,7 +20,8 @@ void snow_test_start_display();
 
 // A stand-in for data.dat held in memory: the 32 objects of the catalogue,
 // each of its kind (small plain bitmaps, short silent samples, the
-// library's built-in font as FONT_MAIN), ended by DAT_END. Never freed.
+// library's built-in font as FONT_MAIN), ended by DAT_END. Made once per
+// test program; never freed.
 DATAFILE *snow_test_make_catalogue();
 
 // Loads the built data.dat into data once per test program; false when it

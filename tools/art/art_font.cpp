@@ -8,8 +8,8 @@
 #include <sstream>
 #include <vector>
 
-const int FIRST_CHAR = 32;  // space
-const int LAST_CHAR = 126;  // tilde
+const int FIRST_CHAR = 32; // space
+const int LAST_CHAR = 126; // tilde
 const int GLYPH_COUNT = LAST_CHAR - FIRST_CHAR + 1;
 
 // One glyph: rows of '#' (ink) and '.', all of the glyph's width (spacing included).
@@ -19,7 +19,7 @@ struct Glyph {
 };
 
 static std::vector<Glyph> glyphs; // index: character - FIRST_CHAR
-static int height = 0;             // rows per glyph
+static int height = 0;            // rows per glyph
 
 void font_load(const std::string &path)
 {
@@ -103,7 +103,7 @@ void font_draw(Image &img, int x, int y, const std::string &text, Rgb c, int sca
             for (int col = 0; col < g.w; col++)
                 if (g.rows[row][col] == '#')
                     fill_rect(img, x + col * scale, y + row * scale, x + col * scale + scale - 1,
-                        y + row * scale + scale - 1, c);
+                              y + row * scale + scale - 1, c);
         x += g.w * scale;
     }
 }

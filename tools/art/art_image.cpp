@@ -9,8 +9,7 @@
 #include <map>
 #include <sstream>
 
-static std::map<std::string, Rgb> palette;              // colours by name
-static std::map<std::string, Image> pieces;             // pixel-art pieces by name
+static std::map<std::string, Rgb> palette;  // colours by name
 
 void art_fail(const std::string &message)
 {
@@ -115,6 +114,8 @@ void gradient_rows(Image &img, int y0, int y1, const std::vector<Rgb> &stops)
         for (int x = 0; x < img.w; x++)
             img.put(x, y, dither_pick(x, y, f, stops[band], stops[band + 1]));
     }
+    // Below the gradient the last colour goes on, so nothing is left transparent.
+    fill_rect(img, 0, y1 + 1, img.w - 1, img.h - 1, stops.back());
 }
 
 void fill_rect(Image &img, int x0, int y0, int x1, int y1, Rgb c)
@@ -211,7 +212,11 @@ void shaded_ball(Image &img, double cx, double cy, double r, Rgb dark, Rgb mid, 
             // Brightness from the light direction (top-left) and the depth of the point.
             double nz = std::sqrt(std::max(0.0, 1 - (d / r) * (d / r)));
             double lit = (-dx / r) * 0.45 + (-dy / r) * 0.6 + nz * 0.55;
-            Rgb c = lit > 0.78 ? light : (lit > 0.62 ? dither_pick(x, y, 0.5, mid, light) : (lit > 0.25 ? mid : (lit > 0.1 ? dither_pick(x, y, 0.5, dark, mid) : dark)));
+            Rgb c = lit > 0.78
+                        ? light
+                        : (lit > 0.62
+                               ? dither_pick(x, y, 0.5, mid, light)
+                               : (lit > 0.25 ? mid : (lit > 0.1 ? dither_pick(x, y, 0.5, dark, mid) : dark)));
             img.put(x, y, c);
         }
 }
@@ -240,15 +245,6 @@ void draw_sprite(Image &dst, const Image &src, int dx, int dy)
                 dst.put(dx + x, dy + y, src.px[y * src.w + x]);
 }
 
-Image mirror(const Image &src)
-{
-    Image out(src.w, src.h);
-    for (int y = 0; y < src.h; y++)
-        for (int x = 0; x < src.w; x++)
-            out.px[y * src.w + x] = src.px[y * src.w + (src.w - 1 - x)];
-    return out;
-}
-
 Image rotate(const Image &src, double degrees, double px, double py)
 {
     Image out(src.w, src.h);
@@ -261,93 +257,6 @@ Image rotate(const Image &src, double degrees, double px, double py)
             out.px[y * src.w + x] = src.get((int)std::floor(sx), (int)std::floor(sy));
         }
     return out;
-}
-
-Image scale(const Image &src, int factor)
-{
-    Image out(src.w * factor, src.h * factor);
-    for (int y = 0; y < out.h; y++)
-        for (int x = 0; x < out.w; x++)
-            out.px[y * out.w + x] = src.px[(y / factor) * src.w + x / factor];
-    return out;
-}
-
-Image pixel_art(const std::vector<std::string> &rows, const std::vector<std::pair<char, std::string>> &keys)
-{
-    size_t w = 0;
-    for (const std::string &r : rows)
-        w = std::max(w, r.size());
-    Image img((int)w, (int)rows.size());
-    for (size_t y = 0; y < rows.size(); y++)
-        for (size_t x = 0; x < rows[y].size(); x++) {
-            char k = rows[y][x];
-            Rgb c = MASK;
-            bool found = (k == '.');
-            for (const auto &key : keys)
-                if (key.first == k) {
-                    c = pal(key.second.c_str());
-                    found = true;
-                }
-            if (!found)
-                art_fail(std::string("unknown pixel key '") + k + "'");
-            img.put((int)x, (int)y, c);
-        }
-    return img;
-}
-
-void art_sheet_load(const std::string &path)
-{
-    std::ifstream in(path);
-    if (!in)
-        art_fail("Couldn't open '" + path + "'");
-    std::vector<std::pair<char, std::string>> keys;
-    std::string line, name;
-    std::vector<std::string> rows;
-    bool in_piece = false;
-    int number = 0;
-    while (std::getline(in, line)) {
-        number++;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (in_piece) {
-            if (line == "end") {
-                pieces[name] = pixel_art(rows, keys);
-                in_piece = false;
-            } else {
-                rows.push_back(line);
-            }
-            continue;
-        }
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string word;
-        fields >> word;
-        if (word == "key") {
-            std::string k, colour;
-            if (!(fields >> k >> colour) || k.size() != 1)
-                art_fail(path + ":" + std::to_string(number) + ": bad key line");
-            pal(colour.c_str());
-            keys.push_back({k[0], colour});
-        } else if (word == "art") {
-            if (!(fields >> name))
-                art_fail(path + ":" + std::to_string(number) + ": art without a name");
-            rows.clear();
-            in_piece = true;
-        } else {
-            art_fail(path + ":" + std::to_string(number) + ": unknown line '" + line + "'");
-        }
-    }
-    if (in_piece)
-        art_fail(path + ": piece '" + name + "' has no end");
-}
-
-const Image &art_piece(const std::string &name)
-{
-    auto it = pieces.find(name);
-    if (it == pieces.end())
-        art_fail("no pixel-art piece '" + name + "'");
-    return it->second;
 }
 
 static void put_le(std::vector<uint8_t> &out, uint32_t v, int bytes)
@@ -405,7 +314,8 @@ void bmp_write24(const Image &img, const std::string &path)
     file_write(out, path);
 }
 
-void bmp_write8(int w, int h, const std::vector<uint8_t> &index, const std::vector<Rgb> &colours, const std::string &path)
+void bmp_write8(int w, int h, const std::vector<uint8_t> &index, const std::vector<Rgb> &colours,
+                const std::string &path)
 {
     int row_bytes = (w + 3) & ~3;
     std::vector<uint8_t> out;

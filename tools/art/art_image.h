@@ -40,14 +40,15 @@ Rgb pal_shade(Rgb c, double f);
 
 // Deterministic noise in 0..1 for integer coordinates and a seed.
 double noise_hash(int x, int y, int seed);
-// Smooth 1-D value noise with the given period in pixels, periodic over `wrap` periods (0: none).
+// Smooth 1-D value noise in 0..1 with features about `period` pixels apart.
 double noise_smooth(double x, double period, int seed);
 
 // Ordered 4x4 dither: true where a pixel takes the second colour at level t (0..1).
 bool dither(int x, int y, double t);
 // Colour of a two-colour dither at level t.
 Rgb dither_pick(int x, int y, double t, Rgb a, Rgb b);
-// Dithered vertical gradient over rows y0..y1 through the given colour stops.
+// Dithered vertical gradient over rows y0..y1 through the given colour stops; the rows
+// below y1 take the last stop.
 void gradient_rows(Image &img, int y0, int y1, const std::vector<Rgb> &stops);
 
 void fill_rect(Image &img, int x0, int y0, int x1, int y1, Rgb c); // corners inclusive
@@ -63,29 +64,13 @@ void shaded_ball(Image &img, double cx, double cy, double r, Rgb dark, Rgb mid, 
 void outline(Image &img, Rgb c);
 // Copies src into dst at (dx, dy), skipping mask pixels.
 void draw_sprite(Image &dst, const Image &src, int dx, int dy);
-// Horizontal mirror.
-Image mirror(const Image &src);
 // Nearest-neighbour rotation by `degrees` (clockwise) about (px, py).
 Image rotate(const Image &src, double degrees, double px, double py);
-// Nearest-neighbour scaling by an integer factor.
-Image scale(const Image &src, int factor);
-
-// Pixel art from text: a grid of keys, each key a palette name given in `keys`
-// ("." is mask unless set). Rows may be shorter than the widest; they are padded with mask.
-Image pixel_art(const std::vector<std::string> &rows, const std::vector<std::pair<char, std::string>> &keys);
 
 // Writes a 24-bit BMP with the 40-byte header that `dat` reads.
 void bmp_write24(const Image &img, const std::string &path);
 // Writes an 8-bit BMP: `index` holds palette indices, `colours` up to 256 entries.
 void bmp_write8(int w, int h, const std::vector<uint8_t> &index, const std::vector<Rgb> &colours,
-    const std::string &path);
+                const std::string &path);
 
-
-
-// A text file of pixel-art pieces: "key <char> <palette name>" lines set the
-// keys, "art <name>" starts a piece whose rows follow up to a line "end".
-// Returns the piece of that name; a missing piece ends the program.
-const Image &art_piece(const std::string &name);
-// Reads one such file; pieces of later files replace earlier ones of the same name.
-void art_sheet_load(const std::string &path);
 #endif

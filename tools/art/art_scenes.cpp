@@ -10,7 +10,7 @@
 
 const int SCREEN_W = 320;
 const int SCREEN_H = 240;
-const int TEXT_BAND_TOP = 182;    // story text is typed over rows 185..225
+const int TEXT_BAND_TOP = 182; // story text is typed over rows 185..225
 const int TEXT_BAND_BOTTOM = 229;
 
 // ---------------------------------------------------------------- layers
@@ -50,7 +50,8 @@ static void clouds(Image &img, int seed, int count, int y0, int y1, Rgb light, R
         double cx = noise_hash(i, 10, seed) * img.w, cy = y0 + noise_hash(i, 11, seed) * (y1 - y0);
         double w = 26 + noise_hash(i, 12, seed) * 40;
         for (int k = 0; k < 5; k++) {
-            double px = cx + (k - 2) * w * 0.3, py = cy - (k == 1 || k == 2 || k == 3 ? w * 0.08 * (1 + (k == 2)) : 0);
+            double px = cx + (k - 2) * w * 0.3,
+                   py = cy - (k == 1 || k == 2 || k == 3 ? w * 0.08 * (1 + (k == 2)) : 0);
             double rx = w * (k == 2 ? 0.36 : 0.26), ry = rx * 0.55;
             fill_ellipse(img, px, py + 1.5, rx, ry, shade);
             fill_ellipse(img, px, py, rx, ry, mid);
@@ -71,7 +72,7 @@ static double ridge_height(double x, double amp, double period, int seed)
 // `base`. The slope facing the light (left) takes `lit`, the other `body`; snow
 // caps (`cap`, `cap_shade` on the shaded side) reach down from every summit.
 static void mountains(Image &img, int base, double amp, double period, int seed, Rgb body, Rgb lit, Rgb cap,
-    Rgb cap_shade, int snow_line)
+                      Rgb cap_shade, int snow_line)
 {
     struct Peak {
         double x, h, left, right;
@@ -116,7 +117,7 @@ static void mountains(Image &img, int base, double amp, double period, int seed,
 
 // Rolling hills of snow with a bright crest line.
 static void hills(Image &img, int base, double amp, double period, int seed, Rgb top, Rgb body, Rgb crest,
-    int bottom = 100000)
+                  int bottom = 100000)
 {
     for (int x = 0; x < img.w; x++) {
         int t = base - (int)ridge_height(x, amp, period, seed);
@@ -137,7 +138,8 @@ static void pine(Image &img, double x, double base, double h, Rgb dark, Rgb ligh
         fill_polygon(img, {x - w, ty, x + w, ty, x, ty - th}, dark);
         fill_polygon(img, {x - w, ty, x, ty, x, ty - th}, light);
         // Snow lying on the tier.
-        fill_polygon(img, {x - w * 0.75, ty - th * 0.28, x + w * 0.5, ty - th * 0.3, x, ty - th * 0.95}, snow);
+        fill_polygon(img, {x - w * 0.75, ty - th * 0.28, x + w * 0.5, ty - th * 0.3, x, ty - th * 0.95},
+                     snow);
     }
 }
 
@@ -151,7 +153,26 @@ static void bare_tree(Image &img, double x, double base, double h, Rgb c, int se
         double ex = x + dir * len, ey = by - len * 0.7;
         thick_line(img, x, by, ex, ey, std::max(1.0, h * 0.03), c);
         draw_line(img, (int)((x + ex) / 2), (int)((by + ey) / 2), (int)((x + ex) / 2 + dir * len * 0.3),
-            (int)((by + ey) / 2 - len * 0.5), c);
+                  (int)((by + ey) / 2 - len * 0.5), c);
+    }
+}
+
+// A forked bolt of lightning from (x, y0) down to y1.
+static void lightning(Image &img, int x, int y0, int y1, int seed)
+{
+    double px = x, py = y0;
+    int branch_at = y0 + (y1 - y0) / 3;
+    while (py < y1) {
+        double nx = px + (noise_hash((int)py, 1, seed) - 0.5) * 14,
+               ny = py + 6 + noise_hash((int)py, 2, seed) * 6;
+        thick_line(img, px, py, nx, ny, 3, pal("storm4"));
+        draw_line(img, (int)px, (int)py, (int)nx, (int)ny, pal("snow0"));
+        if (py < branch_at && ny >= branch_at) { // a short fork
+            draw_line(img, (int)nx, (int)ny, (int)nx + 12, (int)ny + 14, pal("storm4"));
+            draw_line(img, (int)nx + 12, (int)ny + 14, (int)nx + 16, (int)ny + 26, pal("storm4"));
+        }
+        px = nx;
+        py = ny;
     }
 }
 
@@ -179,15 +200,19 @@ static void house(Image &img, int x, int base, int w, int h, bool lit)
     fill_rect(img, x, base - h, x + w, base, pal("wood0"));
     for (int y = base - h; y <= base; y += 3)
         draw_line(img, x, y, x + w, y, pal("wood1"));
-    fill_polygon(img, {(double)x - 5, (double)base - h, (double)x + w + 5, (double)base - h, (double)x + w / 2.0,
-                          (double)base - h - h * 0.8},
-        pal("rock0"));
-    fill_polygon(img, {(double)x - 6, (double)base - h + 1, (double)x + w / 2.0, (double)base - h - h * 0.8 - 1,
-                          (double)x + w / 2.0, (double)base - h - h * 0.8 + 3, (double)x - 2, (double)base - h + 2},
-        pal("snow1"));
-    fill_polygon(img, {(double)x + w / 2.0, (double)base - h - h * 0.8 - 1, (double)x + w + 6, (double)base - h + 1,
-                          (double)x + w + 2, (double)base - h + 2, (double)x + w / 2.0, (double)base - h - h * 0.8 + 3},
-        pal("snow2"));
+    fill_polygon(img,
+                 {(double)x - 5, (double)base - h, (double)x + w + 5, (double)base - h, (double)x + w / 2.0,
+                  (double)base - h - h * 0.8},
+                 pal("rock0"));
+    fill_polygon(img,
+                 {(double)x - 6, (double)base - h + 1, (double)x + w / 2.0, (double)base - h - h * 0.8 - 1,
+                  (double)x + w / 2.0, (double)base - h - h * 0.8 + 3, (double)x - 2, (double)base - h + 2},
+                 pal("snow1"));
+    fill_polygon(img,
+                 {(double)x + w / 2.0, (double)base - h - h * 0.8 - 1, (double)x + w + 6,
+                  (double)base - h + 1, (double)x + w + 2, (double)base - h + 2, (double)x + w / 2.0,
+                  (double)base - h - h * 0.8 + 3},
+                 pal("snow2"));
     fill_rect(img, x + w - 8, base - h - (int)(h * 0.7), x + w - 4, base - h - (int)(h * 0.3), pal("rock1"));
     Rgb win = lit ? pal("window") : pal("night2");
     fill_rect(img, x + 4, base - h + 5, x + 9, base - h + 10, win);
@@ -220,6 +245,7 @@ static void title_text(Image &img, int y, const std::string &text, int scale, Rg
     int x = (img.w - w) / 2;
     Image layer(img.w, img.h);
     font_draw(layer, x, y, text, top, scale);
+    font_draw(layer, x + 1, y, text, top, scale); // a little bolder
     // Vertical gradient through the letters.
     int h = font_height() * scale;
     for (int yy = y; yy < y + h; yy++)
@@ -244,12 +270,20 @@ static void title_text(Image &img, int y, const std::string &text, int scale, Rg
     draw_sprite(img, snowy, 0, 0);
 }
 
-static void plain_text(Image &img, int y, const std::string &text, Rgb c, int scale)
+// A line of text centred on x = cx, on a dark rounded plate so it reads over any picture.
+static void text_at(Image &img, int cx, int y, const std::string &text, Rgb c)
 {
-    int w = font_text_width(text) * scale;
-    int x = (img.w - w) / 2;
-    font_draw(img, x + 1, y + 1, text, pal("night0"), scale);
-    font_draw(img, x, y, text, c, scale);
+    int w = font_text_width(text);
+    int x = cx - w / 2;
+    Image plate(img.w, img.h);
+    fill_rect(plate, x - 5, y - 3, x + w + 3, y + font_height() + 1, pal("night0"));
+    for (int k = 0; k < 2; k++) { // round off the corners
+        plate.put(x - 5, y - 3 + k * (font_height() + 4), MASK);
+        plate.put(x + w + 3, y - 3 + k * (font_height() + 4), MASK);
+    }
+    draw_sprite(img, plate, 0, 0);
+    font_draw(img, x + 1, y + 1, text, pal("night2"));
+    font_draw(img, x, y, text, c);
 }
 
 // ---------------------------------------------------------------- backgrounds
@@ -274,17 +308,20 @@ Image scene_background(int group)
         gradient_rows(img, 0, 170, {pal("storm0"), pal("storm1"), pal("dusk0"), pal("dusk1")});
         clouds(img, 5, 16, 8, 70, pal("storm2"), pal("storm1"), pal("storm0"));
         clouds(img, 6, 7, 40, 110, pal("storm3"), pal("storm2"), pal("storm1"));
-        mountains(img, 175, 120, 90, 71, pal("rock0"), pal("rock1"), pal("snow3"), pal("snow4"), 88);
+        lightning(img, 430, 60, 150, 21);
+        mountains(img, 178, 100, 110, 71, pal("rock0"), pal("rock1"), pal("snow3"), pal("snow4"), 100);
         hills(img, 200, 34, 80, 82, pal("storm2"), pal("storm1"), pal("storm3"));
         for (int i = 0; i < 16; i++) {
             double x = i * 40 + noise_hash(i, 1, 9) * 30, h = 30 + noise_hash(i, 2, 9) * 28;
             double base = 204 - ridge_height(x, 34, 80, 82) + 4;
-            bare_tree(img, x, base, h, pal("rock0"), i);
+            bare_tree(img, x, base, h, pal("night0"), i);
         }
         hills(img, 228, 14, 60, 93, pal("storm3"), pal("storm2"), pal("storm4"));
         snowfall(img, 11, 260, pal("storm4"), pal("storm3"), 1.5, 230);
     } else { // dusk into night over the kid's house
-        gradient_rows(img, 0, 175, {pal("night0"), pal("night1"), pal("night2"), pal("dusk0"), pal("dusk1"), pal("dusk2")});
+        gradient_rows(
+            img, 0, 175,
+            {pal("night0"), pal("night1"), pal("night2"), pal("dusk0"), pal("dusk1"), pal("dusk2")});
         stars(img, 13, 160, 100, pal("snow0"), pal("snow3"));
         glow_disc(img, 120, 40, 10, pal("moon"), pal("night3"), 22);
         fill_circle(img, 116, 37, 2, pal("snow1"));
@@ -319,15 +356,16 @@ Image scene_title(int which)
         double x = 8 + i * 38 + noise_hash(i, 1, 35) * 18, h = 26 + noise_hash(i, 2, 35) * 16;
         if (x > 180 && x < 290)
             continue;
-        pine(img, x, 212 - ridge_height(x, 26, 90, 34), h, pal("pine0"), pal("pine1"), pal("snow1"), pal("wood0"));
+        pine(img, x, 212 - ridge_height(x, 26, 90, 34), h, pal("pine0"), pal("pine1"), pal("snow1"),
+             pal("wood0"));
     }
     hills(img, 232, 10, 70, 36, pal("snow0"), pal("snow1"), pal("snow0"));
-    draw_snowman_big(img, 236, 222, 4.2, false);
+    draw_snowman_big(img, 258, 224, 3.8, false);
     snowfall(img, 37, 120, pal("snow0"), pal("snow3"), 0, 236);
     title_text(img, 22, "Tilko's Revenge", 4, pal("carrot2"), pal("carrot0"));
     if (which == 2) {
-        plain_text(img, 150, "Press S to start", pal("yellow2"), 1);
-        plain_text(img, 164, "Esc to quit", pal("snow1"), 1);
+        text_at(img, 104, 150, "Press S to start", pal("yellow2"));
+        text_at(img, 104, 166, "Esc to quit", pal("snow0"));
     }
     return img;
 }
@@ -341,7 +379,10 @@ static void big_carrot(Image &img, double cx, double top, double len, double wid
     thick_line(img, cx, top, cx + width * 0.1, top - len * 0.45, width * 0.22, pal("leaf1"));
     thick_line(img, cx, top, cx + width * 0.55, top - len * 0.32, width * 0.22, pal("leaf0"));
     Image c(img.w, img.h);
-    fill_polygon(c, {cx - width / 2, top, cx + width / 2, top, cx + width * 0.1, top + len, cx - width * 0.1, top + len}, pal("carrot1"));
+    fill_polygon(
+        c,
+        {cx - width / 2, top, cx + width / 2, top, cx + width * 0.1, top + len, cx - width * 0.1, top + len},
+        pal("carrot1"));
     fill_ellipse(c, cx, top + 1, width / 2, width * 0.2, pal("carrot1"));
     for (int y = 0; y < c.h; y++)
         for (int x = 0; x < c.w; x++)
@@ -360,10 +401,14 @@ static void big_carrot(Image &img, double cx, double top, double len, double wid
     draw_sprite(img, c, 0, 0);
     if (face) {
         double ey = top + len * 0.18;
-        fill_rect(img, (int)(cx - width * 0.22), (int)ey, (int)(cx - width * 0.22) + 1, (int)ey + 2, pal("coal"));
-        fill_rect(img, (int)(cx + width * 0.1), (int)ey, (int)(cx + width * 0.1) + 1, (int)ey + 2, pal("coal"));
-        draw_line(img, (int)(cx - width * 0.2), (int)(ey + 5), (int)(cx - width * 0.05), (int)(ey + 6), pal("carrot0"));
-        draw_line(img, (int)(cx - width * 0.05), (int)(ey + 6), (int)(cx + width * 0.15), (int)(ey + 5), pal("carrot0"));
+        fill_rect(img, (int)(cx - width * 0.22), (int)ey, (int)(cx - width * 0.22) + 1, (int)ey + 2,
+                  pal("coal"));
+        fill_rect(img, (int)(cx + width * 0.1), (int)ey, (int)(cx + width * 0.1) + 1, (int)ey + 2,
+                  pal("coal"));
+        draw_line(img, (int)(cx - width * 0.2), (int)(ey + 5), (int)(cx - width * 0.05), (int)(ey + 6),
+                  pal("carrot0"));
+        draw_line(img, (int)(cx - width * 0.05), (int)(ey + 6), (int)(cx + width * 0.15), (int)(ey + 5),
+                  pal("carrot0"));
     }
 }
 
@@ -373,20 +418,25 @@ Image scene_intro(int which)
     if (which == 1) { // the carrot's cave under the earth
         gradient_rows(img, 0, 40, {pal("sky1"), pal("sky2"), pal("sky3")});
         clouds(img, 41, 3, 6, 20, pal("snow0"), pal("snow1"), pal("sky2"));
-        hills(img, 40, 4, 60, 42, pal("snow0"), pal("snow1"), pal("snow0"), 60);
+        hills(img, 40, 4, 60, 42, pal("snow0"), pal("snow1"), pal("snow0"), 52);
         // Layers of earth, darker the deeper.
         for (int y = 52; y < SCREEN_H; y++)
             for (int x = 0; x < SCREEN_W; x++) {
                 double depth = (y - 52) / 188.0;
                 Rgb c = depth < 0.3 ? dither_pick(x, y, depth / 0.3, pal("earth2"), pal("earth1"))
-                                    : dither_pick(x, y, std::min(1.0, (depth - 0.3) / 0.4), pal("earth1"), pal("earth0"));
+                                    : dither_pick(x, y, std::min(1.0, (depth - 0.3) / 0.4), pal("earth1"),
+                                                  pal("earth0"));
                 if (noise_hash(x / 2, y, 44) > 0.975)
                     c = pal("earth3");
                 img.put(x, y, c);
             }
-        for (int x = 0; x < SCREEN_W; x++) // the snow's lower edge on the earth
-            for (int y = 52 + (int)(3 * noise_smooth(x, 9, 43)); y < 58; y++)
-                img.put(x, y, y < 55 ? pal("snow2") : pal("earth3"));
+        for (int x = 0; x < SCREEN_W; x++) { // the blanket of snow ends in a soft edge
+            int edge = 52 + (int)(4 * noise_smooth(x, 9, 43));
+            for (int y = 48; y <= edge; y++)
+                img.put(x, y,
+                        y == edge ? pal("snow3")
+                                  : dither_pick(x, y, (y - 48) / 6.0, pal("snow1"), pal("snow2")));
+        }
         for (int i = 0; i < 18; i++) { // stones in the earth
             double x = noise_hash(i, 1, 45) * SCREEN_W, y = 60 + noise_hash(i, 2, 45) * 170;
             double r = 3 + noise_hash(i, 3, 45) * 5;
@@ -402,7 +452,7 @@ Image scene_intro(int which)
                 if (d < 0.75 && img.get(x, y) == pal("earth0") && dither(x, y, 0.9 - d))
                     img.put(x, y, pal("earth1"));
             }
-        fill_ellipse(img, 160, 160, 80, 8, pal("ice1"));   // a pool of water on the floor
+        fill_ellipse(img, 160, 160, 80, 8, pal("ice1")); // a pool of water on the floor
         fill_ellipse(img, 150, 159, 60, 4, pal("ice0"));
         for (int i = 0; i < 5; i++) { // drops falling from the roof
             int x = 100 + i * 29, y = 84 + (i * 17) % 40;
@@ -433,11 +483,11 @@ Image scene_intro(int which)
         fill_ellipse(img, 160, 178, 24, 7, pal("earth0"));
         fill_ellipse(img, 222, 174, 22, 9, pal("earth2"));
         fill_ellipse(img, 218, 170, 14, 5, pal("earth3"));
-        draw_kid_big(img, 118, 178, 4.2, true, true);
-        // The carrot held up high, pulled out of the ground.
-        big_carrot(img, 166, 84, 40, 17, true);
-        for (int k = 0; k < 3; k++) // motion lines
-            draw_line(img, 150 + k * 12, 130, 152 + k * 12, 137, pal("snow0"));
+        // The carrot held up high by its leaves, just pulled out of the ground.
+        big_carrot(img, 157, 98, 40, 17, true);
+        draw_kid_big(img, 118, 178, 4.2, true, true, true);
+        for (int k = 0; k < 3; k++) // earth still falling off it
+            fill_rect(img, 150 + k * 7, 146 + (k % 2) * 6, 151 + k * 7, 147 + (k % 2) * 6, pal("earth1"));
     } else { // the snowman with the carrot in its face
         gradient_rows(img, 0, 150, {pal("night1"), pal("night2"), pal("dusk0"), pal("dusk1"), pal("dusk2")});
         stars(img, 61, 40, 60, pal("snow0"), pal("snow3"));
@@ -451,7 +501,8 @@ Image scene_intro(int which)
             double r = 16 + k * 10;
             for (int a = -40; a <= 40; a += 2) {
                 double t = a * M_PI / 180;
-                img.put((int)(212 + r * std::cos(t)), (int)(96 + r * std::sin(t)), pal(k == 1 ? "green2" : "leaf1"));
+                img.put((int)(212 + r * std::cos(t)), (int)(96 + r * std::sin(t)),
+                        pal(k == 1 ? "green2" : "leaf1"));
             }
         }
         draw_snowman_big(img, 160, 182, 6.0, true);
@@ -485,8 +536,8 @@ Image scene_outro()
         double x = 10 + i * 48 + noise_hash(i, 1, 85) * 20;
         if (x > 120 && x < 210)
             continue;
-        pine(img, x, 182 - ridge_height(x, 22, 100, 83), 30 + noise_hash(i, 2, 85) * 14, pal("pine0"), pal("pine1"),
-            pal("snow1"), pal("wood0"));
+        pine(img, x, 182 - ridge_height(x, 22, 100, 83), 30 + noise_hash(i, 2, 85) * 14, pal("pine0"),
+             pal("pine1"), pal("snow1"), pal("wood0"));
     }
     // Tilko, free, planted in the snow; the snowman's scarf and coal lie beside it.
     fill_ellipse(img, 160, 172, 30, 7, pal("snow1"));
@@ -513,14 +564,16 @@ Image scene_closeup(int which)
     for (int y = 0; y < SCREEN_H; y++) // speed lines behind the face
         for (int x = 0; x < SCREEN_W; x++)
             if (panel.get(x, y) != MASK)
-                panel.put(x, y, ((x + y * 2) / 6) % 5 == 0 ? pal("sky2") : (which == 1 ? pal("sky0") : pal("dusk1")));
+                panel.put(x, y,
+                          ((x + y * 2) / 6) % 5 == 0 ? pal("sky2")
+                                                     : (which == 1 ? pal("sky0") : pal("dusk1")));
     if (which == 1) { // the snowman, determined
         shaded_ball(panel, 64, 130, 110, pal("snow3"), pal("snow1"), pal("snow0"), pal("outline"));
         fill_ellipse(panel, 52, 100, 13, 16, pal("coal"));
         fill_ellipse(panel, 112, 100, 12, 15, pal("coal"));
         fill_circle(panel, 48, 94, 4, pal("snow2"));
         fill_circle(panel, 108, 94, 4, pal("snow2"));
-        thick_line(panel, 30, 72, 70, 84, 6, pal("wood0"));  // frowning twig brows
+        thick_line(panel, 30, 72, 70, 84, 6, pal("wood0")); // frowning twig brows
         thick_line(panel, 95, 84, 130, 74, 6, pal("wood0"));
         Image nose(SCREEN_W, SCREEN_H);
         fill_polygon(nose, {100, 118, 176, 136, 100, 152}, pal("carrot1"));
@@ -530,33 +583,43 @@ Image scene_closeup(int which)
             thick_line(nose, 112 + k * 14, 124 + k * 3, 112 + k * 14, 146 - k * 3, 1.5, pal("carrot0"));
         outline(nose, pal("outline"));
         draw_sprite(panel, nose, 0, 0);
-        for (int k = 0; k < 6; k++) // a grim mouth of coal
-            fill_circle(panel, 40 + k * 13, 186 - (k == 0 || k == 5 ? 4 : 0), 4.5, pal("coal"));
+        for (int k = 0; k < 6; k++) { // a grim mouth of coal
+            double x = 36 + k * 15, y = 184 + (k == 0 || k == 5 ? 3 : 0);
+            fill_circle(panel, x, y, 5.5, pal("coal"));
+            fill_circle(panel, x - 1.5, y - 2, 1.5, pal("rock2"));
+        }
         thick_line(panel, 0, 226, 150, 214, 14, pal("red1"));
         thick_line(panel, 0, 236, 150, 226, 8, pal("red0"));
     } else { // the kid, frightened
         shaded_ball(panel, 258, 132, 92, pal("skin0"), pal("skin1"), pal("skin2"), pal("outline"));
-        fill_polygon(panel, {164, 60, 330, 60, 320, 0, 190, 0}, pal("blue0"));
-        thick_line(panel, 160, 66, 330, 66, 12, pal("blue2"));
-        fill_polygon(panel, {290, 70, 330, 70, 330, 140, 310, 110}, pal("hair0"));
+        fill_polygon(panel, {290, 60, 330, 60, 330, 150, 318, 128, 306, 100}, pal("hair0"));
+        // A knitted bobble hat pulled over the head.
+        Image hat(SCREEN_W, SCREEN_H);
+        fill_ellipse(hat, 258, 70, 100, 86, pal("blue0"));
+        for (int y = 0; y < SCREEN_H; y++)
+            for (int x = 0; x < SCREEN_W; x++) {
+                if (y >= 70)
+                    hat.put(x, y, MASK);
+                else if (hat.get(x, y) != MASK && (x + 400) % 16 < 3)
+                    hat.put(x, y, pal("blue1"));
+            }
+        fill_ellipse(hat, 258, 70, 102, 13, pal("blue2"));
+        for (int x = 160; x < 360; x += 8)
+            fill_rect(hat, x, 62, x + 1, 78, pal("blue1"));
+        outline(hat, pal("outline"));
+        draw_sprite(panel, hat, 0, 0);
         fill_ellipse(panel, 206, 112, 16, 19, pal("snow0"));
         fill_ellipse(panel, 262, 112, 16, 19, pal("snow0"));
         fill_circle(panel, 201, 114, 6, pal("coal"));
         fill_circle(panel, 257, 114, 6, pal("coal"));
-        thick_line(panel, 190, 84, 216, 90, 4, pal("hair0"));
-        thick_line(panel, 250, 90, 276, 84, 4, pal("hair0"));
+        thick_line(panel, 190, 90, 216, 82, 4, pal("hair0")); // brows raised in fright
+        thick_line(panel, 250, 82, 276, 90, 4, pal("hair0"));
         fill_ellipse(panel, 232, 178, 16, 20, pal("red0"));
         fill_ellipse(panel, 232, 184, 10, 10, pal("coal"));
         fill_circle(panel, 190, 150, 9, pal("red2"));
         fill_ellipse(panel, 296, 90, 3, 6, pal("ice0")); // a drop of sweat
     }
     // Clip to the panel and frame it.
-    for (int y = 0; y < SCREEN_H; y++)
-        for (int x = 0; x < SCREEN_W; x++) {
-            Image probe(SCREEN_W, SCREEN_H);
-            (void)probe;
-            break;
-        }
     Image mask(SCREEN_W, SCREEN_H);
     fill_polygon(mask, shape, 0);
     for (int y = 0; y < SCREEN_H; y++)

@@ -9,8 +9,8 @@
 
 #include "art_image.h"
 
-const double TARGET_RMS = 0.16;   // loudness of every effect, as a fraction of full scale
-const double PEAK_LIMIT = 0.92;   // no sample goes beyond this fraction of full scale
+const double TARGET_RMS = 0.16;    // loudness of every effect, as a fraction of full scale
+const double PEAK_LIMIT = 0.92;    // no sample goes beyond this fraction of full scale
 const double FADE_SECONDS = 0.006; // fade at the start and the end
 
 typedef std::vector<double> Wave;
@@ -23,7 +23,7 @@ static Wave silence(double seconds)
 // Adds a tone gliding from f0 to f1 Hz over [start, start+length) seconds with an
 // attack/decay envelope. shape: 0 sine, 1 square-ish (soft), 2 triangle.
 static void add_tone(Wave &w, double start, double length, double f0, double f1, double amp, int shape,
-    double attack = 0.005, double decay_power = 1.0, double vibrato = 0.0)
+                     double attack = 0.005, double decay_power = 1.0, double vibrato = 0.0)
 {
     size_t first = (size_t)(start * SOUND_RATE), count = (size_t)(length * SOUND_RATE);
     double phase = 0;

@@ -15,7 +15,8 @@ struct View {
     double Y(double y) const { return oy + (y - 28) * s; }
 };
 
-static void v_ball(Image &img, const View &v, double x, double y, double r, Rgb dark, Rgb mid, Rgb light, Rgb rim)
+static void v_ball(Image &img, const View &v, double x, double y, double r, Rgb dark, Rgb mid, Rgb light,
+                   Rgb rim)
 {
     shaded_ball(img, v.X(x), v.Y(y), r * v.s, dark, mid, light, rim);
 }
@@ -29,7 +30,7 @@ static void v_line(Image &img, const View &v, double x0, double y0, double x1, d
 {
     if (v.s <= 1.01 && width <= 1.01)
         draw_line(img, (int)std::floor(v.X(x0)), (int)std::floor(v.Y(y0)), (int)std::floor(v.X(x1)),
-            (int)std::floor(v.Y(y1)), c);
+                  (int)std::floor(v.Y(y1)), c);
     else
         thick_line(img, v.X(x0), v.Y(y0), v.X(x1), v.Y(y1), width * v.s, c);
 }
@@ -56,12 +57,12 @@ static void v_dot(Image &img, const View &v, double x, double y, double r, Rgb c
 // A pose of the snowman, facing right. Arm angles in degrees: 0 points forward
 // (front arm) or backward (back arm), 90 up, -90 down.
 struct SnowPose {
-    double lift = 0;      // whole figure up by this many units
-    double squash = 0;    // >0 flattens the bottom ball, <0 stretches it
-    double head_dx = 0;   // head lean forward (+) or back (-)
-    double head_dy = 0;   // head up (-) or down (+)
+    double lift = 0;    // whole figure up by this many units
+    double squash = 0;  // >0 flattens the bottom ball, <0 stretches it
+    double head_dx = 0; // head lean forward (+) or back (-)
+    double head_dy = 0; // head up (-) or down (+)
     double front_arm = -35, back_arm = -35;
-    double melt = 0;      // 0 whole .. 1 a puddle
+    double melt = 0; // 0 whole .. 1 a puddle
     bool scarf_flap = false;
 };
 
@@ -119,8 +120,10 @@ static void draw_snowman(Image &img, const View &v, const SnowPose &p)
     if (m1 < 0.9) {
         double sy = head_cy + head_r - 1.2;
         double fly = p.scarf_flap ? 3 : 0;
-        v_poly(img, v, {head_cx - 3.5, sy, head_cx - 1.5, sy, head_cx - 3 - fly - 0.5, sy + 4.5 - fly,
-                           head_cx - 5 - fly - 0.5, sy + 4 - fly}, pal("red0"));
+        v_poly(img, v,
+               {head_cx - 3.5, sy, head_cx - 1.5, sy, head_cx - 3 - fly - 0.5, sy + 4.5 - fly,
+                head_cx - 5 - fly - 0.5, sy + 4 - fly},
+               pal("red0"));
         v_ellipse(img, v, head_cx, sy, head_r * 0.95, 1.6, pal("red1"));
         v_line(img, v, head_cx - head_r * 0.6, sy - 0.6, head_cx + head_r * 0.5, sy - 0.6, 1, pal("red2"));
     }
@@ -139,7 +142,8 @@ static void draw_snowman(Image &img, const View &v, const SnowPose &p)
     // A smile of coal under the nose, where there is room for it.
     if (m1 < 0.5 && v.s > 1.5)
         for (int k = 0; k < 4; k++)
-            v_dot(img, v, head_cx - 0.8 + k * 1.4, head_cy + 3.2 - (k == 0 || k == 3 ? 0.6 : 0), 0.45, pal("coal"));
+            v_dot(img, v, head_cx - 0.8 + k * 1.4, head_cy + 3.2 - (k == 0 || k == 3 ? 0.6 : 0), 0.45,
+                  pal("coal"));
     if (m1 < 0.75)
         draw_arm(img, v, 20.5 + p.head_dx * 0.2, body_cy - body_ry * 0.4, p.front_arm - 60 * m1, 1);
 }
@@ -164,19 +168,43 @@ Image sprite_player_right()
 {
     std::vector<SnowPose> poses(8);
     // 0 rest: arms down a little.
-    poses[0].front_arm = -30; poses[0].back_arm = -30;
+    poses[0].front_arm = -30;
+    poses[0].back_arm = -30;
     // 1, 2 walking: a waddle with swinging twig arms.
-    poses[1].head_dx = 1; poses[1].squash = 1; poses[1].front_arm = 10; poses[1].back_arm = -60;
-    poses[2].lift = 1; poses[2].head_dx = 0.5; poses[2].front_arm = -60; poses[2].back_arm = 10;
+    poses[1].head_dx = 1;
+    poses[1].squash = 1;
+    poses[1].front_arm = 10;
+    poses[1].back_arm = -60;
+    poses[2].lift = 1;
+    poses[2].head_dx = 0.5;
+    poses[2].front_arm = -60;
+    poses[2].back_arm = 10;
     // 3 take-off: crouched.
-    poses[3].squash = 3; poses[3].head_dy = 1.5; poses[3].front_arm = -70; poses[3].back_arm = -70;
+    poses[3].squash = 3;
+    poses[3].head_dy = 1.5;
+    poses[3].front_arm = -70;
+    poses[3].back_arm = -70;
     // 4 rising: stretched, arms up.
-    poses[4].squash = -2; poses[4].lift = 1; poses[4].head_dy = -1; poses[4].front_arm = 60; poses[4].back_arm = 60; poses[4].scarf_flap = false;
+    poses[4].squash = -2;
+    poses[4].lift = 1;
+    poses[4].head_dy = -1;
+    poses[4].front_arm = 60;
+    poses[4].back_arm = 60;
+    poses[4].scarf_flap = false;
     // 5 falling: arms spread, scarf flying up.
-    poses[5].squash = -1; poses[5].head_dy = -0.5; poses[5].front_arm = 25; poses[5].back_arm = 25; poses[5].scarf_flap = true;
+    poses[5].squash = -1;
+    poses[5].head_dy = -0.5;
+    poses[5].front_arm = 25;
+    poses[5].back_arm = 25;
+    poses[5].scarf_flap = true;
     // 6 lean-back before the throw; 7 the throw.
-    poses[6].head_dx = -3; poses[6].front_arm = 120; poses[6].back_arm = -20;
-    poses[7].head_dx = 3; poses[7].head_dy = 0.5; poses[7].front_arm = 5; poses[7].back_arm = 30;
+    poses[6].head_dx = -3;
+    poses[6].front_arm = 120;
+    poses[6].back_arm = -20;
+    poses[7].head_dx = 3;
+    poses[7].head_dy = 0.5;
+    poses[7].front_arm = 5;
+    poses[7].back_arm = 30;
     std::vector<Image> cells;
     for (const SnowPose &p : poses)
         cells.push_back(snowman_cell(p));
@@ -270,7 +298,7 @@ Image sprite_enemy_dead()
 // ---------------------------------------------------------------- kid
 
 // The kid, standing, facing left (toward the snowman), in sprite units.
-static void draw_kid(Image &img, const View &v, bool surprised, bool hat, bool shovel)
+static void draw_kid(Image &img, const View &v, bool surprised, bool hat, bool shovel, bool raise_arm = false)
 {
     Rgb o = pal("outline");
     // Boots and legs.
@@ -289,14 +317,20 @@ static void draw_kid(Image &img, const View &v, bool surprised, bool hat, bool s
         v_dot(img, v, 6, 9.5, 1, pal("skin1"));
         v_dot(img, v, 24, 9.5, 1, pal("skin1"));
     } else {
-        v_line(img, v, 10, 15.5, 8, 21, 2, pal("red1"));
+        if (raise_arm) { // the front hand held up high
+            v_line(img, v, 10, 15.5, 7, 7, 2, pal("red1"));
+            v_dot(img, v, 6.8, 6, 1.1, pal("skin1"));
+        } else {
+            v_line(img, v, 10, 15.5, 8, 21, 2, pal("red1"));
+            v_dot(img, v, 8, 21.5, 1, pal("skin1"));
+        }
         v_line(img, v, 20, 15.5, 21, 21, 2, pal("red0"));
-        v_dot(img, v, 8, 21.5, 1, pal("skin1"));
         v_dot(img, v, 21, 21.5, 1, pal("skin1"));
     }
-    if (shovel) {
-        v_line(img, v, 7, 8, 9, 24, 1.2, pal("wood1"));
-        v_poly(img, v, {7.5, 23, 11, 23, 10.5, 28, 8, 28}, pal("rock2"));
+    if (shovel) { // held in the back hand, blade in the snow
+        v_line(img, v, 23, 9, 21.5, 24, 1.2, pal("wood1"));
+        v_poly(img, v, {19.5, 23, 23.5, 23, 23, 28, 20, 28}, pal("rock2"));
+        v_line(img, v, 20, 23.3, 23, 23.3, 0.6, pal("storm4"));
     }
     // Scarf and head.
     v_line(img, v, 11, 14, 19, 14, 2, pal("yellow1"));
@@ -307,6 +341,12 @@ static void draw_kid(Image &img, const View &v, bool surprised, bool hat, bool s
         v_ellipse(img, v, 12, 9, 1.2, 1.4, pal("snow0"));
         v_dot(img, v, 11.7, 9, 0.6, pal("coal"));
         v_ellipse(img, v, 12.5, 12.5, 1, 1, pal("coal"));
+    } else if (v.s > 1.5) { // room for a grin
+        v_dot(img, v, 12, 8.6, 0.7, pal("coal"));
+        v_dot(img, v, 14.8, 8.6, 0.7, pal("coal"));
+        v_poly(img, v, {10.8, 11.2, 14.2, 11.2, 13.6, 12.6, 11.6, 12.8}, pal("red0"));
+        v_line(img, v, 11.2, 11.4, 13.8, 11.4, 0.5, pal("snow0"));
+        v_dot(img, v, 16.2, 11, 0.9, pal("red2"));
     } else {
         v_dot(img, v, 12, 9, 0.8, pal("coal"));
         v_dot(img, v, 14.8, 9, 0.8, pal("coal"));
@@ -316,7 +356,10 @@ static void draw_kid(Image &img, const View &v, bool surprised, bool hat, bool s
     if (hat) { // bobble hat
         v_poly(img, v, {9.8, 8, 20.2, 8, 19, 3.5, 15, 2, 11, 3.5}, pal("blue0"));
         v_line(img, v, 10, 7.5, 20, 7.5, 1.2, pal("blue2"));
-        v_ball(img, v, 15.5, 2, 1.8, pal("snow2"), pal("snow1"), pal("snow0"), o);
+        if (v.s > 1.5)
+            v_ball(img, v, 15.5, 2, 1.8, pal("snow2"), pal("snow1"), pal("snow0"), o);
+        else // a pixel ball; the figure's outline frames it
+            v_poly(img, v, {14, 0.5, 17, 0.5, 17, 3, 14, 3}, pal("snow0"));
     }
 }
 
@@ -331,6 +374,7 @@ Image sprite_boss()
         v.ox = 30;
         v.oy = 45;
         draw_kid(big, v, f >= 1, f <= 5, false);
+        outline(big, pal("outline"));
         // Toppling backwards = to the right, about the heels.
         Image turned = rotate(big, angles[f], 34, 45);
         // Fit into the cell: lowest drawn row on row 28, shifted to stay inside.
@@ -351,11 +395,6 @@ Image sprite_boss()
         Image cell(CELL, CELL);
         draw_sprite(cell, turned, dx, dy);
         if (f == 6 || f == 7) { // the hat lies beside the kid
-            View hv;
-            hv.ox = 6 + 15;
-            hv.oy = 28 + 25;
-            Image hat(CELL, CELL);
-            v_poly(hat, hv, {10, -0.5 + 28 - 25 + 25, 14, 28 - 25 + 25, 12, 25.5}, pal("blue0"));
             fill_ellipse(cell, 4, 26.5, 3.2, 1.6, pal("blue0"));
             cell.put(2, 25, pal("snow1"));
             cell.put(3, 25, pal("snow0"));
@@ -375,14 +414,18 @@ Image sprite_boss()
     return out;
 }
 
-void draw_kid_big(Image &img, double cx, double base_y, double size, bool facing_right, bool with_shovel)
+void draw_kid_big(Image &img, double cx, double base_y, double size, bool facing_right, bool with_shovel,
+                  bool raise_arm)
 {
     View v;
     v.ox = cx;
     v.oy = base_y;
     v.s = size;
     v.flip = facing_right; // drawn facing left
-    draw_kid(img, v, false, true, with_shovel);
+    Image layer(img.w, img.h);
+    draw_kid(layer, v, false, true, with_shovel, raise_arm);
+    outline(layer, pal("outline"));
+    draw_sprite(img, layer, 0, 0);
 }
 
 // ---------------------------------------------------------------- small items
@@ -418,10 +461,12 @@ static Image snow_head(int size, bool faded)
     img.put((int)(cx + r * 0.15), (int)(cy - r * 0.3), eye);
     img.put((int)(cx + r * 0.6), (int)(cy - r * 0.3), eye);
     double nx = cx + r * 0.75, ny = cy + r * 0.1;
-    fill_polygon(img, {nx - 1, ny - 1.5, nx + size * 0.32, ny + 0.3, nx - 1, ny + 1.5}, faded ? pal("storm2") : pal("carrot1"));
+    fill_polygon(img, {nx - 1, ny - 1.5, nx + size * 0.32, ny + 0.3, nx - 1, ny + 1.5},
+                 faded ? pal("storm2") : pal("carrot1"));
     img.put((int)nx, (int)ny - 1, faded ? pal("storm3") : pal("carrot2"));
     if (!faded)
-        fill_rect(img, (int)(cx - r * 0.7), (int)(cy + r * 0.78), (int)(cx + r * 0.5), (int)(cy + r * 0.95), pal("red1"));
+        fill_rect(img, (int)(cx - r * 0.7), (int)(cy + r * 0.78), (int)(cx + r * 0.5), (int)(cy + r * 0.95),
+                  pal("red1"));
     return img;
 }
 
@@ -442,7 +487,8 @@ Image sprite_lives()
     return img;
 }
 
-static void star_points(std::vector<double> &xy, double cx, double cy, double r0, double r1, int points, double turn)
+static void star_points(std::vector<double> &xy, double cx, double cy, double r0, double r1, int points,
+                        double turn)
 {
     for (int i = 0; i < points * 2; i++) {
         double a = turn + i * M_PI / points;
@@ -541,7 +587,8 @@ static Rgb ground_texture(int x, int y)
     x = ((x % CELL) + CELL) % CELL;
     y = ((y % CELL) + CELL) % CELL;
     // Pebbles: centre x, centre y, half width, half height.
-    const double stones[][4] = {{7, 9, 2.6, 1.8}, {22, 4, 1.8, 1.3}, {17, 19, 3.2, 2.2}, {3, 25, 1.6, 1.2}, {26, 16, 1.5, 1.1}};
+    const double stones[][4] = {
+        {7, 9, 2.6, 1.8}, {22, 4, 1.8, 1.3}, {17, 19, 3.2, 2.2}, {3, 25, 1.6, 1.2}, {26, 16, 1.5, 1.1}};
     for (const auto &st : stones) {
         double dx = std::min(std::fabs(x + 0.5 - st[0]), CELL - std::fabs(x + 0.5 - st[0]));
         double dy = std::min(std::fabs(y + 0.5 - st[1]), CELL - std::fabs(y + 0.5 - st[1]));
@@ -605,17 +652,13 @@ static Image tile_shape(bool open_left, bool open_right, bool open_top, bool ope
             bool edge_t = open_top && body.get(x, y - 1) == MASK;
             bool near_l = open_left && body.get(x - 2, y) == MASK;
             bool near_r = open_right && body.get(x + 2, y) == MASK;
-            bool near_b = open_bottom && body.get(x, y - 0 + 2) == MASK;
+            bool near_b = open_bottom && body.get(x, y + 2) == MASK;
             if (edge_l || edge_r || edge_b || edge_t)
                 img.put(x, y, pal("outline"));
             else if (near_r || near_b)
                 img.put(x, y, pal("earth0"));
             else if (near_l)
                 img.put(x, y, pal("earth3"));
-            if (x == 0 && !open_left && false)
-                img.put(x, y, 0);
-            if (x < 0 && y < 0)
-                (void)near_b;
         }
     // The snow cap on an open top, with its wavy lower edge and a bright crest.
     if (open_top) {
@@ -668,8 +711,9 @@ Image sprite_tiles()
 {
     // Open sides of each shape: left, right, top, bottom (the autotile table).
     const bool open[16][4] = {
-        {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, 1, 0}, {0, 1, 1, 0}, {1, 0, 0, 1},
-        {0, 1, 0, 1}, {1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 0, 1}, {1, 1, 1, 1},
+        {0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}, {1, 0, 1, 0},
+        {0, 1, 1, 0}, {1, 0, 0, 1}, {0, 1, 0, 1}, {1, 1, 0, 0}, {0, 0, 1, 1}, {1, 0, 1, 1},
+        {0, 1, 1, 1}, {1, 1, 1, 0}, {1, 1, 0, 1}, {1, 1, 1, 1},
     };
     Image out(16 * CELL, CELL);
     for (int s = 0; s < 16; s++)

@@ -5,13 +5,15 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 const int IT_INSTRUMENT_SIZE = 554;
 const int IT_SAMPLE_HEADER = 80;
 const int IT_NOTE_OFF = 255;
 const int IT_ORDER_END = 255;
 const int IT_DISABLED_CHANNEL = 128 + 32; // centre pan with the "off" bit
+const int IT_VIBRATO_RATE = 24;           // how fast the automatic vibrato eases in
 const int IT_SAMPLE_16BIT = 0x02, IT_SAMPLE_LOOP = 0x10, IT_SAMPLE_PRESENT = 0x01;
 
 struct ItCommand {
@@ -77,7 +79,8 @@ bool _put_pattern(Bytes &out, const Song &song, const Pattern &p, int jump_to)
         packed.u8(0);
     }
     if (!jump_placed) {
-        std::fprintf(stderr, "pattern '%s': no free effect on its last row for the loop jump\n", p.name.c_str());
+        std::fprintf(stderr, "pattern '%s': no free effect on its last row for the loop jump\n",
+                     p.name.c_str());
         return false;
     }
     out.u16((int)packed.size());
@@ -150,7 +153,7 @@ void _put_sample_header(Bytes &out, const Instrument &ins, const SampleData &s, 
     out.u32(data_at);
     out.u8(ins.vibrato_rate);
     out.u8(ins.vibrato_depth * 2);
-    out.u8(0);
+    out.u8(ins.vibrato_depth ? IT_VIBRATO_RATE : 0); // IT's depth grows by this each tick from 0
     out.u8(0);
 }
 
@@ -226,7 +229,8 @@ bool it_write(const Song &song, const std::vector<SampleData> &samples, const ch
     for (int i = 0; i < ins; i++) {
         Bytes header;
         _put_sample_header(header, s.instruments[i], samples[i], (uint32_t)out.size());
-        std::copy(header.data.begin(), header.data.end(), out.data.begin() + headers_at + IT_SAMPLE_HEADER * i);
+        std::copy(header.data.begin(), header.data.end(),
+                  out.data.begin() + headers_at + IT_SAMPLE_HEADER * i);
         out.put_u32_at(offsets_at + 4 * (ins + i), (uint32_t)(headers_at + IT_SAMPLE_HEADER * i));
         for (int16_t v : samples[i].pcm)
             out.u16(v & 0xffff);

@@ -1,7 +1,10 @@
 // snow_modrender: renders a module through DUMB to a 16-bit stereo WAV, for listening and inspection.
 #include <dumb.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <vector>
 
@@ -12,10 +15,32 @@ static void _put32(FILE *f, unsigned v)
     std::fwrite(b, 1, 4, f);
 }
 
+// Prints each channel's loudness alone (RMS and peak as fractions of full scale), for mixing.
+static void _print_channel_levels(DUH *duh, long frames)
+{
+    std::vector<short> pcm(frames * 2);
+    for (int solo = 0; solo < 16; solo++) {
+        DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 2, 0);
+        DUMB_IT_SIGRENDERER *it = duh_get_it_sigrenderer(sr);
+        for (int ch = 0; ch < 64; ch++)
+            dumb_it_sr_set_channel_muted(it, ch, ch != solo);
+        long got = duh_render(sr, 16, 0, 1.0f, 65536.0f / 44100, frames, pcm.data());
+        duh_end_sigrenderer(sr);
+        double sum = 0, peak = 0;
+        for (long i = 0; i < 2 * got; i++) {
+            double v = pcm[i] / 32768.0;
+            sum += v * v;
+            peak = std::max(peak, std::fabs(v));
+        }
+        if (peak > 0)
+            std::printf("channel %2d  rms %.3f  peak %.3f\n", solo + 1, std::sqrt(sum / (2 * got)), peak);
+    }
+}
+
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: snow_modrender MODULE OUT.wav SECONDS\n");
+    if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "--levels")) {
+        std::fprintf(stderr, "usage: snow_modrender MODULE OUT.wav SECONDS [--levels]\n");
         return 2;
     }
     dumb_register_stdfiles();
@@ -30,6 +55,8 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "length %.2f s\n", duh_get_length(duh) / 65536.0);
     const long rate = 44100;
     long frames = (long)(std::atof(argv[3]) * rate);
+    if (argc == 5)
+        _print_channel_levels(duh, frames);
     std::vector<short> pcm(frames * 2);
     DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 2, 0);
     long got = duh_render(sr, 16, 0, 1.0f, 65536.0f / rate, frames, pcm.data());

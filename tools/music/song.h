@@ -27,30 +27,30 @@ struct EnvPoint {
 struct Instrument {
     std::string name;
     Wave wave = Wave::Square;
-    int volume = 48;         // default sample volume, 0-64
-    int pan = 128;           // 0 (left) - 255 (right)
-    double duty = 0.5;       // pulse width, 0.05-0.95
-    int harmonics = 24;      // highest partial of the band-limited waves, 1-60
-    double seconds = 1.0;    // length of a one-shot sample at C4
-    double decay = 0.3;      // amplitude time constant of one-shot sounds, seconds
-    double ratio = 2.0;      // FM modulator / carrier frequency ratio
-    double index = 2.0;      // FM modulation depth at the start of the note
-    double bright = 0.5;     // pluck brightness / noise colour, 0-1
-    double pitch = 1.0;      // drum pitch factor
+    int volume = 48;           // default sample volume, 0-64
+    int pan = 128;             // 0 (left) - 255 (right)
+    double duty = 0.5;         // pulse width, 0.05-0.95
+    int harmonics = 24;        // highest partial of the band-limited waves, 1-60
+    double seconds = 1.0;      // length of a one-shot sample at C4
+    double decay = 0.3;        // amplitude time constant of one-shot sounds, seconds
+    double ratio = 2.0;        // FM modulator / carrier frequency ratio
+    double index = 2.0;        // FM modulation depth at the start of the note
+    double bright = 0.5;       // pluck brightness / noise colour, 0-1
+    double pitch = 1.0;        // drum pitch factor
     std::vector<EnvPoint> env; // volume envelope; empty means none
-    int sustain = -1;        // envelope point held until note-off, -1 for none
-    int fade = 0;            // fadeout after note-off (XM units, 0-4095)
-    int vibrato_depth = 0;   // automatic vibrato, XM units 0-15
-    int vibrato_rate = 0;    // automatic vibrato speed, 0-63
+    int sustain = -1;          // envelope point held until note-off, -1 for none
+    int fade = 0;              // fadeout after note-off (XM units, 0-4095)
+    int vibrato_depth = 0;     // automatic vibrato, XM units 0-15
+    int vibrato_rate = 0;      // automatic vibrato speed, 0-63
 };
 
 // One synthesized sample, ready to store.
 struct SampleData {
     std::vector<int16_t> pcm; // mono, signed 16-bit
     bool loop = false;
-    int loop_start = 0;        // in sample frames
-    int loop_length = 0;       // in sample frames
-    double rate_c4 = 8363.0;   // playback rate (Hz) that sounds C4
+    int loop_start = 0;      // in sample frames
+    int loop_length = 0;     // in sample frames
+    double rate_c4 = 8363.0; // playback rate (Hz) that sounds C4
 };
 
 struct Cell {
@@ -72,16 +72,16 @@ enum class Format { Xm, It };
 struct Song {
     std::string title;
     Format format = Format::Xm;
-    int speed = 6;       // ticks per row
-    int bpm = 125;       // tempo; a tick lasts 2.5 / bpm seconds
+    int speed = 6;          // ticks per row
+    int bpm = 125;          // tempo; a tick lasts 2.5 / bpm seconds
     int global_volume = 64; // 0-64
-    int mix_volume = 48; // IT mixing volume, 0-128
+    int mix_volume = 48;    // IT mixing volume, 0-128
     std::vector<std::string> channel_names;
     std::vector<int> channel_pan; // per channel, 0-255 (IT only; XM pans by sample)
     std::vector<Instrument> instruments;
     std::vector<Pattern> patterns;
-    std::vector<int> order;  // pattern numbers
-    int restart = 0;         // order position the song loops back to
+    std::vector<int> order; // pattern numbers
+    int restart = 0;        // order position the song loops back to
 };
 
 // song_parse.cpp: reads a song source; on error prints "file:line: message" to stderr.

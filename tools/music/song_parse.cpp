@@ -9,7 +9,8 @@
 #include <map>
 #include <sstream>
 
-namespace {
+namespace
+{
 
 // One channel's events in a pattern, as source text with the line it came from.
 struct TrackText {
@@ -26,7 +27,7 @@ struct PatternText {
 
 struct Reader {
     const char *path = "";
-    int line = 0;          // line being read, for messages
+    int line = 0; // line being read, for messages
     bool failed = false;
     std::map<std::string, std::string> aliases; // token -> replacement text
     std::map<std::string, std::string> phrases; // name -> event text
@@ -273,7 +274,8 @@ bool _place_event(TrackCursor &c, const std::string &token, int transpose, int s
     return true;
 }
 
-bool _place_tokens(TrackCursor &c, const std::vector<std::string> &tokens, int transpose, int &step, int depth);
+bool _place_tokens(TrackCursor &c, const std::vector<std::string> &tokens, int transpose, int &step,
+                   int depth);
 
 // Is the token a one-event alias followed by :rows, vNN or {Exx}?
 bool _alias_with_suffix(const std::string &t)
@@ -311,7 +313,8 @@ bool _place_group(TrackCursor &c, const std::vector<std::string> &tokens, size_t
     return true;
 }
 
-bool _place_tokens(TrackCursor &c, const std::vector<std::string> &tokens, int transpose, int &step, int depth)
+bool _place_tokens(TrackCursor &c, const std::vector<std::string> &tokens, int transpose, int &step,
+                   int depth)
 {
     if (depth > 16)
         return _fail(c.line, "phrases nest too deep");
@@ -439,8 +442,11 @@ bool _parse_header_word(Song &song, const std::vector<std::string> &w, const std
             return _fail(rd.line, "format is xm or it");
         song.format = w[1] == "xm" ? Format::Xm : Format::It;
     } else if (key == "speed" || key == "bpm" || key == "global" || key == "mix" || key == "restart") {
-        static const std::map<std::string, std::pair<int, int>> range = {
-            {"speed", {1, 31}}, {"bpm", {32, 255}}, {"global", {0, 64}}, {"mix", {0, 128}}, {"restart", {0, 255}}};
+        static const std::map<std::string, std::pair<int, int>> range = {{"speed", {1, 31}},
+                                                                         {"bpm", {32, 255}},
+                                                                         {"global", {0, 64}},
+                                                                         {"mix", {0, 128}},
+                                                                         {"restart", {0, 255}}};
         int *field = key == "speed"    ? &song.speed
                      : key == "bpm"    ? &song.bpm
                      : key == "global" ? &song.global_volume
@@ -553,6 +559,12 @@ static double _rows_seconds(const Song &song, size_t from)
     return rows * song.speed * 2.5 / song.bpm;
 }
 
-double song_seconds(const Song &song) { return _rows_seconds(song, 0); }
+double song_seconds(const Song &song)
+{
+    return _rows_seconds(song, 0);
+}
 
-double song_loop_seconds(const Song &song) { return _rows_seconds(song, song.restart); }
+double song_loop_seconds(const Song &song)
+{
+    return _rows_seconds(song, song.restart);
+}

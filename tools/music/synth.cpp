@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-namespace {
+namespace
+{
 
 const double PI = 3.14159265358979323846;
 const double C4_HZ = 261.6255653;  // middle C

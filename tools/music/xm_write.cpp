@@ -4,19 +4,26 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 const int XM_HEADER_SIZE = 276;     // FT2's value, the only one strict loaders accept
 const int XM_INSTRUMENT_SIZE = 263; // FT2's instrument header with one sample
 const int XM_SAMPLE_HEADER = 40;
 const int XM_KEY_OFF = 97;
 const double XM_C4_RATE = 8363.0; // an untuned sample plays C-4 at this rate
-const int VIBRATO_SWEEP = 24;      // ticks for the automatic vibrato to reach its depth
+const int VIBRATO_SWEEP = 24;     // ticks for the automatic vibrato to reach its depth
 
 // XM needs an even number of channels; an odd song gets a silent last channel.
-int _xm_channels(const Song &song) { return (int)(song.channel_names.size() + 1) & ~1; }
+int _xm_channels(const Song &song)
+{
+    return (int)(song.channel_names.size() + 1) & ~1;
+}
 
-int _effect_number(char effect) { return effect <= '9' ? effect - '0' : effect - 'A' + 10; }
+int _effect_number(char effect)
+{
+    return effect <= '9' ? effect - '0' : effect - 'A' + 10;
+}
 
 void _put_cell(Bytes &out, const Cell &c)
 {
@@ -84,7 +91,7 @@ void _put_instrument(Bytes &out, const Instrument &ins, const SampleData &s, int
     out.zeros(3);
     out.u8(env.empty() ? 0 : 1 | (sustain >= 0 ? 2 : 0));
     out.u8(0);
-    out.u8(0);                                  // sine vibrato
+    out.u8(0);                                     // sine vibrato
     out.u8(ins.vibrato_depth ? VIBRATO_SWEEP : 0); // eases in, as a player would
     out.u8(ins.vibrato_depth);
     out.u8(ins.vibrato_rate);

@@ -361,7 +361,7 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
                 report.stomps++;
         if (game.player.dying)
             report.died = 1;
-        if (result == SIM_GO_ON && !boss_battle_running()) {
+        if (result == SIM_GO_ON && !boss_battle_running() && col_position > 0) {
             int lead = sim_collapse_lead_px(&game);
             if (lead < report.min_lead_px)
                 report.min_lead_px = lead;

@@ -92,7 +92,7 @@ struct SIM_REPORT {
     int powerups = 0;         // power-ups taken
     int powerups_total = 0;   // power-ups in the level
     int score = 0;
-    int min_lead_px = 1 << 30;    // smallest lead over the collapse, pixels
+    int min_lead_px = 1 << 30;    // smallest lead over the collapse once it moves, pixels
     int min_lead_ticks = 1 << 30; // and in ticks
 };
 

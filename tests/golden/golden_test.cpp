@@ -1,0 +1,301 @@
+// Golden frames: pictures the real code draws headless into buffer,
+// compared pixel for pixel with the reference pictures in tests/golden/frames.
+// SNOW_GOLDEN_UPDATE=1 writes the references instead (after an intended
+// change); a failing comparison leaves the picture drawn and a difference
+// picture in <build>/golden-diff.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "allegro_fixture.h"
+#include "background.h"
+#include "boss.h"
+#include "collapse.h"
+#include "enemy.h"
+#include "explosion.h"
+#include "hud.h"
+#include "map.h"
+#include "music.h"
+#include "player.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+constexpr int W = 320;
+constexpr int H = 240;
+constexpr uint32_t EXPLOSION_SEED = 2006; // explosions draw their particle speeds from rand()
+
+// ---- pictures ----
+
+// 8-bit RGB of the buffer; the 5:6:5 to 8-bit mapping is one to one, so
+// equal RGB means equal pixels.
+std::vector<uint8_t> buffer_rgb()
+{
+    std::vector<uint8_t> rgb(W * H * 3);
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) {
+            int c = getpixel(buffer, x, y);
+            uint8_t *p = &rgb[(y * W + x) * 3];
+            p[0] = static_cast<uint8_t>(getr16(c));
+            p[1] = static_cast<uint8_t>(getg16(c));
+            p[2] = static_cast<uint8_t>(getb16(c));
+        }
+    }
+    return rgb;
+}
+
+bool png_write(const std::string &path, const std::vector<uint8_t> &rgb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = W;
+    image.height = H;
+    image.format = PNG_FORMAT_RGB;
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+}
+
+bool png_read(const std::string &path, std::vector<uint8_t> *rgb)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    image.format = PNG_FORMAT_RGB;
+    if (image.width != W || image.height != H) {
+        png_image_free(&image);
+        return false;
+    }
+    rgb->assign(PNG_IMAGE_SIZE(image), 0);
+    return png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
+}
+
+// Compares buffer with the reference `name`, or writes the reference when
+// SNOW_GOLDEN_UPDATE is set.
+void expect_golden(const std::string &name)
+{
+    std::vector<uint8_t> actual = buffer_rgb();
+    std::string reference = std::string(SNOW_GOLDEN_FRAMES) + "/" + name + ".png";
+    const char *update = getenv("SNOW_GOLDEN_UPDATE");
+    if (update && update[0] && update[0] != '0') {
+        ASSERT_TRUE(png_write(reference, actual)) << "could not write " << reference;
+        printf("updated %s\n", reference.c_str());
+        return;
+    }
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(png_read(reference, &expected))
+        << "no reference picture " << reference << " (SNOW_GOLDEN_UPDATE=1 ctest -R golden writes it)";
+
+    // The difference picture: the drawn frame dimmed, differing pixels red.
+    std::vector<uint8_t> diff(actual.size());
+    long differing = 0;
+    int first_x = -1, first_y = -1;
+    for (int i = 0; i < W * H; i++) {
+        bool same = actual[i * 3] == expected[i * 3] && actual[i * 3 + 1] == expected[i * 3 + 1] &&
+                    actual[i * 3 + 2] == expected[i * 3 + 2];
+        for (int k = 0; k < 3; k++)
+            diff[i * 3 + k] = static_cast<uint8_t>(same ? actual[i * 3 + k] / 4 : (k == 0 ? 255 : 0));
+        if (!same && differing++ == 0) {
+            first_x = i % W;
+            first_y = i / W;
+        }
+    }
+    if (differing == 0)
+        return;
+    fs::create_directories(SNOW_GOLDEN_DIFF);
+    std::string base = std::string(SNOW_GOLDEN_DIFF) + "/" + name;
+    png_write(base + ".actual.png", actual);
+    png_write(base + ".diff.png", diff);
+    ADD_FAILURE() << name << ": " << differing << " pixels differ from " << reference << ", the first at ("
+                  << first_x << ", " << first_y << "); see " << base << ".diff.png and .actual.png";
+}
+
+// ---- the game, headless ----
+
+// One attempt at a level, set up as the screen flow and the game loop do.
+struct ATTEMPT {
+    int level = 0;
+    MAP *map = nullptr;
+    PLAYER player{};
+
+    explicit ATTEMPT(int number) : level(number)
+    {
+        char path[32];
+        snprintf(path, sizeof path, "maps/level%d.map", level);
+        map = map_load(path);
+        if (!map)
+            return;
+        player_init(&player, map);
+        player_reset(&player, map);
+        boss_reset();
+        enemies_create(map, level);
+        collapse_start(level, 10, 1);
+        explosion_index = 0;
+        screen_shake = 0;
+    }
+
+    ~ATTEMPT()
+    {
+        boss_reset();
+        music_stop();
+        map_destroy(&map);
+        for (int k : {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC})
+            key[k] = 0;
+    }
+
+    // One tick in the game loop's order with the given keys held; false when
+    // the tick ended the attempt.
+    bool tick(bool right, bool jump)
+    {
+        key[KEY_RIGHT] = right;
+        key[KEY_S] = jump;
+        boss_try_battle(&player, map, level);
+        if (boss_battle_running()) {
+            if (boss_battle_advance(&player, map) == -1)
+                return false;
+        } else {
+            if (player_advance(&player, map) != 0)
+                return false;
+            enemies_advance(map, &player);
+            collapse_advance(&player, map);
+        }
+        explosions_advance();
+        return true;
+    }
+
+    // Runs right, jumping at walls and pits ahead, until done() holds; false
+    // when the attempt ended first or max_ticks passed.
+    template <typename DONE> bool run_right_until(DONE done, int max_ticks)
+    {
+        int jump_left = 0;
+        for (int t = 0; t < max_ticks; t++) {
+            if (done())
+                return true;
+            int px = player.x + map->scroll_offset;
+            int column = (px >= 0 ? px / TILESIZE : -1) + map->scroll_column;
+            int row = player.y / TILESIZE;
+            bool obstacle = false;
+            for (int ahead = 1; ahead <= 2; ahead++)
+                obstacle = obstacle || map_tile_solid(map, column + ahead, row) ||
+                           !map_tile_solid(map, column + ahead, row + 1);
+            if (obstacle && player.state == PLAYER_STANDING && jump_left <= 0)
+                jump_left = 16;
+            if (!tick(true, jump_left-- > 0))
+                return false;
+        }
+        return done();
+    }
+
+    // One frame in the game loop's drawing order.
+    void draw()
+    {
+        background_display(map, level);
+        map_display(map);
+        if (boss_battle_running()) {
+            boss_display(&player, map);
+        } else {
+            enemies_display(map);
+            player_display(&player, map);
+        }
+        explosions_display(map);
+        if (boss_battle_running() >= 2)
+            boss_cinema_display();
+        else
+            hud_display(&player);
+    }
+};
+
+class Golden : public AllegroTest {
+protected:
+    void SetUp() override
+    {
+        AllegroTest::SetUp();
+        music_init();
+        srand(EXPLOSION_SEED);
+    }
+};
+
+TEST_F(Golden, FirstFrameOfEveryLevel)
+{
+    for (int level = 1; level <= 5; level++) {
+        SCOPED_TRACE(level);
+        ATTEMPT attempt(level);
+        ASSERT_NE(nullptr, attempt.map);
+        attempt.draw();
+        expect_golden("level" + std::to_string(level) + "_first_frame");
+    }
+}
+
+TEST_F(Golden, LevelScreen)
+{
+    // The level screen draws until S is held; S comes from beside it.
+    std::thread press_s([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        key[KEY_S] = 1;
+    });
+    int result = level_screen(4);
+    press_s.join();
+    key[KEY_S] = 0;
+    EXPECT_EQ(0, result);
+    expect_golden("level_screen_4");
+}
+
+TEST_F(Golden, HudWithPowerUpsTaken)
+{
+    ATTEMPT attempt(1);
+    ASSERT_NE(nullptr, attempt.map);
+    // As after the first power-ups: a life gone, one won back, points.
+    attempt.player.lives = 2;
+    attempt.player.score = 1350;
+    attempt.draw();
+    expect_golden("hud_score_1350_lives_2");
+}
+
+TEST_F(Golden, ExplosionHalfWay)
+{
+    ATTEMPT attempt(2);
+    ASSERT_NE(nullptr, attempt.map);
+    explosions_create(attempt.map, 160, 120, makecol(200, 0, 0), 100);
+    explosions_create(attempt.map, 80, 60, makecol(0, 255, 0), 500);
+    for (int t = 0; t < 12; t++)
+        explosions_advance();
+    attempt.draw();
+    expect_golden("explosions_after_12_ticks");
+}
+
+TEST_F(Golden, CollapseInProgress)
+{
+    ATTEMPT attempt(3);
+    ASSERT_NE(nullptr, attempt.map);
+    // A few steps right, then wait until three columns have filled.
+    for (int t = 0; t < 25; t++)
+        ASSERT_TRUE(attempt.tick(true, false));
+    for (int t = 0; t < 2000 && col_position < 3; t++)
+        ASSERT_TRUE(attempt.tick(false, false));
+    ASSERT_EQ(3, col_position);
+    attempt.draw();
+    expect_golden("collapse_3_columns");
+}
+
+TEST_F(Golden, BattleLetterboxWithCloseUp)
+{
+    ATTEMPT attempt(5);
+    ASSERT_NE(nullptr, attempt.map);
+    ASSERT_TRUE(attempt.run_right_until([] { return boss_battle_running() >= 2; }, 5000))
+        << "the snowman did not reach the battle";
+    // 45 battle steps of 6 ticks into the cinema: the first close-up has slid in.
+    for (int t = 0; t < 45 * 6; t++)
+        ASSERT_TRUE(attempt.tick(false, false));
+    attempt.draw();
+    expect_golden("battle_letterbox_closeup");
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// Bad input of every kind the game reads besides data.dat: missing,
+// truncated and garbage maps for each level, missing and garbage modules,
+// and the map cases the fuzzer found. Each gives its clear lines on stderr
+// and no crash.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "allegro_fixture.h"
+#include "map.h"
+#include "music.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+Bytes read_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_bytes(const fs::path &path, const Bytes &bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Seeded noise (xorshift32): the same garbage on every run.
+Bytes noise(size_t size, uint32_t seed)
+{
+    Bytes bytes(size);
+    uint32_t s = seed ? seed : 1;
+    for (uint8_t &b : bytes) {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        b = static_cast<uint8_t>(s);
+    }
+    return bytes;
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A run folder of its own with the game's music beside a maps/ folder that
+// each case fills; the test works inside it and leaves it afterwards.
+class BadInput : public AllegroTest {
+protected:
+    void SetUp() override
+    {
+        AllegroTest::SetUp();
+        music_init();
+        game_dir = fs::current_path();
+        folder = fs::path(testing::TempDir()) /
+                 ("snow_robust_" + std::to_string(getpid()) + "_" +
+                  testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder / "maps");
+        fs::create_directories(folder / "music");
+        fs::current_path(folder);
+    }
+
+    void TearDown() override
+    {
+        music_stop();
+        get_map(0); // releases the last map get_map loaded
+        fs::current_path(game_dir);
+        fs::remove_all(folder);
+    }
+
+    std::string game_file(const std::string &relative) const { return (game_dir / relative).string(); }
+
+    fs::path game_dir;
+    fs::path folder;
+};
+
+struct MAP_CASE {
+    const char *name;
+    Bytes (*make)(const Bytes &real, int level); // null: no file at all
+};
+
+const MAP_CASE bad_maps[] = {
+    {"missing", nullptr},
+    {"zero-length", [](const Bytes &, int) { return Bytes(); }},
+    {"width only", [](const Bytes &real, int) { return Bytes(real.begin(), real.begin() + 4); }},
+    {"cut in half", [](const Bytes &real, int) { return Bytes(real.begin(), real.begin() + real.size() / 2); }},
+    {"one byte short", [](const Bytes &real, int) { return Bytes(real.begin(), real.end() - 1); }},
+    {"one byte too many",
+     [](const Bytes &real, int) {
+         Bytes b = real;
+         b.push_back(0);
+         return b;
+     }},
+    {"garbage", [](const Bytes &real, int level) { return noise(real.size(), 77u + level); }},
+    {"negative width",
+     [](const Bytes &real, int) {
+         Bytes b = real;
+         b[3] = 0xFF;
+         return b;
+     }},
+    {"huge width",
+     [](const Bytes &real, int) {
+         Bytes b = real;
+         b[0] = b[1] = b[2] = 0xFF;
+         b[3] = 0x7F;
+         return b;
+     }},
+};
+
+TEST_F(BadInput, BrokenMapOfEveryLevelIsRefusedWithTwoClearLines)
+{
+    for (const char *module : {"music/breeze.xm", "music/terror.xm"})
+        fs::create_symlink(game_file(module), folder / module);
+    for (int level = 1; level <= 5; level++) {
+        std::string name = "maps/level" + std::to_string(level) + ".map";
+        Bytes real = read_bytes(game_file(name));
+        ASSERT_GT(real.size(), 804u) << "the built " << name;
+        for (const MAP_CASE &c : bad_maps) {
+            SCOPED_TRACE(name + ", " + c.name);
+            fs::remove(folder / name);
+            if (c.make)
+                write_bytes(folder / name, c.make(real, level));
+            testing::internal::CaptureStderr();
+            MAP *map = get_map(level);
+            std::vector<std::string> lines = lines_of(testing::internal::GetCapturedStderr());
+            EXPECT_EQ(nullptr, map);
+            ASSERT_EQ(2u, lines.size()) << "the reader's line and get_map's:\n"
+                                        << testing::PrintToString(lines);
+            EXPECT_EQ(0u, lines[0].find("ERROR: ")) << lines[0];
+            EXPECT_NE(std::string::npos, lines[0].find("'" + name + "'")) << lines[0];
+            EXPECT_EQ("ERROR! No map for level " + std::to_string(level) + "!", lines[1]);
+        }
+    }
+}
+
+TEST_F(BadInput, WellFormedMapOfEveryLevelStillLoadsHere)
+{
+    // The other side of the table above: the built maps themselves load
+    // from this folder, and silently.
+    for (int level = 1; level <= 5; level++) {
+        std::string name = "maps/level" + std::to_string(level) + ".map";
+        fs::copy_file(game_file(name), folder / name);
+        testing::internal::CaptureStderr();
+        MAP *map = map_load(name.c_str());
+        EXPECT_EQ("", testing::internal::GetCapturedStderr()) << name;
+        ASSERT_NE(nullptr, map) << name;
+        map_destroy(&map);
+    }
+}
+
+// The fuzzer's finding: a power-up slot with a column or row far off the
+// map made map_display compute its position with a signed overflow, which
+// on this machine wraps onto the screen. Such a power-up lies off the map
+// and must never show.
+TEST_F(BadInput, PowerUpFarOffTheMapIsNeverDrawn)
+{
+    fs::current_path(game_dir);
+    struct {
+        int32_t x, y;
+    } far_off[] = {
+        {-2147483646, 3},       // x * 30 wraps to 60
+        {2, -2147483645},       // y * 30 wraps to 90
+        {1610612739, 2},        // the fuzzer's own input
+        {2147483647, 2147483647},
+    };
+    for (const auto &slot : far_off) {
+        SCOPED_TRACE(std::to_string(slot.x) + ", " + std::to_string(slot.y));
+        MAP *map = map_create(20); // no solid cell: only the power-up could draw
+        ASSERT_NE(nullptr, map);
+        map->powerups[0] = POWERUP{slot.x, slot.y, 1, {0, 0}, 0};
+        clear_to_color(buffer, 0);
+        map_display(map);
+        int drawn = 0;
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 320; x++)
+                drawn += getpixel(buffer, x, y) != 0;
+        EXPECT_EQ(0, drawn) << "pixels of a power-up that lies off the map";
+        map_destroy(&map);
+    }
+}
+
+// The game's own six modules, spoilt in every way a download or a disk
+// can spoil them. Each either plays (and streams without harm) or is
+// refused with its one line; none ends or freezes the game.
+TEST_F(BadInput, SpoiltModulesAreRefusedOrPlayButNeverCrash)
+{
+    const char *modules[] = {"music/dolocron.xm", "music/monster.it", "music/intro.xm",
+                             "music/breeze.xm",   "music/terror.xm",  "music/battle.xm"};
+    struct {
+        const char *name;
+        bool must_refuse;
+        Bytes (*make)(const Bytes &real);
+    } spoilt[] = {
+        {"missing", true, nullptr},
+        {"zero-length", true, [](const Bytes &) { return Bytes(); }},
+        {"first 64 bytes", true, [](const Bytes &real) { return Bytes(real.begin(), real.begin() + 64); }},
+        {"garbage", true, [](const Bytes &real) { return noise(real.size(), 4242); }},
+        {"cut in half", false,
+         [](const Bytes &real) { return Bytes(real.begin(), real.begin() + real.size() / 2); }},
+        {"body overwritten", false,
+         [](const Bytes &real) {
+             Bytes b = real;
+             Bytes n = noise(b.size(), 99);
+             for (size_t i = 400; i < b.size(); i += 7)
+                 b[i] = n[i];
+             return b;
+         }},
+    };
+    for (const char *module : modules) {
+        Bytes real = read_bytes(game_file(module));
+        ASSERT_GT(real.size(), 1000u) << "the built " << module;
+        for (const auto &c : spoilt) {
+            SCOPED_TRACE(std::string(module) + ", " + c.name);
+            fs::remove(folder / module);
+            if (c.make)
+                write_bytes(folder / module, c.make(real));
+            testing::internal::CaptureStderr();
+            int result = music_play(module);
+            std::string message = testing::internal::GetCapturedStderr();
+            if (c.must_refuse) {
+                EXPECT_EQ(-1, result);
+            }
+            if (result == -1) {
+                EXPECT_EQ("Failed to load " + std::string(module) + "!\n", message);
+                EXPECT_EQ(-1, music_position()) << "nothing plays";
+            } else {
+                EXPECT_EQ("", message);
+                for (int i = 0; i < 20; i++)
+                    music_buffer_refill();
+            }
+            music_stop();
+        }
+    }
+}
+
+} // namespace

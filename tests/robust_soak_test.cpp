@@ -1,0 +1,317 @@
+// Soak: an hour of seeded random play per level through the real modules,
+// tick by tick in the game loop's order, checking after every tick that no
+// module wrote outside the map or its tables and that the player record
+// stays in its ranges.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "allegro_fixture.h"
+#include "background.h"
+#include "boss.h"
+#include "collapse.h"
+#include "enemy.h"
+#include "explosion.h"
+#include "hud.h"
+#include "map.h"
+#include "music.h"
+#include "player.h"
+
+namespace
+{
+
+constexpr long HOUR_OF_TICKS = 216000; // 60 ticks a second
+constexpr int GUARD = 64;              // guard bytes on each side of the columns
+constexpr uint8_t GUARD_BYTE = 0xA5;
+constexpr int GAME_OVER_TICKS = 300; // how long a game over runs before a new game
+constexpr int DRAW_EVERY = 4;        // ticks between drawn frames
+
+// Ticks per level: SNOW_SOAK_TICKS overrides the hour (for a quick local run).
+long soak_ticks()
+{
+    const char *text = getenv("SNOW_SOAK_TICKS");
+    long ticks = text ? atol(text) : 0;
+    return ticks > 0 ? ticks : HOUR_OF_TICKS;
+}
+
+// A small deterministic generator (xorshift32), so that a failing run can be
+// replayed from its seed.
+struct RANDOM {
+    uint32_t state;
+    uint32_t next()
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
+};
+
+// Random play in runs of held buttons. Half the attempts wander (biased to
+// the right); the other half run right and jump at walls and pits ahead,
+// with some noise, so that the snowman also gets deep into each level and
+// meets its enemies, hurdles, the collapse's far end and the battle.
+struct INPUT {
+    RANDOM random;
+    bool guided = false;
+    int left = 0;    // ticks before the next choice
+    int buttons = 0; // bit 0 left, bit 1 right, bit 2 jump
+    int jump_left = 0;
+
+    void new_attempt() { guided = random.below(2) == 1; }
+
+    void advance(const PLAYER &p, const MAP *map)
+    {
+        if (guided && random.below(100) >= 8) {
+            guide(p, map);
+            return;
+        }
+        if (left-- > 0)
+            return;
+        left = 1 + random.below(45);
+        int way = random.below(100);
+        buttons = way < 62 ? 2 : way < 80 ? 1 : 0;
+        if (random.below(100) < 45)
+            buttons |= 4;
+    }
+
+    void guide(const PLAYER &p, const MAP *map)
+    {
+        int px = p.x + map->scroll_offset;
+        int column = (px >= 0 ? px / TILESIZE : -1) + map->scroll_column;
+        int row = p.y / TILESIZE;
+        bool obstacle = false;
+        for (int ahead = 1; ahead <= 2; ahead++)
+            obstacle = obstacle || map_tile_solid(map, column + ahead, row) ||
+                       !map_tile_solid(map, column + ahead, row + 1);
+        if (obstacle && p.state == PLAYER_STANDING && jump_left <= 0)
+            jump_left = 8 + random.below(16);
+        buttons = 2 | (jump_left-- > 0 ? 4 : 0);
+    }
+};
+
+// The level's map with its columns moved between guard bytes, so that any
+// write beyond either end of the columns shows.
+struct GUARDED_MAP {
+    MAP *map = nullptr;
+    uint8_t *own_tiles = nullptr; // the map's own array, put back before map_destroy
+    std::vector<uint8_t> guarded;
+    int width = 0;
+
+    bool load(const char *path)
+    {
+        map = map_load(path);
+        if (!map)
+            return false;
+        width = map->width;
+        guarded.assign(static_cast<size_t>(width) + 2 * GUARD, GUARD_BYTE);
+        memcpy(guarded.data() + GUARD, map->tiles, width);
+        own_tiles = map->tiles;
+        map->tiles = guarded.data() + GUARD;
+        return true;
+    }
+
+    void release()
+    {
+        if (!map)
+            return;
+        map->tiles = own_tiles;
+        map_destroy(&map);
+    }
+
+    // Empty when everything is in place; otherwise what went wrong.
+    std::string check() const
+    {
+        if (map->width != width)
+            return "the map's width changed to " + std::to_string(map->width);
+        if (map->tiles != guarded.data() + GUARD)
+            return "the map's column pointer changed";
+        for (int i = 0; i < GUARD; i++) {
+            if (guarded[i] != GUARD_BYTE)
+                return "a byte " + std::to_string(GUARD - i) + " before column 0 was written";
+            if (guarded[GUARD + width + i] != GUARD_BYTE)
+                return "a byte " + std::to_string(i) + " after the last column was written";
+        }
+        return "";
+    }
+};
+
+std::string range_error(const char *name, long value, long low, long high)
+{
+    if (value >= low && value <= high)
+        return "";
+    return std::string(name) + " = " + std::to_string(value) + ", outside " + std::to_string(low) + ".." +
+           std::to_string(high);
+}
+
+// The tables, the collapse, the view and the player record in their ranges.
+std::string invariants(const GUARDED_MAP &level, const PLAYER &p)
+{
+    std::string error = level.check();
+    // During the battle's opening slide an offset of 30 stays for one step.
+    int offset_high = boss_battle_running() ? TILESIZE : TILESIZE - 1;
+    const std::string checks[] = {
+        range_error("scroll_offset", level.map->scroll_offset, -(TILESIZE - 1), offset_high),
+        range_error("enemy_index", enemy_index, 0, MAX_ENEMIES),
+        range_error("explosion_index", explosion_index, 0, MAX_EXPLOSIONS),
+        range_error("col_position", col_position, 0, level.width),
+        range_error("player state", p.state, PLAYER_STANDING, PLAYER_FALLING),
+        range_error("player direction", p.direction, FACING_RIGHT, FACING_LEFT),
+        range_error("player frame", p.frame, 0, 7),
+        range_error("player anim_delay", p.anim_delay, 0, PLAYER_ANIMATION_SPEED),
+        range_error("player y", p.y, 0, INT32_MAX),
+        range_error("player dying", p.dying, 0, INT32_MAX),
+    };
+    for (const std::string &check : checks)
+        if (error.empty())
+            error = check;
+    return error;
+}
+
+// One frame in the game loop's drawing order (the HUD or the letterbox last).
+void draw_frame(PLAYER *player, MAP *map, int level)
+{
+    background_display(map, level);
+    map_display(map);
+    if (boss_battle_running()) {
+        boss_display(player, map);
+    } else {
+        enemies_display(map);
+        player_display(player, map);
+    }
+    explosions_display(map);
+    if (boss_battle_running() >= 2)
+        boss_cinema_display();
+    else
+        hud_display(player);
+}
+
+struct SOAK_COUNTS {
+    long attempts = 0, deaths = 0, completions = 0, battles = 0, game_overs = 0;
+};
+
+// Plays the level from map_path for the given ticks with random input from
+// seed, in the game loop's tick order, restarting the attempt as the screen
+// flow does. Returns "" when every invariant held after every tick.
+std::string soak(int level, const char *map_path, long ticks, uint32_t seed, SOAK_COUNTS *counts)
+{
+    music_init();
+    srand(seed); // explosions draw their particle speeds from rand()
+    INPUT input;
+    input.random.state = seed ? seed : 1;
+
+    PLAYER player{};
+    GUARDED_MAP current;
+    if (!current.load(map_path))
+        return std::string(map_path) + " could not be loaded";
+    player_init(&player, current.map);
+    auto restart = [&]() {
+        current.release();
+        if (!current.load(map_path))
+            return false;
+        player_reset(&player, current.map);
+        boss_reset();
+        enemies_create(current.map, level);
+        collapse_start(level, 10, 1);
+        counts->attempts++;
+        input.new_attempt();
+        return true;
+    };
+    if (!restart())
+        return std::string(map_path) + " could not be loaded again";
+    long game_over_at = -1;
+    std::string error;
+
+    for (long tick = 0; tick < ticks && error.empty(); tick++) {
+        input.advance(player, current.map);
+        key[KEY_LEFT] = (input.buttons & 1) ? 1 : 0;
+        key[KEY_RIGHT] = (input.buttons & 2) ? 1 : 0;
+        key[KEY_S] = (input.buttons & 4) ? 1 : 0;
+        // Esc held through the battle: the outro at its end returns at once.
+        key[KEY_ESC] = boss_battle_running() ? 1 : 0;
+
+        MAP *map = current.map;
+        bool restart_now = false;
+        boss_try_battle(&player, map, level);
+        if (boss_battle_running()) {
+            key[KEY_ESC] = 1;
+            if (boss_battle_advance(&player, map) == -1) {
+                counts->battles++;
+                restart_now = true;
+            }
+        } else {
+            int result = player_advance(&player, map);
+            if (result == -1) {
+                if (player.lives >= 0)
+                    counts->deaths++;
+                player.lives--;
+                if (player.lives >= 0)
+                    restart_now = true;
+                else if (game_over_at < 0)
+                    game_over_at = tick;
+            } else if (result == 1) {
+                counts->completions++;
+                restart_now = true;
+            } else {
+                enemies_advance(map, &player);
+                collapse_advance(&player, map);
+            }
+        }
+        if (!restart_now)
+            explosions_advance();
+        music_buffer_refill();
+        key[KEY_ESC] = 0;
+
+        error = invariants(current, player);
+        if (error.empty() && tick % DRAW_EVERY == 0 && !restart_now) {
+            draw_frame(&player, current.map, level);
+            error = current.check();
+            if (!error.empty())
+                error = "drawing: " + error;
+        }
+        if (!error.empty())
+            error = "level " + std::to_string(level) + ", tick " + std::to_string(tick) + ": " + error;
+
+        if (game_over_at >= 0 && tick - game_over_at >= GAME_OVER_TICKS) {
+            counts->game_overs++;
+            game_over_at = -1;
+            player_init(&player, current.map); // a new game: 3 lives, score 0
+            restart_now = true;
+        }
+        if (restart_now && error.empty() && !restart())
+            error = std::string(map_path) + " could not be loaded again";
+    }
+    current.release();
+    boss_reset();
+    music_stop();
+    for (int k : {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC})
+        key[k] = 0;
+    return error;
+}
+
+class Soak : public AllegroTest, public ::testing::WithParamInterface<int> {
+};
+
+TEST_P(Soak, AnHourOfRandomPlayKeepsEveryInvariant)
+{
+    const int level = GetParam();
+    const long ticks = soak_ticks();
+    char path[32];
+    snprintf(path, sizeof path, "maps/level%d.map", level);
+    SOAK_COUNTS counts;
+    EXPECT_EQ("", soak(level, path, ticks, 1000u + level, &counts));
+    printf("level %d: %ld ticks, %ld attempts, %ld deaths, %ld completed, %ld battles, %ld game overs\n", level,
+           ticks, counts.attempts, counts.deaths, counts.completions, counts.battles, counts.game_overs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, Soak, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "level" + std::to_string(info.param);
+                         });
+
+} // namespace
