@@ -122,8 +122,14 @@ void _map_draw_powerup(const POWERUP *slot, int scroll_column, int scroll_offset
 {
     if (slot->empty != 0)
         return;
-    masked_blit(asset_bitmap(POWERUPS), buffer, slot->type * TILESIZE, 0,
-                (slot->x - scroll_column) * TILESIZE - scroll_offset, slot->y * TILESIZE, TILESIZE, TILESIZE);
+    // A file may place a slot anywhere; one wholly outside the buffer would be
+    // clipped away, so it is skipped before its position can overflow.
+    int64_t x = (static_cast<int64_t>(slot->x) - scroll_column) * TILESIZE - scroll_offset;
+    int64_t y = static_cast<int64_t>(slot->y) * TILESIZE;
+    if (x <= -TILESIZE || x >= buffer->w || y <= -TILESIZE || y >= buffer->h)
+        return;
+    masked_blit(asset_bitmap(POWERUPS), buffer, slot->type * TILESIZE, 0, static_cast<int>(x),
+                static_cast<int>(y), TILESIZE, TILESIZE);
 }
 
 } // namespace

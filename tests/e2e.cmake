@@ -10,7 +10,8 @@ function(snow_add_e2e script case timeout)
   add_test(NAME e2e_${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/${script}
       --game-dir ${SNOW_GAME_DIR} --artifacts ${SNOW_E2E_ARTIFACTS} ${case})
-  set_tests_properties(e2e_${case} PROPERTIES LABELS e2e TIMEOUT ${timeout})
+  # No __pycache__ in the source tree.
+  set_tests_properties(e2e_${case} PROPERTIES LABELS e2e TIMEOUT ${timeout} ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endfunction()
 
 foreach(case failure_a_sound failure_c_missing failure_c_short failure_c_wrong_kinds no_display log_unwritable)
@@ -19,4 +20,6 @@ endforeach()
 foreach(case normal_windowed normal_fullscreen)
   snow_add_e2e(test_startup.py ${case} 120)
 endforeach()
-snow_add_e2e(test_flow.py level_screen_flow 180)
+foreach(case level_screen_flow game_start)
+  snow_add_e2e(test_flow.py ${case} 180)
+endforeach()

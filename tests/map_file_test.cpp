@@ -1,5 +1,6 @@
 // Map files: the little-endian layout, the round trip and malformed files.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +16,11 @@ namespace
 
 using Bytes = std::vector<uint8_t>;
 
+// A file of this test alone, even while other build dirs run the same tests.
 std::string temp_path(const std::string &name)
 {
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "snow_map_" + test->name() + "_" + name;
+    return testing::TempDir() + "snow_map_" + std::to_string(getpid()) + "_" + test->name() + "_" + name;
 }
 
 void put32(Bytes &b, int32_t v)

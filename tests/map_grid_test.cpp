@@ -271,4 +271,19 @@ TEST_F(MapDraw, PowerupsAreDrawnOverTilesUnlessEmpty)
     EXPECT_EQ(drawn, 0);
 }
 
+TEST_F(MapDraw, PowerupFarOffTheMapDrawsNothing)
+{
+    // Column 143165577 is 4294967310 pixels away, which wraps to 14 in 32 bits.
+    Level level({"..", "..", "..", "..", "..", "..", "..", ".."});
+    level.map->powerups[0] = {143165577, 0, 0, {0, 0}, 0};
+    level.map->powerups[1] = {-143165577, 2, 1, {0, 0}, 0};
+    level.map->powerups[2] = {1, 71582789, 2, {0, 0}, 0}; // 2147483670 pixels down
+    map_display(level.map);
+    int lit = 0;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++)
+            lit += getpixel(buffer, x, y) != 0;
+    EXPECT_EQ(lit, 0);
+}
+
 } // namespace

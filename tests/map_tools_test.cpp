@@ -1,5 +1,6 @@
 // The level compiler and printer, run as the build runs them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,10 +14,11 @@
 namespace
 {
 
+// A file of this test alone, even while other build dirs run the same tests.
 std::string temp_path(const std::string &name)
 {
     const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-    return testing::TempDir() + "snow_tools_" + test->name() + "_" + name;
+    return testing::TempDir() + "snow_tools_" + std::to_string(getpid()) + "_" + test->name() + "_" + name;
 }
 
 std::string read_text(const std::string &path)

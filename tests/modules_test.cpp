@@ -123,8 +123,9 @@ TEST_P(ModuleTest, DumbLoadsItWithItsOwnFormatsLoader)
 {
     std::map<std::string, std::string> manifest = _manifest(GetParam());
     ASSERT_FALSE(manifest.empty()) << "no manifest for " << GetParam().file;
-    if (GetParam().is_it)
+    if (GetParam().is_it) {
         ASSERT_TRUE(_it_samples_safe(_module_path(GetParam()))) << "a sample is stereo and compressed";
+    }
     DUH *duh = _load(GetParam());
     ASSERT_NE(duh, nullptr) << GetParam().file;
     double seconds = duh_get_length(duh) / 65536.0;

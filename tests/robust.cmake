@@ -40,3 +40,6 @@ snow_add_e2e(robust_input.py robust_garbage_maps_and_music 120)
 
 # ---- Golden frames ----
 include(tests/golden/golden.cmake)
+
+# ---- Benchmarks (not tests; bench/run.sh builds and runs them) ----
+include(bench/bench.cmake)

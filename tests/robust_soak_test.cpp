@@ -309,6 +309,61 @@ TEST_P(Soak, AnHourOfRandomPlayKeepsEveryInvariant)
            ticks, counts.attempts, counts.deaths, counts.completions, counts.battles, counts.game_overs);
 }
 
+// A map file of the right length whose columns and power-up slots are
+// noise: it loads (the reader checks only the length), so the game has to
+// play it. Slot fields take wild values: far columns, rows off the map,
+// unknown types, odd empty flags.
+std::string write_noise_map(int level, int width, uint32_t seed)
+{
+    RANDOM random{seed};
+    std::vector<uint8_t> bytes;
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    put32(static_cast<uint32_t>(width));
+    for (int c = 0; c < width; c++)
+        bytes.push_back(static_cast<uint8_t>(random.next()));
+    for (int i = 0; i < MAX_POWERUPS; i++) {
+        bool wild = random.below(4) == 0;
+        put32(wild ? random.next() : static_cast<uint32_t>(random.below(width + 4) - 2));
+        put32(wild ? random.next() : static_cast<uint32_t>(random.below(MAP_ROWS + 2) - 1));
+        uint32_t type = wild ? random.next() : static_cast<uint32_t>(random.below(5));
+        bytes.push_back(static_cast<uint8_t>(type));
+        bytes.push_back(static_cast<uint8_t>(type >> 8));
+        bytes.push_back(static_cast<uint8_t>(random.next()));
+        bytes.push_back(static_cast<uint8_t>(random.next()));
+        put32(random.below(3) == 0 ? random.next() : 0);
+    }
+    std::string path = testing::TempDir() + "snow_noise_level" + std::to_string(level) + "_" +
+                       std::to_string(seed) + ".map";
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f)
+        return "";
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    return path;
+}
+
+TEST_P(Soak, NoiseMapOfTheRightLengthPlaysSafely)
+{
+    const int level = GetParam();
+    MAP *real = nullptr;
+    char real_path[32];
+    snprintf(real_path, sizeof real_path, "maps/level%d.map", level);
+    real = map_load(real_path);
+    ASSERT_NE(nullptr, real);
+    int width = real->width;
+    map_destroy(&real);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        std::string path = write_noise_map(level, width, 500u * level + seed);
+        ASSERT_NE("", path);
+        SOAK_COUNTS counts;
+        EXPECT_EQ("", soak(level, path.c_str(), 20000, seed, &counts)) << "noise map " << path;
+        remove(path.c_str());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, Soak, ::testing::Values(1, 2, 3, 4, 5),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "level" + std::to_string(info.param);

@@ -195,6 +195,10 @@ class GameRun:
         env = dict(os.environ)
         env["HOME"] = self.folder  # no ~/.allegrorc of the user's
         env.pop("ALLEGRO", None)
+        # In a sanitizer build: ALSA and the library's loaded-then-unloaded
+        # driver modules leak at exit, and checking those leaks takes minutes.
+        # Memory errors still end the run; the unit tests check for leaks.
+        env.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         if self.use_display:
             self._start_xvfb()
             env["DISPLAY"] = self.display

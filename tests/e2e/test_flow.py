@@ -141,7 +141,45 @@ def check_sound(raw, marks, artifacts):
     check(windows["level screen"] < 0.001, "the level screen is not silent (%s)" % report)
 
 
-CASES = {"level_screen_flow": level_screen_flow}
+def game_start(game_dir, artifacts):
+    """S on the level screen starts level 1: the game runs and draws (a
+    picture that is not the level screen), the snowman walks with the cursor
+    key held, and Esc leads back to the second title screen."""
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "music/breeze.xm")
+    with GameRun(game_dir, artifacts=artifacts) as run:
+        title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        run.press("Escape")  # Esc on the first title screen ends the game at once
+        status = run.wait_exit(15)
+        check(status == 0, "exit status %d after Esc on the first title screen" % status)
+        check(run.log().endswith(b"Displaying first title screen...\nCleaning up...\n"),
+              "log.txt after Esc on the first title screen: %r" % run.log())
+    with GameRun(game_dir, artifacts=artifacts) as run:
+        title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        run.press("space")
+        intro = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()), 10,
+                             "the intro")
+        run.press("Escape")
+        title2 = run.wait_stable(15, "the second title screen",
+                                 accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
+        run.press("s")
+        run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after S")
+        run.press("s")
+        first = run.wait_for(lambda: (lambda now: now if not level_screen_shown(now) else None)(run.screenshot()),
+                             10, "level 1 after S on the level screen")
+        run.screenshot("level1-start")
+        run.press("Right", hold=1.5)
+        walked = run.screenshot("level1-walked")
+        check(walked.differs(first), "nothing moved while the cursor key was held")
+        run.press("Escape")
+        run.wait_stable(15, "the second title screen after Esc in the game",
+                        accept=lambda image: not image.differs(title2))
+        run.press("Escape")
+        status = run.wait_exit(15)
+        check(status == 0, "exit status %d, expected 0; stderr:\n%s" % (status, run.stderr_text()))
+        check(run.log() == FLOW_LOG, "log.txt:\n%r\nexpected:\n%r" % (run.log(), FLOW_LOG))
+
+
+CASES = {"level_screen_flow": level_screen_flow, "game_start": game_start}
 
 if __name__ == "__main__":
     sys.exit(main(CASES))

@@ -116,7 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     if (map->scroll_column != 0 || map->scroll_offset != 0)
         abort();
     query_everything(map);
-    draw_everywhere(map);
+    static const bool draw = !getenv("SNOW_FUZZ_NO_DRAW"); // to explore past a drawing fault
+    if (draw)
+        draw_everywhere(map);
 
     // Loaded and saved unchanged, a map is the file it came from.
     map_save(map, out.path.c_str());

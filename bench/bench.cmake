@@ -1,0 +1,24 @@
+# Benchmark programs, built only on demand (bench/run.sh builds bench_tools);
+# they are never tests: speed is measured, not asserted.
+set(SNOW_BENCH_DIR ${CMAKE_BINARY_DIR}/bench)
+find_package(Threads REQUIRED)
+
+add_executable(bench_bare_loop EXCLUDE_FROM_ALL bench/bare_loop.cpp)
+target_link_libraries(bench_bare_loop PRIVATE ${ALDMB_LIBRARY} ${DUMB_LIBRARY} PkgConfig::ALLEGRO m)
+
+add_executable(bench_headless_ticks EXCLUDE_FROM_ALL bench/headless_ticks.cpp)
+target_link_libraries(bench_headless_ticks PRIVATE snowcore)
+
+add_executable(bench_tick_probe EXCLUDE_FROM_ALL bench/tick_probe.cpp)
+target_link_libraries(bench_tick_probe PRIVATE snowcore Threads::Threads)
+
+add_library(bench_present_shim MODULE EXCLUDE_FROM_ALL bench/present_shim.c)
+target_link_libraries(bench_present_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
+
+foreach(target bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim)
+  target_compile_options(${target} PRIVATE ${SNOW_WARNINGS})
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR}
+                                             LIBRARY_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR})
+endforeach()
+add_custom_target(bench_tools DEPENDS bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim
+                                      snowgame_windowed)

@@ -1,0 +1,305 @@
+"""The game's benchmarks, each against the bare presentation loop in the
+same run. Python 3 standard library only; needs Xvfb and xdotool.
+
+    bench.py --build <build-dir> all [--seconds 20]
+    bench.py --build <build-dir> frames|title|startup|headless|memory
+    bench.py --build <build-dir> loaded [--seconds 600]
+
+CPU is utime + stime from /proc/<pid>/stat; presented frames are counted by
+bench/present_shim.c (LD_PRELOAD), which also notes the first frame's time.
+Sound goes to ALSA's file plugin writing to /dev/null, so that the modules
+are really rendered although the machine has no sound card.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def fail(message):
+    print("bench: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+class Display:
+    """An Xvfb of its own, ended by its PID."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
+                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            if time.monotonic() > deadline or self.xvfb.poll() is not None:
+                fail("Xvfb did not start")
+            ready, _, _ = select.select([read_end], [], [], 1)
+            if ready:
+                number += os.read(read_end, 16)
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        self.xvfb.send_signal(signal.SIGTERM)
+        try:
+            self.xvfb.wait(5)
+        except subprocess.TimeoutExpired:
+            self.xvfb.kill()
+            self.xvfb.wait()
+
+    def key(self, action, name):
+        subprocess.run(["xdotool", "mousemove", "320", "240"], env=dict(os.environ, DISPLAY=self.name),
+                       check=True)
+        subprocess.run(["xdotool", action, name], env=dict(os.environ, DISPLAY=self.name), check=True)
+
+    def press(self, name, hold=0.25):
+        self.key("keydown", name)
+        time.sleep(hold)
+        self.key("keyup", name)
+
+
+class Program:
+    """A program under the display, in a run folder beside the game's data,
+    with the frame-counting shim and sound into /dev/null."""
+
+    def __init__(self, bench, display, argv, with_shim=True):
+        self.folder = tempfile.mkdtemp(prefix="snow-bench-")
+        for name in ("data.dat", "maps", "music"):
+            os.symlink(os.path.join(bench.game_dir, name), os.path.join(self.folder, name))
+        program = argv[0]
+        if os.path.dirname(program) == bench.game_dir:
+            shutil.copy2(program, self.folder)  # the library reads allegro.cfg beside its program
+            argv = ["./" + os.path.basename(program)] + argv[1:]
+        self.present_path = os.path.join(self.folder, "present.bin")
+        conf = os.path.join(self.folder, "alsa.conf")
+        with open(conf, "w") as f:
+            f.write('pcm.!default { type file; slave.pcm "null"; file "/dev/null"; format "raw" }\n')
+        env = dict(os.environ, DISPLAY=display.name, HOME=self.folder,
+                   ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + conf)
+        if with_shim:
+            env["LD_PRELOAD"] = bench.shim
+            env["SNOW_BENCH_PRESENT"] = self.present_path
+        self.started = time.monotonic()
+        self.process = subprocess.Popen(argv, cwd=self.folder, env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+
+    def cpu_seconds(self):
+        with open("/proc/%d/stat" % self.process.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
+
+    def peak_memory_kib(self):
+        with open("/proc/%d/status" % self.process.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return 0
+
+    def presented(self):
+        """(first frame time or None, frames presented)."""
+        try:
+            with open(self.present_path, "rb") as f:
+                raw = f.read(16)
+        except OSError:
+            return None, 0
+        if len(raw) < 16:
+            return None, 0
+        first, frames = struct.unpack("dd", raw)
+        return (first or None), int(frames)
+
+    def wait_first_frame(self, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            first, _ = self.presented()
+            if first:
+                return first
+            if self.process.poll() is not None:
+                fail("%s ended before its first frame" % self.process.args[0])
+            time.sleep(0.005)
+        fail("no frame from %s within %d s" % (self.process.args[0], timeout))
+
+    def window(self, seconds):
+        """CPU seconds, frames and wall seconds over the next `seconds`."""
+        cpu0, (_, frames0), wall0 = self.cpu_seconds(), self.presented(), time.monotonic()
+        time.sleep(seconds)
+        cpu1, (_, frames1), wall1 = self.cpu_seconds(), self.presented(), time.monotonic()
+        return cpu1 - cpu0, frames1 - frames0, wall1 - wall0
+
+    def end(self, timeout=15):
+        try:
+            self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.process.send_signal(signal.SIGTERM)
+            self.process.wait(5)
+        output = self.process.stdout.read().decode(errors="replace")
+        shutil.rmtree(self.folder, ignore_errors=True)
+        return output
+
+
+def describe(name, cpu, frames, wall):
+    per_frame = 1000 * cpu / frames if frames else float("nan")
+    print("  %-34s %6.2f %% of a core, %7.1f frames/s, %.3f ms CPU per presented frame"
+          % (name, 100 * cpu / wall, frames / wall, per_frame))
+    return per_frame
+
+
+class Bench:
+    def __init__(self, build_dir, seconds):
+        self.build_dir = os.path.abspath(build_dir)
+        self.game_dir = os.path.join(self.build_dir, "game")
+        self.bench_dir = os.path.join(self.build_dir, "bench")
+        self.shim = os.path.join(self.bench_dir, "libbench_present_shim.so")
+        self.seconds = seconds
+        for tool in ("Xvfb", "xdotool"):
+            if not shutil.which(tool):
+                fail("%s is missing (tools/install-deps.sh)" % tool)
+        for path in (self.shim, os.path.join(self.game_dir, "snowgame_windowed"),
+                     os.path.join(self.game_dir, "data.dat")):
+            if not os.path.exists(path):
+                fail("%s is missing: run bench/run.sh, which builds it" % path)
+
+    def tool(self, name):
+        return os.path.join(self.bench_dir, name)
+
+    def bare_loop(self, display, extra=()):
+        bare = Program(self, display, [self.tool("bench_bare_loop"), str(self.seconds + 3)] + list(extra))
+        bare.wait_first_frame()
+        time.sleep(2)
+        result = bare.window(self.seconds)
+        bare.end(30)
+        return result
+
+    def game(self, display):
+        return Program(self, display, [os.path.join(self.game_dir, "snowgame_windowed")])
+
+    def quit_game(self, display, game, screens):
+        """Esc on each screen still to leave, then the status."""
+        for _ in range(screens):
+            display.press("Escape")
+            time.sleep(0.7)
+        game.end(15)
+        return game.process.returncode
+
+    # (a) the game's own work on top of the presentation
+    def frames(self):
+        print("(a) playing level 1 (right and S held) against the bare loop, %d s each" % self.seconds)
+        with Display() as display:
+            game = self.game(display)
+            game.wait_first_frame()
+            time.sleep(1.5)
+            display.press("space")   # first title screen
+            time.sleep(1.5)
+            display.press("Escape")  # the intro
+            time.sleep(1.5)
+            display.press("s")       # second title screen
+            time.sleep(1.0)
+            display.press("s")       # the level screen
+            time.sleep(0.5)
+            display.key("keydown", "Right")
+            display.key("keydown", "s")
+            time.sleep(2)
+            cpu, frames, wall = game.window(self.seconds)
+            display.key("keyup", "s")
+            display.key("keyup", "Right")
+            self.peak_kib = game.peak_memory_kib()
+            self.quit_game(display, game, 2)
+            game_ms = describe("game, level 1", cpu, frames, wall)
+            bare_ms = describe("bare loop", *self.bare_loop(display))
+        if frames / wall > 65:
+            print("  (more than 60 frames/s: the level screen after a death was part of the window)")
+        print("  the game's own work: %+.1f %% over the bare loop's cost per frame (limit +15 %%)"
+              % (100 * (game_ms / bare_ms - 1)))
+
+    # (b) the title screen with its module
+    def title(self):
+        print("(b) first title screen with music/dolocron.xm against the bare loop with it, %d s each"
+              % self.seconds)
+        with Display() as display:
+            game = self.game(display)
+            game.wait_first_frame()
+            time.sleep(2)
+            cpu, frames, wall = game.window(self.seconds)
+            self.quit_game(display, game, 1)
+            describe("game, first title screen", cpu, frames, wall)
+            module = os.path.join(self.game_dir, "music", "dolocron.xm")
+            describe("bare loop, module, every pass", *self.bare_loop(display, [module, "--every-pass"]))
+            describe("bare loop, module, 60 Hz", *self.bare_loop(display, [module]))
+            describe("bare loop, no module, 60 Hz", *self.bare_loop(display))
+
+    # (c) start-up to the first presented frame
+    def startup(self, runs=5):
+        print("(c) start-up to the first presented frame, median of %d" % runs)
+        game_times, bare_times = [], []
+        with Display() as display:
+            for _ in range(runs):
+                game = self.game(display)
+                game_times.append(game.wait_first_frame() - game.started)
+                time.sleep(0.5)
+                self.quit_game(display, game, 1)
+                bare = Program(self, display, [self.tool("bench_bare_loop"), "0.5"])
+                bare_times.append(bare.wait_first_frame() - bare.started)
+                bare.end(10)
+        print("  game %.1f ms (%s), bare loop %.1f ms"
+              % (1000 * statistics.median(game_times), ", ".join("%.0f" % (1000 * t) for t in game_times),
+                 1000 * statistics.median(bare_times)))
+
+    # (d) headless logic speed
+    def headless(self):
+        print("(d) headless ticks per second of the full tick order")
+        output = subprocess.run([self.tool("bench_headless_ticks"), "60000"], cwd=self.game_dir,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, check=True).stdout.decode()
+        for line in output.splitlines():
+            print("  " + line)
+
+    # (e) peak memory of the game, measured during (a)
+    def memory(self):
+        if not hasattr(self, "peak_kib"):
+            self.frames()
+        print("(e) peak resident memory of the game after the title screens and %d s of level 1: %d KiB"
+              % (self.seconds, self.peak_kib))
+
+    # 7: sixty ticks a second on a loaded machine
+    def loaded(self):
+        print("loaded run: %d s of level 1 in the real game loop, two busy loops beside it" % self.seconds)
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+        try:
+            with Display() as display:
+                probe = Program(self, display, [self.tool("bench_tick_probe"), str(self.seconds)])
+                output = probe.end(self.seconds + 60)
+        finally:
+            for process in busy:
+                process.kill()
+                process.wait()
+        for line in output.splitlines():
+            print("  " + line)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True, help="the build dir (with game/ and bench/)")
+    parser.add_argument("--seconds", type=int, default=20)
+    parser.add_argument("what", choices=["all", "frames", "title", "startup", "headless", "memory", "loaded"])
+    args = parser.parse_args()
+    bench = Bench(args.build, args.seconds)
+    if args.what == "all":
+        for step in (bench.frames, bench.title, bench.startup, bench.headless, bench.memory):
+            step()
+    else:
+        getattr(bench, args.what)()
+
+
+if __name__ == "__main__":
+    main()
