@@ -4,5 +4,6 @@ target_compile_definitions(modules_writer_test PRIVATE SNOW_MODWRITER="$<TARGET_
 add_dependencies(modules_writer_test snow_modwriter)
 
 snow_add_test(modules_test tests/modules_test.cpp)
-target_compile_definitions(modules_test PRIVATE SNOW_MUSIC_MANIFEST_DIR="${SNOW_MUSIC_MANIFEST_DIR}")
-add_dependencies(modules_test music)
+target_compile_definitions(modules_test PRIVATE SNOW_MUSIC_MANIFEST_DIR="${SNOW_MUSIC_MANIFEST_DIR}"
+                                                SNOW_MODWRITER="$<TARGET_FILE:snow_modwriter>")
+add_dependencies(modules_test music snow_modwriter)
