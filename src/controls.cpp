@@ -4,50 +4,57 @@
 #include <allegro.h>
 
 // Each button is one entry of the library's key-state table, which the
-// keyboard handler keeps up to date; nonzero while the key is held.
+// keyboard handler keeps up to date; nonzero while the key is held. The
+// table holds plain chars, so the entry is widened with its sign whatever
+// the platform's char is.
+static int _held(int scancode)
+{
+    return static_cast<signed char>(key[scancode]);
+}
+
 int button_A(void)
 {
-    return key[KEY_Z];
+    return _held(KEY_Z);
 }
 int button_B(void)
 {
-    return key[KEY_S];
+    return _held(KEY_S);
 }
 int button_X(void)
 {
-    return key[KEY_X];
+    return _held(KEY_X);
 }
 int button_Y(void)
 {
-    return key[KEY_A];
+    return _held(KEY_A);
 }
 int button_L(void)
 {
-    return key[KEY_Q];
+    return _held(KEY_Q);
 }
 int button_R(void)
 {
-    return key[KEY_W];
+    return _held(KEY_W);
 }
 int button_Exit(void)
 {
-    return key[KEY_ESC];
+    return _held(KEY_ESC);
 }
 int d_left(void)
 {
-    return key[KEY_LEFT];
+    return _held(KEY_LEFT);
 }
 int d_right(void)
 {
-    return key[KEY_RIGHT];
+    return _held(KEY_RIGHT);
 }
 int d_up(void)
 {
-    return key[KEY_UP];
+    return _held(KEY_UP);
 }
 int d_down(void)
 {
-    return key[KEY_DOWN];
+    return _held(KEY_DOWN);
 }
 
 // A key still held from the screen before reads as released until the

@@ -562,9 +562,10 @@ void start_every_level()
 TEST_F(ShellFlow, GamesAdvanceRetryAndReturnToTheSecondTitle)
 {
     title1_results = {0};
-    title2_results = {0, -1};
+    title2_results = {0, 0, -1};
     start_every_level();
     // Level 1 done; a life lost in level 2, then done; Esc in level 3.
+    // The second game starts again at level 1, where Esc ends it too.
     // Each outcome comes at a game's second tick, after a first tick in
     // which the collapse has shaken the screen.
     std::vector<int> outcomes = {1, -1, 1};
@@ -579,15 +580,18 @@ TEST_F(ShellFlow, GamesAdvanceRetryAndReturnToTheSecondTitle)
     };
     title();
     EXPECT_EQ(maps_loaded, (std::vector<std::string>{"maps/level1.map", "maps/level1.map", "maps/level2.map",
-                                                     "maps/level2.map", "maps/level3.map"}));
-    EXPECT_EQ(music_played, (std::vector<std::string>{"music/breeze.xm", "stop", "music/breeze.xm", "stop",
-                                                      "music/breeze.xm", "stop", "music/breeze.xm", "stop",
-                                                      "music/terror.xm"}));
-    EXPECT_EQ(count("player_init"), 1);
-    EXPECT_EQ(count("player_reset"), 4);
-    EXPECT_EQ(count("title2"), 2);
+                                                     "maps/level2.map", "maps/level3.map", "maps/level1.map",
+                                                     "maps/level1.map"}));
+    EXPECT_EQ(music_played,
+              (std::vector<std::string>{"music/breeze.xm", "stop", "music/breeze.xm", "stop",
+                                        "music/breeze.xm", "stop", "music/breeze.xm", "stop",
+                                        "music/terror.xm", "music/breeze.xm", "stop", "music/breeze.xm"}));
+    EXPECT_EQ(count("player_init"), 2) << "every new game starts with 3 lives and score 0";
+    EXPECT_EQ(count("player_reset"), 5);
+    EXPECT_EQ(count("title2"), 3);
     EXPECT_EQ(count("intro"), 1);
-    EXPECT_EQ(shake_at_level_screen, (std::vector<int>{0, 0, 0, 0})) << "screen_shake is 0 after every game";
+    EXPECT_EQ(shake_at_level_screen, (std::vector<int>{0, 0, 0, 0, 0}))
+        << "screen_shake is 0 after every game";
     EXPECT_EQ(screen_shake, 0);
     EXPECT_EQ(maps_alive, 0) << "every map released, the last one when title returns";
 }

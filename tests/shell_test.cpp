@@ -36,7 +36,7 @@ void release_all_keys()
 
 } // namespace
 
-TEST(Buttons, EachReadsOnlyItsOwnKeyWithItsSign)
+TEST(ShellButtons, EachReadsOnlyItsOwnKeyWithItsSign)
 {
     snow_test_start_allegro();
     for (const ButtonCase &pressed : button_cases) {
@@ -49,7 +49,7 @@ TEST(Buttons, EachReadsOnlyItsOwnKeyWithItsSign)
     release_all_keys();
 }
 
-TEST(Buttons, ClearButtonsForgetsFaceShoulderAndExitButNotThePad)
+TEST(ShellButtons, ClearButtonsForgetsFaceShoulderAndExitButNotThePad)
 {
     snow_test_start_allegro();
     for (const ButtonCase &c : button_cases)
@@ -62,7 +62,7 @@ TEST(Buttons, ClearButtonsForgetsFaceShoulderAndExitButNotThePad)
     release_all_keys();
 }
 
-TEST(Buttons, KeyBufferWrappers)
+TEST(ShellButtons, KeyBufferWrappers)
 {
     snow_test_start_allegro(); // no keyboard driver: keys come from simulate_keypress
     clear_keybuf();
@@ -78,7 +78,7 @@ TEST(Buttons, KeyBufferWrappers)
 
 // Rows of the buffer in distinct colours, and a marker on the display, so
 // every display row tells which buffer row (or nothing) it shows.
-class FlipScreen : public ::testing::Test
+class ShellFlipScreen : public ::testing::Test
 {
   protected:
     static constexpr int MARKER_R = 250, MARKER_G = 4, MARKER_B = 250;
@@ -97,7 +97,7 @@ class FlipScreen : public ::testing::Test
     static int marker() { return makecol(MARKER_R, MARKER_G, MARKER_B); }
 };
 
-TEST_F(FlipScreen, ShakeShiftsThePictureAndLeavesUncoveredRows)
+TEST_F(ShellFlipScreen, ShakeShiftsThePictureAndLeavesUncoveredRows)
 {
     ASSERT_EQ(SCREEN_W, 640);
     ASSERT_EQ(SCREEN_H, 480);
@@ -143,7 +143,7 @@ const DatafileCase datafile_cases[] = {
 
 } // namespace
 
-TEST(DatafileCheck, CountAndKindOfEveryPosition)
+TEST(ShellDatafileCheck, CountAndKindOfEveryPosition)
 {
     DATAFILE *catalogue = snow_test_make_catalogue();
     for (const DatafileCase &c : datafile_cases) {
@@ -158,7 +158,7 @@ TEST(DatafileCheck, CountAndKindOfEveryPosition)
     EXPECT_EQ(shell_datafile_ok(nullptr), 0);
 }
 
-TEST(DatafileCheck, AnObjectWithNothingLoadedIsRefused)
+TEST(ShellDatafileCheck, AnObjectWithNothingLoadedIsRefused)
 {
     DATAFILE *catalogue = snow_test_make_catalogue();
     std::vector<DATAFILE> file(catalogue, catalogue + ASSET_COUNT + 1);

@@ -87,13 +87,33 @@ def failure_a(game_dir, artifacts):
         failure(log, "Unable to init sound driver!", program, prepare=unopenable_sound)(game_dir, artifacts)
 
 
+def failure_b_screen(game_dir, artifacts):
+    """The full-screen program asks the library to choose its driver, and
+    allegro.cfg can name that driver: DGA2 cannot open under Xvfb, so the
+    mode cannot be set. (The windowed program ignores that setting, and no
+    run folder was found in which its window cannot open.)"""
+    def unopenable_screen(folder):
+        with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+            f.write("[graphics]\ngfx_card = DGA2\n")
+    log = HEAD + (b"Installing Sound...\n"
+                  b"Music (MikMod) init...\n"
+                  b"Setting up screen...\n"
+                  b"Error while trying to set up screen!")
+    failure(log, "Error while trying to set up screen!", "snowgame", prepare=unopenable_screen)(
+        game_dir, artifacts)
+
+
 LOG_C = UP_TO_DATA + b"Unable to load Datafile: data.dat"
 
 
 def failure_c_missing(game_dir, artifacts):
+    def old_log(folder):
+        # A longer log of an earlier run: nothing of it may remain.
+        with open(os.path.join(folder, "log.txt"), "wb") as f:
+            f.write(b"a log of an earlier run\n" * 100)
     for program in ("snowgame_windowed", "snowgame"):
-        failure(LOG_C, "Unable to load Datafile: data.dat", program, data_files=("maps", "music"))(
-            game_dir, artifacts)
+        failure(LOG_C, "Unable to load Datafile: data.dat", program, prepare=old_log,
+                data_files=("maps", "music"))(game_dir, artifacts)
 
 
 def with_datafile(kinds):
@@ -138,6 +158,7 @@ CASES = {
     "normal_windowed": normal_run("snowgame_windowed"),
     "normal_fullscreen": normal_run("snowgame"),
     "failure_a_sound": failure_a,
+    "failure_b_screen": failure_b_screen,
     "failure_c_missing": failure_c_missing,
     "failure_c_short": failure_c_short,
     "failure_c_wrong_kinds": failure_c_wrong_kinds,
