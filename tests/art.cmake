@@ -11,3 +11,13 @@ add_test(NAME art_rebuild_identical
           -DSOURCES=${CMAKE_SOURCE_DIR}/assets/art -DWORK=${CMAKE_BINARY_DIR}/art_rebuild
           -DBUILT=${SNOW_GAME_DIR}/data.dat -DPACK=${CMAKE_SOURCE_DIR}/tools/art/pack.cmake
           -P ${CMAKE_SOURCE_DIR}/tools/art/check_rebuild.cmake)
+
+# Allegro's own `dat -l` sees the 32 objects in catalogue order, each of its kind.
+add_test(NAME art_dat_listing
+  COMMAND ${CMAKE_COMMAND} -DDAT=${SNOW_DAT} -DBUILT=${SNOW_GAME_DIR}/data.dat
+          -P ${CMAKE_SOURCE_DIR}/tools/art/check_listing.cmake)
+
+# Every screen drawn by the game's own code over the real data: no frame
+# presented shows the mask colour.
+snow_add_test(art_frames_test tests/art_frames_test.cpp)
+add_dependencies(art_frames_test art_data level_level1 level_level2 level_level3 level_level4 level_level5)

@@ -148,6 +148,33 @@ TEST_F(ArtData, MaskedCellsShowTheirFigureOnTheMaskColour)
     }
 }
 
+TEST_F(ArtData, FiguresAreNotCutOffByTheirCells)
+{
+    // Every figure is ringed by its outline, so a figure that runs out of its
+    // cell shows a colour other than the outline on the cell's top row or
+    // side columns. (The melting snowman's puddle may run to the edges.)
+    const int ink = makecol(22, 26, 46);
+    struct Strip {
+        const char *name;
+        int index, cells;
+    } strips[] = {
+        {"PLAYER_RIGHT", PLAYER_RIGHT, 8}, {"BOSS", BOSS, 8},         {"POWERUPS", POWERUPS, 4},
+        {"ENEMY_STILL", ENEMY_STILL, 1},   {"ENEMY_LEFT", ENEMY_LEFT, 1}, {"ENEMY_RIGHT", ENEMY_RIGHT, 1},
+    };
+    for (const Strip &s : strips) {
+        BITMAP *b = asset_bitmap(s.index);
+        for (int c = 0; c < s.cells; c++)
+            for (int i = 0; i < CELL; i++) {
+                const int edge[3][2] = {{i, 0}, {0, i}, {CELL - 1, i}};
+                for (const auto &p : edge) {
+                    int colour = getpixel(b, c * CELL + p[0], p[1]);
+                    EXPECT_TRUE(colour == mask_colour() || colour == ink)
+                        << s.name << " cell " << c << " is cut at (" << p[0] << ", " << p[1] << ")";
+                }
+            }
+    }
+}
+
 TEST_F(ArtData, LeftStripsMirrorTheRightOnes)
 {
     for (int pair : {0, 1}) {
@@ -283,9 +310,9 @@ TEST_F(ArtData, FontCoversPrintableAsciiAndFitsTheStoryLines)
     EXPECT_LE(text_length(f, "Design, Code, GFX and Music"), 300);
 }
 
-TEST_F(ArtData, SamplesAreShortMonoLevelledAndStartAndEndQuietly)
+TEST_F(ArtData, SamplesAreShortMonoLevelledDistinctAndStartAndEndQuietly)
 {
-    double loudness[6];
+    double loudness[6], length[6], pitch[6];
     for (int i = 0; i < 6; i++) {
         SAMPLE *s = asset_sample(SND_DEATH + i);
         ASSERT_TRUE(s->bits == 8 || s->bits == 16);
@@ -299,13 +326,27 @@ TEST_F(ArtData, SamplesAreShortMonoLevelledAndStartAndEndQuietly)
                 return (((unsigned short *)s->data)[k] - 32768) / 32768.0;
             return (((unsigned char *)s->data)[k] - 128) / 128.0;
         };
-        EXPECT_LT(std::fabs(value(0)), 0.01) << "sample " << i << " clicks at its start";
-        EXPECT_LT(std::fabs(value(s->len - 1)), 0.01) << "sample " << i << " clicks at its end";
+        // Faded in and out: the first and last millisecond stay near silence.
+        unsigned long ms = s->freq / 1000;
+        for (unsigned long k = 0; k < ms; k++) {
+            EXPECT_LT(std::fabs(value(k)), 0.05) << "sample " << i << " clicks at its start";
+            EXPECT_LT(std::fabs(value(s->len - 1 - k)), 0.05) << "sample " << i << " clicks at its end";
+        }
         double sum = 0;
-        for (unsigned long k = 0; k < s->len; k++)
+        int crossings = 0;
+        for (unsigned long k = 0; k < s->len; k++) {
             sum += value(k) * value(k);
+            crossings += k > 0 && (value(k) < 0) != (value(k - 1) < 0);
+        }
         loudness[i] = std::sqrt(sum / s->len);
+        length[i] = seconds;
+        pitch[i] = crossings / seconds;
     }
     for (int i = 1; i < 6; i++)
         EXPECT_NEAR(loudness[i] / loudness[0], 1.0, 0.35) << "sample " << i << " is not levelled";
+    // Distinct: no two alike in both length and pitch (zero crossings a second).
+    for (int i = 0; i < 6; i++)
+        for (int j = i + 1; j < 6; j++)
+            EXPECT_TRUE(std::fabs(length[i] / length[j] - 1) > 0.1 || std::fabs(pitch[i] / pitch[j] - 1) > 0.2)
+                << "samples " << i << " and " << j << " sound alike";
 }

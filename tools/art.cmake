@@ -30,3 +30,9 @@ add_custom_command(
   COMMENT "Drawing the art and packing data.dat"
   VERBATIM)
 add_custom_target(art_data ALL DEPENDS ${SNOW_GAME_DIR}/data.dat)
+
+# snow_art_export: unpacks a built data.dat into pictures and sample figures
+# for review (tools/art/review.sh); not part of the game.
+add_executable(snow_art_export EXCLUDE_FROM_ALL tools/art/art_export.cpp)
+target_compile_options(snow_art_export PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_art_export PRIVATE PkgConfig::ALLEGRO m)

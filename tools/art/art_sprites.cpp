@@ -185,8 +185,7 @@ Image sprite_player_right()
     poses[3].front_arm = -70;
     poses[3].back_arm = -70;
     // 4 rising: stretched, arms up.
-    poses[4].squash = -2;
-    poses[4].lift = 1;
+    poses[4].squash = -2; // stretched as tall as the cell allows: the head just fits
     poses[4].head_dy = -1;
     poses[4].front_arm = 60;
     poses[4].back_arm = 60;
@@ -359,24 +358,25 @@ static void draw_kid(Image &img, const View &v, bool surprised, bool hat, bool s
         if (v.s > 1.5)
             v_ball(img, v, 15.5, 2, 1.8, pal("snow2"), pal("snow1"), pal("snow0"), o);
         else // a pixel ball; the figure's outline frames it
-            v_poly(img, v, {14, 0.5, 17, 0.5, 17, 3, 14, 3}, pal("snow0"));
+            v_poly(img, v, {14, 1, 17, 1, 17, 3, 14, 3}, pal("snow0"));
     }
 }
 
 Image sprite_boss()
 {
     Image out(8 * CELL, CELL);
-    // Frame 0 stands; 1 is hit; 2..5 topple backwards; 6..7 lie in the snow.
+    // Frame 0 stands; 1 is hit; 2..4 topple backwards; 5..7 lie in the snow.
     const double angles[8] = {0, 0, 18, 40, 65, 90, 90, 90};
     for (int f = 0; f < 8; f++) {
         Image big(60, 60);
         View v;
         v.ox = 30;
         v.oy = 45;
-        draw_kid(big, v, f >= 1, f <= 5, false);
+        draw_kid(big, v, f >= 1, f <= 4, false); // the hat flies off as the kid lands
         outline(big, pal("outline"));
         // Toppling backwards = to the right, about the heels.
         Image turned = rotate(big, angles[f], 34, 45);
+        outline(turned, pal("outline")); // close the gaps the rotation tore into the outline
         // Fit into the cell: lowest drawn row on row 28, shifted to stay inside.
         int minx = 99, maxx = -1, maxy = -1;
         for (int y = 0; y < 60; y++)
@@ -387,14 +387,14 @@ Image sprite_boss()
                     maxy = std::max(maxy, y);
                 }
         int dx = 15 - 30;
-        if (minx + dx < 1)
-            dx = 1 - minx;
-        if (maxx + dx > 28)
-            dx = 28 - maxx;
+        if (minx + dx < 0)
+            dx = -minx;
+        if (maxx + dx > CELL - 1)
+            dx = CELL - 1 - maxx;
         int dy = 28 - maxy;
         Image cell(CELL, CELL);
         draw_sprite(cell, turned, dx, dy);
-        if (f == 6 || f == 7) { // the hat lies beside the kid
+        if (f >= 5) { // the hat lies beside the kid
             fill_ellipse(cell, 4, 26.5, 3.2, 1.6, pal("blue0"));
             cell.put(2, 25, pal("snow1"));
             cell.put(3, 25, pal("snow0"));

@@ -1,0 +1,252 @@
+// Every screen of the game drawn by its own code over the real data.dat, on a
+// virtual clock: the titles, the story, the level screens, a stretch of every
+// level, a game over and the boss battle with its close-ups and the outro.
+// Each frame presented is searched for the mask colour, which must never
+// reach the player's eyes: a masked picture drawn opaque shows it.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "allegro_fixture.h"
+#include "boss.h"
+#include "intro.h"
+#include "map.h"
+#include "music.h"
+#include "player.h"
+#include "shell.h"
+
+namespace
+{
+
+TIMER_DRIVER virtual_timer;
+int clock_ms;                  // the virtual clock
+int ticks_given;               // game ticks the virtual timer has counted so far
+std::function<void()> on_tick; // runs when a tick comes due, before the game takes it
+uintptr_t (*real_write_bank)(BITMAP *, int);
+
+// What the presented frames showed.
+struct Seen {
+    int frames = 0;        // frames presented
+    int masked_frames = 0; // frames with the mask colour somewhere
+    int cinema_frames = 0; // frames of the battle's close-ups
+    std::string first_masked;
+} seen;
+
+int mask_pixels_in_buffer(int *first_x, int *first_y)
+{
+    const uint16_t mask = static_cast<uint16_t>(makecol(255, 0, 255));
+    int n = 0;
+    for (int y = 0; y < buffer->h; y++) {
+        const uint16_t *row = reinterpret_cast<const uint16_t *>(buffer->line[y]);
+        for (int x = 0; x < buffer->w; x++)
+            if (row[x] == mask && n++ == 0) {
+                *first_x = x;
+                *first_y = y;
+            }
+    }
+    return n;
+}
+
+// flip_screen stretches buffer over the display from its top line: the
+// moment a frame is presented.
+uintptr_t checking_write_bank(BITMAP *bmp, int line)
+{
+    if (line == 0) {
+        seen.frames++;
+        seen.cinema_frames += boss_battle_running() >= 2;
+        int x = 0, y = 0, n = mask_pixels_in_buffer(&x, &y);
+        if (n > 0 && seen.masked_frames++ == 0)
+            seen.first_masked = std::to_string(n) + " mask pixels, the first at (" + std::to_string(x) +
+                                ", " + std::to_string(y) + ") in frame " + std::to_string(seen.frames);
+    }
+    return real_write_bank(bmp, line);
+}
+
+// rest() only moves the clock on; the 60 Hz timer counts along with it, and
+// a key waits in the key buffer at every pause, for the story screens.
+void virtual_rest(unsigned int ms, void (*)(void))
+{
+    clock_ms += ms;
+    while (ticks_given < clock_ms * 60 / 1000) {
+        ticks_given++;
+        if (on_tick)
+            on_tick();
+        timer_ticks++;
+    }
+    if (!keypressed())
+        simulate_keypress(KEY_SPACE << 8 | ' ');
+}
+
+// Runs right and jumps at walls and pits ahead, one decision a tick.
+struct RUNNER {
+    const PLAYER *player;
+    const MAP *const *map;
+    int jump_left = 0;
+
+    void tick()
+    {
+        const MAP *m = *map;
+        int px = player->x + m->scroll_offset;
+        int column = (px >= 0 ? px / TILESIZE : -1) + m->scroll_column;
+        int row = player->y / TILESIZE;
+        bool obstacle = false;
+        for (int ahead = 1; ahead <= 2; ahead++)
+            obstacle = obstacle || map_tile_solid(m, column + ahead, row) ||
+                       !map_tile_solid(m, column + ahead, row + 1);
+        if (obstacle && player->state == PLAYER_STANDING && jump_left <= 0)
+            jump_left = 16;
+        key[KEY_RIGHT] = 1;
+        key[KEY_S] = jump_left-- > 0;
+    }
+};
+
+class ArtFrames : public AllegroTest
+{
+  protected:
+    void SetUp() override
+    {
+        AllegroTest::SetUp();
+        snow_test_start_display();
+        music_init();
+        virtual_timer.rest = virtual_rest;
+        timer_driver = &virtual_timer;
+        real_write_bank = reinterpret_cast<uintptr_t (*)(BITMAP *, int)>(screen->write_bank);
+        screen->write_bank = reinterpret_cast<void *>(checking_write_bank);
+        log_file = tmpfile();
+        f_log = log_file;
+        clock_ms = ticks_given = 0;
+        on_tick = nullptr;
+        release_keys();
+        srand(7);
+    }
+
+    void TearDown() override
+    {
+        screen->write_bank = reinterpret_cast<void *>(real_write_bank);
+        timer_driver = nullptr; // the library must not shut a stand-in down
+        on_tick = nullptr;
+        release_keys();
+        boss_reset();
+        music_stop();
+        f_log = nullptr;
+        fclose(log_file);
+    }
+
+    static void release_keys()
+    {
+        for (int k = 0; k < KEY_MAX; k++)
+            key[k] = 0;
+        clear_keybuf();
+        screen_shake = 0;
+    }
+
+    // Runs one screen and expects it to present frames, none with the mask colour.
+    void expect_clean(const std::string &name, const std::function<void()> &run)
+    {
+        SCOPED_TRACE(name);
+        seen = Seen();
+        run();
+        EXPECT_GT(seen.frames, 0) << name << " presented nothing";
+        EXPECT_EQ(seen.masked_frames, 0) << name << ": " << seen.first_masked;
+    }
+
+    FILE *log_file = nullptr;
+};
+
+} // namespace
+
+TEST_F(ArtFrames, TitlesAndStoryShowNoMaskColour)
+{
+    expect_clean("title1", [] {
+        clear_keybuf();
+        EXPECT_EQ(0, title1());
+    });
+    expect_clean("intro", [] { EXPECT_EQ(0, intro()); });
+    expect_clean("title2", [] {
+        on_tick = [] { key[KEY_S] = ticks_given > 5; };
+        EXPECT_EQ(0, title2());
+    });
+    on_tick = nullptr;
+    key[KEY_S] = 0;
+    expect_clean("outro", [] { EXPECT_EQ(0, outro()); });
+}
+
+TEST_F(ArtFrames, LevelScreensShowNoMaskColour)
+{
+    for (int level = 1; level <= 5; level++)
+        expect_clean("level screen " + std::to_string(level), [level] {
+            int start = ticks_given;
+            on_tick = [start] { key[KEY_S] = ticks_given > start + 5; };
+            EXPECT_EQ(0, level_screen(level));
+            key[KEY_S] = 0;
+        });
+}
+
+TEST_F(ArtFrames, EveryLevelAndAGameOverShowNoMaskColour)
+{
+    // Ten seconds of running through each level, then Esc.
+    for (int level = 1; level <= 5; level++)
+        expect_clean("level " + std::to_string(level), [level] {
+            PLAYER player{};
+            MAP *map = get_map(level);
+            ASSERT_NE(nullptr, map);
+            player_init(&player, map);
+            player_reset(&player, map);
+            RUNNER runner{&player, &map};
+            int start = ticks_given;
+            on_tick = [&] {
+                runner.tick();
+                key[KEY_ESC] = ticks_given > start + 600;
+            };
+            game(&player, map, level);
+        });
+    // The last life lost in the chase: standing still, the collapse overtakes
+    // the snowman and "Game Over" shows over the level until Esc.
+    expect_clean("game over", [] {
+        PLAYER player{};
+        MAP *map = get_map(3);
+        ASSERT_NE(nullptr, map);
+        player_init(&player, map);
+        player_reset(&player, map);
+        player.lives = 0;
+        int over_at = -1;
+        on_tick = [&] {
+            if (player.lives < 0 && over_at < 0)
+                over_at = ticks_given;
+            key[KEY_ESC] = over_at >= 0 ? ticks_given > over_at + 60 : ticks_given > 20000;
+        };
+        EXPECT_EQ(-1, game(&player, map, 3));
+        EXPECT_GE(over_at, 0) << "the game never ended";
+    });
+}
+
+TEST_F(ArtFrames, BossBattleCloseUpsAndOutroShowNoMaskColour)
+{
+    expect_clean("level 5 to the end of the battle", [] {
+        PLAYER player{};
+        MAP *map = get_map(5);
+        ASSERT_NE(nullptr, map);
+        player_init(&player, map);
+        int result = 1;
+        for (int attempt = 0; attempt < 3 && result == 1; attempt++) {
+            map = get_map(5);
+            player_reset(&player, map);
+            RUNNER runner{&player, &map};
+            int start = ticks_given;
+            on_tick = [&] {
+                if (!boss_battle_running())
+                    runner.tick();
+                else
+                    key[KEY_RIGHT] = key[KEY_S] = 0;
+                key[KEY_ESC] = ticks_given > start + 30000; // stuck: give up
+            };
+            result = game(&player, map, 5);
+        }
+        EXPECT_EQ(-1, result) << "the battle did not end";
+    });
+    EXPECT_GT(seen.cinema_frames, 0) << "no close-up was shown";
+}

@@ -1,0 +1,102 @@
+// snow_art_export: unpacks a built data.dat for review. Every bitmap is
+// written as it was grabbed (16-bit colour) to <nn>_<name>.bmp, the font as a
+// sheet of ASCII 32..126, and a line of figures per sample (length, start and
+// end values, peak, loudness) goes to samples.txt.
+// Usage: snow_art_export <data.dat> <output folder>
+#include <allegro.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// Names of the objects in datafile order, for the file names.
+static const char *const names[] = {
+    "background1",  "background2", "background3",      "closeup1",        "closeup2",   "boss",
+    "carrot",       "enemy_still", "enemy_left",       "enemy_right",     "enemy_dead", "hud_icon",
+    "intro1",       "intro2",      "intro3",           "lives",           "outro",      "powerups",
+    "snd_death",    "snd_stomp",   "snd_level_done",   "snd_game_over",   "snd_jump",   "snd_powerup",
+    "player_right", "player_left", "player_die_right", "player_die_left", "tiles",      "title1",
+    "title2",       "font_main",
+};
+static const int name_count = sizeof names / sizeof names[0];
+
+static std::string file_name(const std::string &dir, int index, const char *ext)
+{
+    char buf[64];
+    snprintf(buf, sizeof buf, "%02d_%s.%s", index, index < name_count ? names[index] : "extra", ext);
+    return dir + "/" + buf;
+}
+
+// A sample's value k in -1..1 (Allegro keeps samples unsigned).
+static double sample_value(const SAMPLE *s, unsigned long k)
+{
+    if (s->bits == 16)
+        return (((const unsigned short *)s->data)[k] - 32768) / 32768.0;
+    return (((const unsigned char *)s->data)[k] - 128) / 128.0;
+}
+
+static void describe_sample(FILE *out, int index, const SAMPLE *s)
+{
+    double peak = 0, sum = 0;
+    for (unsigned long k = 0; k < s->len; k++) {
+        double v = sample_value(s, k);
+        peak = std::max(peak, std::fabs(v));
+        sum += v * v;
+    }
+    fprintf(out, "%02d %-15s %2d bit %5d Hz %6.3f s  first %+.4f last %+.4f peak %.3f rms %.4f\n", index,
+            names[index], s->bits, s->freq, (double)s->len / s->freq, sample_value(s, 0),
+            sample_value(s, s->len - 1), peak, std::sqrt(sum / s->len));
+}
+
+// The printable characters in rows of 16 on the mask colour, white ink.
+static void write_font_sheet(const std::string &path, FONT *f)
+{
+    int h = text_height(f) + 4;
+    BITMAP *sheet = create_bitmap(16 * 16, 6 * h);
+    clear_to_color(sheet, makecol(40, 40, 60));
+    for (int c = 32; c <= 126; c++) {
+        char s[2] = {(char)c, 0};
+        textout_ex(sheet, f, s, ((c - 32) % 16) * 16 + 2, ((c - 32) / 16) * h + 2, makecol(255, 255, 255),
+                   -1);
+    }
+    save_bitmap(path.c_str(), sheet, nullptr);
+    destroy_bitmap(sheet);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        fprintf(stderr, "usage: snow_art_export <data.dat> <output folder>\n");
+        return 1;
+    }
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) {
+        fprintf(stderr, "snow_art_export: Allegro could not start\n");
+        return 1;
+    }
+    set_color_depth(16);
+    DATAFILE *data = load_datafile(argv[1]);
+    if (!data) {
+        fprintf(stderr, "snow_art_export: Couldn't open '%s'\n", argv[1]);
+        return 1;
+    }
+    std::string dir = argv[2];
+    FILE *samples = fopen((dir + "/samples.txt").c_str(), "w");
+    if (!samples) {
+        fprintf(stderr, "snow_art_export: Couldn't write to '%s'\n", dir.c_str());
+        return 1;
+    }
+    for (int i = 0; data[i].type != DAT_END; i++) {
+        if (data[i].type == DAT_BITMAP)
+            save_bitmap(file_name(dir, i, "bmp").c_str(), (BITMAP *)data[i].dat, nullptr);
+        else if (data[i].type == DAT_FONT)
+            write_font_sheet(file_name(dir, i, "bmp"), (FONT *)data[i].dat);
+        else if (data[i].type == DAT_SAMPLE && i < name_count)
+            describe_sample(samples, i, (SAMPLE *)data[i].dat);
+    }
+    fclose(samples);
+    unload_datafile(data);
+    return 0;
+}
+END_OF_MAIN()
