@@ -144,7 +144,14 @@ MAP *map_load(const char *path)
     // Check the width and the length before trusting either.
     long size = file_size(f);
     uint8_t width_bytes[4];
-    if (size < 4 || fread(width_bytes, 1, 4, f) != 4) {
+    bool readable = size >= 0 && (size < 4 || fread(width_bytes, 1, 4, f) == 4);
+    if (!readable) {
+        // A directory or a pipe opens, but has no length or cannot be read.
+        fprintf(stderr, "ERROR: Couldn't read '%s' as a map\n", path);
+        fclose(f);
+        return nullptr;
+    }
+    if (size < 4) {
         fprintf(stderr, "ERROR: Map '%s' is too short to hold its width\n", path);
         fclose(f);
         return nullptr;

@@ -129,6 +129,11 @@ void player_steps_from_buttons(PLAYER *player, int *dx, int *dy)
 // Shortens dx so that the box stops at the side of a solid column.
 int player_block_horizontally(const PLAYER *player, const MAP *map, int dx)
 {
+    // A player that does not walk is never moved sideways: left of column 0
+    // (p < 0) the remainder is negative and would otherwise push a box that
+    // stands in a column turned solid up to 27 pixels to the right.
+    if (dx == 0)
+        return 0;
     int p = player->x + map->scroll_offset;
     int probe_column = (p + dx) / TILESIZE + map->scroll_column + (dx > 0 ? 1 : 0);
     int row = player->y / TILESIZE;
@@ -195,15 +200,22 @@ void player_init(PLAYER *player, MAP *map)
 
 void player_reset(PLAYER *player, MAP *map)
 {
-    player->x = 0;
+    // A level starts on column 0. Should that column have no ground (empty,
+    // or solid to the top), the snowman starts over the first column of the
+    // opening view that has some, rather than dropping to its death or
+    // sitting inside rock; with none there, at the top of column 0.
+    int column = 0;
     int ground = map_ground_number(map, 0);
+    while (ground < 0 && column + 1 < VIEW_WIDTH / TILESIZE)
+        ground = map_ground_number(map, ++column);
+    if (ground < 0)
+        column = 0;
+    player->x = column * TILESIZE;
     if (ground < 0) {
-        // Column 0 has no ground to stand on: start at the top and let the
-        // player drop (onto whatever lies below, or out of the level).
         player->y = 0;
     } else {
         player->y = ground * TILESIZE;
-        if (!map_tile_solid(map, 0, ground - 1))
+        if (!map_tile_solid(map, column, ground - 1))
             player->y -= TILESIZE; // one cell above, dropping onto the ground
     }
     player->dying = 0;

@@ -182,6 +182,14 @@ TEST(MapFile, MalformedFilesAreRejectedWithOneLine)
         EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
         map_destroy(&map);
     }
+
+    // A directory opens for reading on some systems but is no map.
+    std::string directory = testing::TempDir();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(map_load(directory.c_str()), nullptr);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("'" + directory + "'"), std::string::npos) << message;
+    EXPECT_EQ(message.find('\n'), message.size() - 1) << "one line: " << message;
 }
 
 TEST(MapFile, WidestAcceptedMapLoads)

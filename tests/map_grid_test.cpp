@@ -278,12 +278,53 @@ TEST_F(MapDraw, PowerupFarOffTheMapDrawsNothing)
     level.map->powerups[0] = {143165577, 0, 0, {0, 0}, 0};
     level.map->powerups[1] = {-143165577, 2, 1, {0, 0}, 0};
     level.map->powerups[2] = {1, 71582789, 2, {0, 0}, 0}; // 2147483670 pixels down
+    level.map->powerups[3] = {0, 3, -1, {0, 0}, 0};       // types without a cell in the strip
+    level.map->powerups[4] = {1, 3, 40, {0, 0}, 0};
     map_display(level.map);
     int lit = 0;
     for (int y = 0; y < 240; y++)
         for (int x = 0; x < 320; x++)
             lit += getpixel(buffer, x, y) != 0;
     EXPECT_EQ(lit, 0);
+}
+
+TEST_F(MapDraw, PowerupsAtTheViewsEdgesAreDrawnClipped)
+{
+    // Slots reaching 1 or 15 pixels into the view on either side, and the
+    // bottom row, each compared with a plain clipped blit of its cell.
+    struct Case {
+        int column, row, scroll_column, scroll_offset;
+        int x; // where the cell's left edge lands
+    };
+    const Case cases[] = {
+        {4, 2, 5, 0, -30},   {4, 2, 5, -1, -29},  {4, 2, 5, -15, -15},
+        {15, 7, 5, 11, 289}, {16, 7, 5, 11, 319}, {16, 7, 5, 10, 320},
+    };
+    Level level({"..", "..", "..", "..", "..", "..", "..", ".."});
+    BITMAP *expected = create_bitmap(320, 240);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell at x " << c.x);
+        level.map->powerups[0] = {c.column, c.row, 3, {0, 0}, 0};
+        level.map->scroll_column = c.scroll_column;
+        level.map->scroll_offset = c.scroll_offset;
+        clear_to_color(buffer, 0);
+        clear_to_color(expected, 0);
+        map_display(level.map);
+        masked_blit(asset_bitmap(POWERUPS), expected, 3 * TILESIZE, 0, c.x, c.row * TILESIZE, TILESIZE,
+                    TILESIZE);
+        int differing = 0, lit = 0;
+        for (int y = 0; y < 240; y++) {
+            for (int x = 0; x < 320; x++) {
+                differing += getpixel(buffer, x, y) != getpixel(expected, x, y);
+                lit += getpixel(buffer, x, y) != 0;
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        if (c.x == -15 || c.x == 289) {
+            EXPECT_GT(lit, 0) << "half a power-up shows";
+        }
+    }
+    destroy_bitmap(expected);
 }
 
 } // namespace

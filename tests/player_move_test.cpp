@@ -92,23 +92,39 @@ TEST_F(PlayerTest, ResetDropsTheSnowmanOntoColumnZero)
 
 TEST_F(PlayerTest, StartHeightUnderALowCeilingAndWithoutGround)
 {
+    // Columns 0 to 2 as given, then a floor in row 7 up to column 11.
     struct Case {
-        uint8_t column0;
-        int y;
+        const char *name;
+        uint8_t columns[3];
+        int x, y;
     };
     const Case cases[] = {
-        {0xA0, 180}, // rows 5 and 7: one free row, starts standing
-        {0x80, 150}, // floor in row 7 only
-        {0x00, 0},   // no ground in column 0: starts at the top
-        {0xFF, 0},   // solid to the top: no ground either
+        {"one free row under a ceiling: starts standing", {0xA0, 0x80, 0x80}, 0, 180},
+        {"floor in row 7", {0x80, 0x80, 0x80}, 0, 150},
+        {"column 0 empty: over the first ground", {0x00, 0x00, 0xC0}, 60, 120},
+        {"column 0 solid to the top: beside it", {0xFF, 0x80, 0x80}, 30, 150},
     };
     for (const Case &c : cases) {
-        Level level(floor_rows(5));
-        level.map->tiles[0] = c.column0;
+        SCOPED_TRACE(c.name);
+        Level level(floor_rows(12));
+        for (int column = 0; column < 3; column++)
+            level.map->tiles[column] = c.columns[column];
         player_reset(&player, level.map);
-        EXPECT_EQ(player.y, c.y) << "column byte " << int(c.column0);
-        EXPECT_EQ(player.x, 0);
+        EXPECT_EQ(player.x, c.x);
+        EXPECT_EQ(player.y, c.y);
+        EXPECT_EQ(player.state, PLAYER_STANDING);
+        for (int tick = 0; tick < 20; tick++)
+            EXPECT_EQ(player_advance(&player, level.map), 0);
+        EXPECT_EQ(player.dying, 0) << "lands on the ground, alive";
+        EXPECT_EQ(player.state, PLAYER_STANDING);
     }
+
+    // No ground anywhere in the opening view: the top of column 0.
+    Level pit({"..........#", "...........", "...........", "...........", "...........", "...........",
+               "...........", "..........#"});
+    player_reset(&player, pit.map);
+    EXPECT_EQ(player.x, 0);
+    EXPECT_EQ(player.y, 0);
 }
 
 TEST_F(PlayerTest, NothingMovesOncePastTheRightEdge)
@@ -212,6 +228,53 @@ TEST_F(PlayerTest, WallsStopTheBoxAtTheirSides)
         EXPECT_EQ(player.x, c.stop_x);
         EXPECT_EQ(player.y, 180);
         EXPECT_EQ(level.map->scroll_offset, 0);
+    }
+}
+
+TEST_F(PlayerTest, WallsStopTheBoxWhileTheViewScrolls)
+{
+    // The view starts at column 5 plus 7 pixels, so the box's world left
+    // edge is 317; walls in columns 12 and 3 stop it at 330 and at 120.
+    struct Case {
+        int wall_column, key_code, world_stop;
+    };
+    for (const Case &c : {Case{12, KEY_RIGHT, 330}, Case{3, KEY_LEFT, 120}}) {
+        SCOPED_TRACE(testing::Message() << "wall in column " << c.wall_column);
+        std::vector<std::string> rows = floor_rows(40);
+        for (std::string &row : rows)
+            row[c.wall_column] = '#';
+        Level level(rows);
+        level.map->scroll_column = 5;
+        level.map->scroll_offset = 7;
+        stand(160, 180);
+        key[c.key_code] = 1;
+        for (int tick = 0; tick < 80; tick++)
+            player_advance(&player, level.map);
+        release_keys();
+        MAP *map = level.map;
+        EXPECT_EQ(map->scroll_column * TILESIZE + map->scroll_offset + player.x, c.world_stop);
+        EXPECT_EQ((player.x + map->scroll_offset + TILESIZE) % TILESIZE, 0);
+        EXPECT_EQ(player.y, 180);
+    }
+}
+
+TEST_F(PlayerTest, AStillPlayerInAColumnTurnedSolidIsNotPushedAside)
+{
+    // At the left end (x -27, its box mostly left of column 0) and inside
+    // column 1, with the columns solid in the player's rows: alive or dying,
+    // a player that does not walk keeps its x.
+    for (int x : {-27, 40}) {
+        for (int dying : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "x " << x << ", dying " << dying);
+            Level level(floor_rows(20));
+            level.map->tiles[0] = 0xFF;
+            level.map->tiles[1] = 0xFF;
+            stand(x, 180);
+            player.dying = dying;
+            player_advance(&player, level.map);
+            EXPECT_EQ(player.x, x);
+            EXPECT_EQ(player.y, 180);
+        }
     }
 }
 
@@ -454,6 +517,8 @@ TEST_F(PlayerTest, ViewFollowsTheSnowman)
         {"right end, right of the middle", 20, 9, 0, 163, 9, 0, 163},
         {"right end, left of the middle", 20, 9, 0, 157, 9, -3, 160},
         {"narrow map", 11, 0, 0, 200, 0, 0, 200},
+        {"last step onto the right bound", 20, 8, 28, 163, 9, 1, 160},
+        {"at the right bound with an offset", 20, 9, 1, 163, 9, 1, 163},
         {"negative carry", 40, 5, -28, 157, 4, -1, 160},
     };
     for (const Case &c : cases) {
