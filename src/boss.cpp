@@ -297,3 +297,12 @@ void boss_cinema_display(void)
     rectfill(buffer, 0, 0, 320, cinema_width, 0);
     rectfill(buffer, 0, 240 - cinema_width, 320, 240, 0);
 }
+
+void boss_state(int numbers[BOSS_STATE_COUNT])
+{
+    const int state[BOSS_STATE_COUNT] = {running, step,           progress,      boss_x,
+                                         boss_y,  boss_frame,     cinema_width,  tilko_x,
+                                         tilko_y, close1 ? 1 : 0, close2 ? 1 : 0};
+    for (int i = 0; i < BOSS_STATE_COUNT; i++)
+        numbers[i] = state[i];
+}

@@ -11,5 +11,10 @@ int boss_try_battle(PLAYER *player, MAP *map, int level);
 int boss_battle_advance(PLAYER *player, MAP *map); // 0 go on, -1 battle and outro over
 void boss_display(PLAYER *player, MAP *map);
 void boss_cinema_display(void); // the letterbox bars
+// The battle's numbers, for the replays' state hashes: running, step,
+// progress, boss_x, boss_y, boss_frame, cinema_width, tilko_x, tilko_y, and
+// 1 or 0 for each overlay present.
+constexpr int BOSS_STATE_COUNT = 11;
+void boss_state(int numbers[BOSS_STATE_COUNT]);
 
 #endif

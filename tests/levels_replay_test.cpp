@@ -1,27 +1,38 @@
 // Every level can be beaten: the recorded runs of assets/replays play
-// through the real modules to the level's end with no life lost.
+// through the real modules to the level's end with no life lost, and pass
+// through the very states recorded beside them (levelN.hashes), so that a
+// change of behaviour names the tick where it shows.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "allegro_fixture.h"
+#include "collapse.h"
+#include "enemy.h"
 #include "map.h"
 #include "sim.h"
 
-namespace {
+namespace
+{
 
 std::string replay_path(int level)
 {
     return std::string(SNOW_SOURCE_DIR) + "/assets/replays/level" + std::to_string(level) + ".txt";
 }
 
-class LevelReplay : public AllegroTest, public ::testing::WithParamInterface<int> {
-protected:
+class LevelSim : public AllegroTest
+{
+  protected:
     void SetUp() override
     {
         AllegroTest::SetUp();
         ASSERT_TRUE(sim_start_headless()) << "headless start failed";
     }
+};
+
+class LevelReplay : public LevelSim, public ::testing::WithParamInterface<int>
+{
 };
 
 // Level 5 ends in the battle, which plays to its end with no buttons
@@ -35,7 +46,7 @@ TEST_P(LevelReplay, RecordedRunFinishesWithoutDying)
     ASSERT_TRUE(replay_read(replay_path(level), &replay, &error)) << error;
     ASSERT_EQ(replay.level, level);
 
-    SIM_REPORT report = sim_play(replay, level == 5 ? 3000 : 0, nullptr, nullptr);
+    SIM_REPORT report = sim_play(replay, sim_extra_ticks(level), nullptr, nullptr);
     SCOPED_TRACE(sim_report_text(report));
     EXPECT_EQ(report.result, level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE);
     EXPECT_EQ(report.died, 0) << "the player started dying on the way";
@@ -45,12 +56,102 @@ TEST_P(LevelReplay, RecordedRunFinishesWithoutDying)
     }
 }
 
+// After an intended change: cmake --build <build> --target replay_hashes.
+TEST_P(LevelReplay, PassesThroughTheRecordedStates)
+{
+    int level = GetParam();
+    REPLAY replay;
+    std::vector<STATE_HASH> recorded, played;
+    std::string error;
+    ASSERT_TRUE(replay_read(replay_path(level), &replay, &error)) << error;
+    ASSERT_TRUE(hashes_read(hashes_path(replay_path(level)), &recorded, &error)) << error;
+    ASSERT_FALSE(recorded.empty());
+
+    sim_play(replay, sim_extra_ticks(level), nullptr, nullptr, &played);
+    std::string why;
+    EXPECT_EQ(hashes_first_difference(recorded, played, &why), -1)
+        << "level " << level << ": the game state first differs at " << why;
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(1, 2, 3, 4, 5),
-                         [](const ::testing::TestParamInfo<int> &info) { return "Level" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+
+class LevelStateHash : public LevelSim
+{
+};
+
+// One tick played differently shows at the next hash, not before, and the
+// message names that tick and the part that differs.
+TEST_F(LevelStateHash, ChangedRunIsNamedAtItsTick)
+{
+    REPLAY replay;
+    std::string error, why;
+    ASSERT_TRUE(replay_read(replay_path(4), &replay, &error)) << error;
+    std::vector<STATE_HASH> recorded, played;
+    sim_play(replay, 0, nullptr, nullptr, &recorded);
+    replay.ticks[400] ^= SIM_RIGHT; // a step fewer (or more) in tick 400
+
+    sim_play(replay, 0, nullptr, nullptr, &played);
+    int first = hashes_first_difference(recorded, played, &why);
+    ASSERT_GE(first, 0) << "the changed run went unnoticed";
+    EXPECT_EQ(recorded[first].tick, 420) << why;
+    EXPECT_EQ(why, "tick 420: differs in map") << "a step fewer or more in tick 400 moves the view";
+
+    played.resize(first);
+    EXPECT_NE(hashes_first_difference(recorded, played, &why), -1) << "a run that ends early must differ";
+    EXPECT_NE(why.find("ended"), std::string::npos) << why;
+}
+
+// Each part of the state feeds its own hash and only that one.
+TEST_F(LevelStateHash, EachPartHashesItsOwnFields)
+{
+    SIM_GAME game;
+    ASSERT_TRUE(sim_begin(&game, 4));
+    STATE_HASH before;
+    sim_state_hash(&game, &before);
+    struct CHANGE {
+        int part;
+        void (*apply)(SIM_GAME *);
+    };
+    const CHANGE changes[] = {
+        {HASH_PLAYER, [](SIM_GAME *g) { g->player.anim_delay++; }},
+        {HASH_MAP, [](SIM_GAME *g) { g->map->tiles[g->map->width - 1] ^= 1; }},
+        {HASH_MAP, [](SIM_GAME *g) { g->map->powerups[0].empty = -1; }},
+        {HASH_ENEMIES, [](SIM_GAME *) { enemies[12].timer++; }},
+        {HASH_COLLAPSE, [](SIM_GAME *) { col_hurdles[2].progress++; }},
+        {HASH_COLLAPSE, [](SIM_GAME *) { screen_shake = 2; }},
+    };
+    for (const CHANGE &change : changes) {
+        SIM_SNAPSHOT saved;
+        sim_save(&game, &saved);
+        change.apply(&game);
+        STATE_HASH after;
+        sim_state_hash(&game, &after);
+        for (int part = 0; part < HASH_PARTS; part++)
+            EXPECT_EQ(after.part[part] != before.part[part], part == change.part)
+                << "changing the " << hash_part_names[change.part] << ": " << hash_part_names[part];
+        sim_restore(&game, &saved);
+    }
+    sim_end(&game);
+
+    // The battle: level 5 with the snowman stood in column 31.
+    ASSERT_TRUE(sim_begin(&game, 5));
+    sim_state_hash(&game, &before);
+    game.map->scroll_column = 26; // the snowman's left edge in column 26 + 150 / 30 = 31
+    game.player.x = 150;
+    sim_tick(&game, 0);
+    STATE_HASH after;
+    sim_state_hash(&game, &after);
+    EXPECT_NE(after.part[HASH_BOSS], before.part[HASH_BOSS]) << "the battle began without a trace";
+    sim_end(&game);
+}
 
 // What the levels must give the modules that place things on them.
-class LevelMaps : public ::testing::Test {
-protected:
+class LevelMaps : public ::testing::Test
+{
+  protected:
     static MAP *load(int level)
     {
         return map_load(snow_game_path("maps/level" + std::to_string(level) + ".map").c_str());
@@ -84,6 +185,26 @@ TEST_F(LevelMaps, ChasesReachBeyondTheirHurdles)
         MAP *map = load(level);
         ASSERT_NE(map, nullptr) << "level " << level;
         EXPECT_GE(map->width, last_hurdle[level] + 10) << "level " << level;
+        map_destroy(&map);
+    }
+}
+
+// Until its first move a hurdle shows what the map holds in its column:
+// the gap of the hurdle's own starting place, so the first move is one step.
+TEST_F(LevelMaps, HurdleColumnsHoldTheirStartingGap)
+{
+    const uint8_t progression[] = {0xF9, 0xF3, 0xE7, 0xCF, 0xE7, 0xF3};
+    for (int level : {3, 4}) {
+        MAP *map = load(level);
+        ASSERT_NE(map, nullptr) << "level " << level;
+        collapse_start(level, 10, 1);
+        for (const HURDLE &hurdle : col_hurdles) {
+            if (hurdle.position == 0) // level 4's idle entries
+                continue;
+            ASSERT_LT(hurdle.position, map->width);
+            EXPECT_EQ(map->tiles[hurdle.position], progression[hurdle.progress])
+                << "level " << level << ", hurdle in column " << hurdle.position;
+        }
         map_destroy(&map);
     }
 }

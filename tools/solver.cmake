@@ -5,7 +5,7 @@ target_include_directories(snowsim PUBLIC tools/solver)
 target_compile_options(snowsim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snowsim PUBLIC snowcore)
 
-foreach(tool snow_solver snow_replay_render)
+foreach(tool snow_solver snow_replay_render snow_replay_hashes)
   string(REPLACE "snow_replay_" "" tool_source ${tool})
   string(REPLACE "snow_" "" tool_source ${tool_source})
   add_executable(${tool} tools/solver/${tool_source}.cpp)
@@ -13,3 +13,25 @@ foreach(tool snow_solver snow_replay_render)
   target_link_libraries(${tool} PRIVATE snowsim)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
+
+# After an intended change of behaviour, record the replays' state hashes
+# anew (assets/replays/levelN.hashes):  cmake --build <build> --target replay_hashes
+set(SNOW_REPLAYS)
+foreach(level 1 2 3 4 5)
+  list(APPEND SNOW_REPLAYS ${CMAKE_SOURCE_DIR}/assets/replays/level${level}.txt)
+endforeach()
+add_custom_target(replay_hashes
+  COMMAND snow_replay_hashes ${SNOW_REPLAYS}
+  DEPENDS snow_replay_hashes art_data level_level1 level_level2 level_level3 level_level4 level_level5
+  WORKING_DIRECTORY ${SNOW_GAME_DIR}
+  COMMENT "Recording the replays' state hashes"
+  VERBATIM)
+
+# The README's level pictures (docs/levels/levelN.gif and levelN-map.png),
+# drawn by the replay renderer:  cmake --build <build> --target level_gifs
+add_custom_target(level_gifs
+  COMMAND ${CMAKE_SOURCE_DIR}/tools/solver/render-gifs.sh $<TARGET_FILE:snow_replay_render>
+          ${SNOW_GAME_DIR} ${CMAKE_SOURCE_DIR}/docs/levels ${SNOW_REPLAYS}
+  DEPENDS snow_replay_render art_data level_level1 level_level2 level_level3 level_level4 level_level5
+  COMMENT "Drawing the level pictures"
+  VERBATIM)

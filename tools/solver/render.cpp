@@ -1,7 +1,9 @@
 // Draws the frames of a replay with the game's own drawing code, in the
-// order of the game's frame, into numbered BMP pictures.
+// order of the game's frame, into numbered BMP pictures; or the whole level
+// in one picture with the path that the replay takes through it.
 //
 //   snow_replay_render <replay> <out dir> [every n ticks] [first tick] [last tick]
+//   snow_replay_render --map <replay> <out.bmp>
 //
 // Run it in the runnable folder (data.dat, maps/).
 #include <allegro.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "background.h"
 #include "boss.h"
@@ -18,7 +21,8 @@
 #include "shell.h"
 #include "sim.h"
 
-namespace {
+namespace
+{
 
 struct RENDER {
     std::string dir;
@@ -61,12 +65,78 @@ void _after_tick(SIM_GAME *game, void *context)
         render->written++;
 }
 
+struct PATH_POINT {
+    int x, y; // world position of the player's box
+    bool dying;
+};
+
+void _record_path(SIM_GAME *game, void *context)
+{
+    std::vector<PATH_POINT> *path = static_cast<std::vector<PATH_POINT> *>(context);
+    if (!boss_battle_running() || boss_battle_running() == 1)
+        path->push_back({sim_player_world_x(game), game->player.y, game->player.dying != 0});
+}
+
+// The level as its first frame shows it, ten columns at a time side by side,
+// with the foes where they start and a dotted line where the run goes.
+int _draw_level_map(const REPLAY &replay, const char *out_path)
+{
+    std::vector<PATH_POINT> path;
+    SIM_REPORT report = sim_play(replay, sim_extra_ticks(replay.level), _record_path, &path);
+    SIM_GAME game;
+    if (!sim_begin(&game, replay.level)) {
+        fprintf(stderr, "ERROR! No map for level %d!\n", replay.level);
+        return 1;
+    }
+    const int chunk = 10; // columns per slice: the view shows ten whole ones
+    BITMAP *level = create_bitmap(game.map->width * TILESIZE, 240);
+    for (int column = 0; column < game.map->width; column += chunk) {
+        game.map->scroll_column = column;
+        game.map->scroll_offset = 0;
+        background_display(game.map, game.level);
+        map_display(game.map);
+        enemies_display(game.map);
+        blit(buffer, level, 0, 0, column * TILESIZE, 0, chunk * TILESIZE, 240);
+    }
+    for (size_t i = 0; i < path.size(); i += 4) {
+        int colour = path[i].dying ? makecol(255, 0, 0) : makecol(255, 120, 0);
+        circlefill(level, path[i].x + TILESIZE / 2, path[i].y + TILESIZE / 2, 1, colour);
+    }
+    sim_end(&game);
+    int failed = save_bitmap(out_path, level, nullptr);
+    destroy_bitmap(level);
+    if (failed) {
+        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", out_path);
+        return 1;
+    }
+    printf("level %d: %s; map in %s\n", replay.level, sim_report_text(report).c_str(), out_path);
+    return 0;
+}
+
+bool _read_replay(const char *path, REPLAY *replay)
+{
+    std::string error;
+    if (!replay_read(path, replay, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--map") {
+        REPLAY replay;
+        if (!_read_replay(argv[2], &replay) || !sim_start_headless())
+            return 1;
+        return _draw_level_map(replay, argv[3]);
+    }
     if (argc < 3) {
-        fprintf(stderr, "usage: snow_replay_render <replay> <out dir> [every n ticks] [first tick] [last tick]\n");
+        fprintf(stderr,
+                "usage: snow_replay_render <replay> <out dir> [every n ticks] [first tick] [last tick]\n"
+                "       snow_replay_render --map <replay> <out.bmp>\n");
         return 2;
     }
     RENDER render = {argv[2], argc > 3 ? atoi(argv[3]) : 1, argc > 4 ? atoi(argv[4]) : 0,
@@ -74,14 +144,12 @@ int main(int argc, char **argv)
     if (render.every < 1)
         render.every = 1;
     REPLAY replay;
-    std::string error;
-    if (!replay_read(argv[1], &replay, &error)) {
-        fprintf(stderr, "ERROR: %s\n", error.c_str());
+    if (!_read_replay(argv[1], &replay))
         return 1;
-    }
     if (!sim_start_headless())
         return 1;
-    SIM_REPORT report = sim_play(replay, replay.level == 5 ? 3000 : 0, _after_tick, &render);
-    printf("level %d: %s; %d frames written\n", replay.level, sim_report_text(report).c_str(), render.written);
+    SIM_REPORT report = sim_play(replay, sim_extra_ticks(replay.level), _after_tick, &render);
+    printf("level %d: %s; %d frames written\n", replay.level, sim_report_text(report).c_str(),
+           render.written);
     return 0;
 }

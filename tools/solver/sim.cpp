@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -322,6 +323,220 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
     return true;
 }
 
+// State hashes: 32-bit FNV-1a, fed field by field with each number's value
+// as little-endian bytes, so that padding and the host's byte order do not count.
+const char *const hash_part_names[HASH_PARTS] = {"player", "map", "enemies", "collapse", "boss"};
+
+constexpr uint32_t FNV_OFFSET = 2166136261u;
+constexpr uint32_t FNV_PRIME = 16777619u;
+
+static void _fnv_byte(uint32_t *hash, uint8_t byte)
+{
+    *hash = (*hash ^ byte) * FNV_PRIME;
+}
+
+static void _fnv_int(uint32_t *hash, int32_t value)
+{
+    uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; i++)
+        _fnv_byte(hash, static_cast<uint8_t>(bits >> (8 * i)));
+}
+
+static uint32_t _hash_player(const PLAYER &p)
+{
+    uint32_t h = FNV_OFFSET;
+    const int32_t fields[] = {p.x,     p.y,    p.dying, p.lives,      p.score,
+                              p.state, p.jump, p.frame, p.anim_delay, p.direction};
+    for (int32_t field : fields)
+        _fnv_int(&h, field);
+    return h;
+}
+
+static uint32_t _hash_map(const MAP *map)
+{
+    uint32_t h = FNV_OFFSET;
+    _fnv_int(&h, map->width);
+    _fnv_int(&h, map->scroll_column);
+    _fnv_int(&h, map->scroll_offset);
+    for (int c = 0; c < map->width; c++)
+        _fnv_byte(&h, map->tiles[c]);
+    for (const POWERUP &p : map->powerups) {
+        _fnv_int(&h, p.x);
+        _fnv_int(&h, p.y);
+        _fnv_int(&h, p.type);
+        _fnv_int(&h, p.empty);
+    }
+    return h;
+}
+
+static uint32_t _hash_enemies(void)
+{
+    uint32_t h = FNV_OFFSET;
+    _fnv_int(&h, enemy_index);
+    for (int i = 0; i < enemy_index && i < MAX_ENEMIES; i++) {
+        const ENEMY &e = enemies[i];
+        const int32_t fields[] = {e.x, e.y, e.direction, e.dead, e.timer};
+        for (int32_t field : fields)
+            _fnv_int(&h, field);
+    }
+    return h;
+}
+
+// The collapse's counters and hurdles, and the screen's shake that it writes.
+// Only state that acts counts: the hurdles keep what an earlier game left
+// them on a level without a collapse, and their pattern is only ever written
+// (what it holds shows in the map's column).
+static uint32_t _hash_collapse(void)
+{
+    uint32_t h = FNV_OFFSET;
+    const int32_t fields[] = {col_running,    col_position, col_progress, col_step,
+                              col_init_delay, col_delay,    screen_shake};
+    for (int32_t field : fields)
+        _fnv_int(&h, field);
+    if (col_running) {
+        for (const HURDLE &hurdle : col_hurdles) {
+            _fnv_int(&h, hurdle.position);
+            _fnv_int(&h, hurdle.progress);
+        }
+    }
+    return h;
+}
+
+// The battle's numbers; where the boss stands and the bars' height are set
+// when a battle begins and keep an earlier battle's values until then.
+static uint32_t _hash_boss(void)
+{
+    enum { RUNNING = 0, BOSS_X = 3, BOSS_Y = 4, CINEMA_WIDTH = 6 };
+    uint32_t h = FNV_OFFSET;
+    int numbers[BOSS_STATE_COUNT];
+    boss_state(numbers);
+    if (numbers[RUNNING] == 0)
+        numbers[BOSS_X] = numbers[BOSS_Y] = numbers[CINEMA_WIDTH] = 0;
+    for (int number : numbers)
+        _fnv_int(&h, number);
+    return h;
+}
+
+void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash)
+{
+    hash->tick = game->tick;
+    hash->part[HASH_PLAYER] = _hash_player(game->player);
+    hash->part[HASH_MAP] = _hash_map(game->map);
+    hash->part[HASH_ENEMIES] = _hash_enemies();
+    hash->part[HASH_COLLAPSE] = _hash_collapse();
+    hash->part[HASH_BOSS] = _hash_boss();
+}
+
+std::string hashes_path(const std::string &replay_path)
+{
+    std::string base = replay_path;
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos && base.find('/', dot) == std::string::npos)
+        base.erase(dot);
+    return base + ".hashes";
+}
+
+bool hashes_read(const std::string &path, std::vector<STATE_HASH> *hashes, std::string *error)
+{
+    std::ifstream in(path);
+    if (!in) {
+        *error = "Couldn't open '" + path + "'";
+        return false;
+    }
+    hashes->clear();
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        number++;
+        if (line.empty() || line[0] == ';')
+            continue;
+        STATE_HASH hash;
+        unsigned int part[HASH_PARTS];
+        char extra;
+        if (sscanf(line.c_str(), "%d %8x %8x %8x %8x %8x %c", &hash.tick, &part[0], &part[1], &part[2],
+                   &part[3], &part[4], &extra) != HASH_PARTS + 1 ||
+            hash.tick < 0) {
+            *error = path + ":" + std::to_string(number) + ": not '<tick> <five hashes>': " + line;
+            return false;
+        }
+        for (int i = 0; i < HASH_PARTS; i++)
+            hash.part[i] = part[i];
+        hashes->push_back(hash);
+    }
+    return true;
+}
+
+bool hashes_write(const std::string &path, const std::vector<STATE_HASH> &hashes, const std::string &comment)
+{
+    FILE *out = fopen(path.c_str(), "w");
+    if (!out) {
+        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path.c_str());
+        return false;
+    }
+    std::istringstream lines(comment);
+    std::string line;
+    while (std::getline(lines, line))
+        fprintf(out, "; %s\n", line.c_str());
+    for (const STATE_HASH &hash : hashes) {
+        fprintf(out, "%d", hash.tick);
+        for (uint32_t part : hash.part)
+            fprintf(out, " %08x", static_cast<unsigned int>(part));
+        fprintf(out, "\n");
+    }
+    fclose(out);
+    return true;
+}
+
+std::string hashes_comment(const std::string &replay_path)
+{
+    std::string name =
+        replay_path.substr(replay_path.rfind('/') == std::string::npos ? 0 : replay_path.rfind('/') + 1);
+    return "State hashes of " + name + ", taken every " + std::to_string(SIM_HASH_EVERY) +
+           " ticks and after the last.\n"
+           "Each line: tick, then FNV-1a of player, map, enemies, collapse and boss.\n"
+           "Written by snow_solver and snow_replay_hashes; do not edit by hand.";
+}
+
+int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::vector<STATE_HASH> &played,
+                            std::string *why)
+{
+    size_t count = std::max(recorded.size(), played.size());
+    for (size_t i = 0; i < count; i++) {
+        if (i >= recorded.size()) {
+            *why = "the run goes on to tick " + std::to_string(played[i].tick) +
+                   " past the last recorded tick " +
+                   (recorded.empty() ? std::string("(none)") : std::to_string(recorded.back().tick));
+            return static_cast<int>(i);
+        }
+        if (i >= played.size()) {
+            *why = "tick " + std::to_string(recorded[i].tick) + ": the run ended at tick " +
+                   (played.empty() ? std::string("0") : std::to_string(played.back().tick));
+            return static_cast<int>(i);
+        }
+        if (played[i].tick != recorded[i].tick) {
+            *why = "tick " + std::to_string(std::min(recorded[i].tick, played[i].tick)) +
+                   ": the run ended at tick " + std::to_string(played[i].tick) + ", recorded at tick " +
+                   std::to_string(recorded[i].tick);
+            return static_cast<int>(i);
+        }
+        std::string parts;
+        for (int p = 0; p < HASH_PARTS; p++)
+            if (played[i].part[p] != recorded[i].part[p])
+                parts += (parts.empty() ? "" : ", ") + std::string(hash_part_names[p]);
+        if (!parts.empty()) {
+            *why = "tick " + std::to_string(recorded[i].tick) + ": differs in " + parts;
+            return static_cast<int>(i);
+        }
+    }
+    why->clear();
+    return -1;
+}
+
+int sim_extra_ticks(int level)
+{
+    return level == 5 ? 3000 : 0;
+}
+
 static int _powerups_left(const MAP *map)
 {
     int count = 0;
@@ -331,7 +546,8 @@ static int _powerups_left(const MAP *map)
     return count;
 }
 
-SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context)
+SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context,
+                    std::vector<STATE_HASH> *hashes)
 {
     SIM_REPORT report;
     SIM_GAME game;
@@ -371,10 +587,18 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
         }
         if (hook)
             hook(&game, context);
+        if (hashes && (game.tick % SIM_HASH_EVERY == 0 || result != SIM_GO_ON)) {
+            hashes->emplace_back();
+            sim_state_hash(&game, &hashes->back());
+        }
         if (result != SIM_GO_ON) {
             report.result = result;
             break;
         }
+    }
+    if (hashes && (hashes->empty() || hashes->back().tick != game.tick)) {
+        hashes->emplace_back();
+        sim_state_hash(&game, &hashes->back());
     }
     report.ticks = game.tick;
     report.lives_end = game.player.lives;
@@ -387,11 +611,12 @@ std::string sim_report_text(const SIM_REPORT &report)
 {
     static const char *endings[] = {"not finished", "level done", "battle over", "life lost"};
     char text[512];
-    int n = snprintf(text, sizeof text,
-                     "%s in %d ticks (%.1f s); lives %d -> %d (+%d taken)%s; stomps %d; power-ups %d of %d; score %d",
-                     endings[report.result], report.ticks, report.ticks / 60.0, report.lives_start,
-                     report.lives_end, report.extra_lives, report.died ? "; DIED" : "", report.stomps,
-                     report.powerups, report.powerups_total, report.score);
+    int n = snprintf(
+        text, sizeof text,
+        "%s in %d ticks (%.1f s); lives %d -> %d (+%d taken)%s; stomps %d; power-ups %d of %d; score %d",
+        endings[report.result], report.ticks, report.ticks / 60.0, report.lives_start, report.lives_end,
+        report.extra_lives, report.died ? "; DIED" : "", report.stomps, report.powerups,
+        report.powerups_total, report.score);
     if (report.trigger_tick >= 0 && n > 0 && n < (int)sizeof text)
         n += snprintf(text + n, sizeof text - n, "; battle begins in tick %d", report.trigger_tick);
     if (report.min_lead_px < (1 << 30) && n > 0 && n < (int)sizeof text)

@@ -81,16 +81,16 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
 
 // The measures of a whole run.
 struct SIM_REPORT {
-    int result = SIM_GO_ON;   // how the run ended
-    int ticks = 0;            // ticks run until the end
-    int trigger_tick = -1;    // level 5: the tick in which the battle began
+    int result = SIM_GO_ON; // how the run ended
+    int ticks = 0;          // ticks run until the end
+    int trigger_tick = -1;  // level 5: the tick in which the battle began
     int lives_start = 0;
     int lives_end = 0;
-    int extra_lives = 0;      // red power-ups taken
-    int died = 0;             // 1 when dying was ever set
+    int extra_lives = 0; // red power-ups taken
+    int died = 0;        // 1 when dying was ever set
     int stomps = 0;
-    int powerups = 0;         // power-ups taken
-    int powerups_total = 0;   // power-ups in the level
+    int powerups = 0;       // power-ups taken
+    int powerups_total = 0; // power-ups in the level
     int score = 0;
     int min_lead_px = 1 << 30;    // smallest lead over the collapse once it moves, pixels
     int min_lead_ticks = 1 << 30; // and in ticks
@@ -99,11 +99,43 @@ struct SIM_REPORT {
 // Called after every tick of a run (for drawing); may be null.
 typedef void (*SIM_TICK_HOOK)(SIM_GAME *game, void *context);
 
+// Determinism: a hash of each part of the game state, taken after every
+// SIM_HASH_EVERY ticks of a run and after its last tick. The explosions are
+// left out: their particles take their speeds from rand(), which the game
+// seeds with the time, and they change nothing else.
+constexpr int SIM_HASH_EVERY = 60;
+enum { HASH_PLAYER, HASH_MAP, HASH_ENEMIES, HASH_COLLAPSE, HASH_BOSS, HASH_PARTS };
+extern const char *const hash_part_names[HASH_PARTS];
+struct STATE_HASH {
+    int tick = 0;                // ticks run when the hash was taken
+    uint32_t part[HASH_PARTS]{}; // FNV-1a over the part's fields, field by field
+};
+void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash);
+
+// Ticks played after the recorded buttons: level 5's battle runs on its own.
+int sim_extra_ticks(int level);
+
 // Plays a replay from a fresh attempt: the recorded buttons, then no buttons
 // until the level is done, the battle is over, a death runs its course or
 // max_extra ticks have passed. In the battle's last step Esc is held so that
-// the outro returns at once.
-SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context);
+// the outro returns at once. Collects the state hashes when hashes is given.
+SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context,
+                    std::vector<STATE_HASH> *hashes = nullptr);
+
+// Hash files: "<tick> <player> <map> <enemies> <collapse> <boss>" per line,
+// the hashes as 8 hex digits; ';' starts a comment. Kept beside the replay
+// (levelN.txt -> levelN.hashes).
+std::string hashes_path(const std::string &replay_path);
+bool hashes_read(const std::string &path, std::vector<STATE_HASH> *hashes, std::string *error);
+bool hashes_write(const std::string &path, const std::vector<STATE_HASH> &hashes, const std::string &comment);
+// The comment that heads a hash file, naming its replay.
+std::string hashes_comment(const std::string &replay_path);
+
+// The first recorded hash that the played ones do not match (a different
+// tick, a differing part, or one missing from either side), or -1 when all
+// agree. Tells which and why in *why.
+int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::vector<STATE_HASH> &played,
+                            std::string *why);
 
 std::string sim_report_text(const SIM_REPORT &report);
 

@@ -5,7 +5,8 @@
 //
 // Run it in the runnable folder (data.dat, maps/). It prints the margins of
 // the run found: ticks, the smallest lead over the collapse, stomps and
-// power-ups, after playing the written replay again from a fresh start.
+// power-ups, after playing the written replay again from a fresh start, and
+// writes the state hashes of that run beside the replay (levelN.hashes).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,10 +18,12 @@
 #include "enemy.h"
 #include "sim.h"
 
-namespace {
+namespace
+{
 
 constexpr int ACTIONS = 6;
-const int action_buttons[ACTIONS] = {SIM_RIGHT, SIM_RIGHT | SIM_JUMP, 0, SIM_JUMP, SIM_LEFT, SIM_LEFT | SIM_JUMP};
+const int action_buttons[ACTIONS] = {SIM_RIGHT, SIM_RIGHT | SIM_JUMP, 0, SIM_JUMP,
+                                     SIM_LEFT,  SIM_LEFT | SIM_JUMP};
 constexpr int BATTLE_COLUMN = 31; // level 5: the battle begins once the player stands here
 constexpr int FALLEN_Y = 210;     // below this the player has fallen out of the level
 
@@ -115,7 +118,8 @@ int main(int argc, char **argv)
                 int world_x = sim_player_world_x(&game);
                 bool done = result == SIM_LEVEL_DONE ||
                             (level == 5 && result == SIM_GO_ON && world_x / TILESIZE >= BATTLE_COLUMN);
-                CANDIDATE c = {s, action_buttons[a], _state_key(&game), _priority(&game), world_x / TILESIZE, used};
+                CANDIDATE c = {
+                    s, action_buttons[a], _state_key(&game), _priority(&game), world_x / TILESIZE, used};
                 sim_save(&game, &pool[used++]);
                 candidates.push_back(c);
                 if (done) {
@@ -187,7 +191,8 @@ int main(int argc, char **argv)
         index = history[t][index].parent;
     }
 
-    SIM_REPORT report = sim_play(replay, level == 5 ? 3000 : 0, nullptr, nullptr);
+    std::vector<STATE_HASH> hashes;
+    SIM_REPORT report = sim_play(replay, sim_extra_ticks(level), nullptr, nullptr, &hashes);
     std::string summary = sim_report_text(report);
     printf("level %d: %s\n", level, summary.c_str());
     bool beaten = report.result == (level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
@@ -198,5 +203,7 @@ int main(int argc, char **argv)
     std::string comment = "Level " + std::to_string(level) + ", found by snow_solver (beam " +
                           std::to_string(beam) + ").\n" + summary +
                           "\nEach line: ticks, then the buttons held (L left, R right, S jump, - none).";
-    return replay_write(out_path, replay, comment) ? 0 : 1;
+    if (!replay_write(out_path, replay, comment))
+        return 1;
+    return hashes_write(hashes_path(out_path), hashes, hashes_comment(out_path)) ? 0 : 1;
 }
