@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 #include <vector>
 
 #include "allegro_fixture.h"
@@ -18,6 +19,8 @@ namespace
 
 constexpr uint8_t FLOOR = 0x80; // row 7 solid: standing y 180, boss row 6
 constexpr int NONE = INT_MIN;   // no close-up shown
+
+std::vector<std::string> music_played; // paths given to music_play (wrapped at link time)
 
 struct TestMap {
     std::vector<uint8_t> tiles;
@@ -177,9 +180,11 @@ TEST_F(BossBattle, TriggerColumn)
         level.map.scroll_offset = c.scroll_offset;
         player.x = c.x;
         player.direction = FACING_LEFT;
+        music_played.clear();
         boss_try_battle(&player, &level.map, c.level);
         EXPECT_EQ(boss_battle_running(), c.running);
         EXPECT_EQ(player.direction, c.running ? FACING_RIGHT : FACING_LEFT);
+        EXPECT_EQ(music_played, c.running ? std::vector<std::string>{"music/battle.xm"} : std::vector<std::string>{});
     }
 }
 
@@ -197,6 +202,26 @@ TEST_F(BossBattle, FirstStepOnFourthTickAfterTrigger)
     EXPECT_EQ(boss_battle_running(), 2);
     EXPECT_EQ(level.map.scroll_offset, 5);
     EXPECT_EQ(player.x, 155);
+}
+
+// In the approach the snowman moves as two of its own ticks in every battle
+// step, a third of its speed: a fall here.
+TEST_F(BossBattle, ApproachAdvancesTheSnowmanTwicePerStep)
+{
+    player.y = 60;
+    player.state = PLAYER_FALLING;
+    trigger();
+    PLAYER expected = player;
+    MAP view = level.map;
+    for (int step = 1; step <= 3; step++) {
+        player_advance(&expected, &view);
+        player_advance(&expected, &view);
+        run_to_step(step);
+        SCOPED_TRACE(step);
+        EXPECT_EQ(boss_battle_running(), 1);
+        EXPECT_EQ(player.y, expected.y);
+    }
+    EXPECT_GT(player.y, 60);
 }
 
 // A snowman in mid walk cycle holds the cinema back until its frame is 0.
@@ -355,6 +380,7 @@ TEST_F(BossBattle, LeanBackThrowAndBossDeath)
         {171, 60, 7, -1, 7},
     };
     trigger();
+    player.direction = FACING_LEFT; // steered left in the approach: still drawn facing right
     int last_carrot_x = -1;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step);
@@ -434,4 +460,11 @@ TEST_F(BossBattle, ResetStartsNextBattleAfresh)
     expect_closeups(NONE, NONE);
     run_to_step(1);
     EXPECT_EQ(level.map.scroll_offset, 5);
+}
+
+// music_play(const char *), observed through its mangled name.
+extern "C" int __wrap__Z10music_playPKc(const char *path)
+{
+    music_played.push_back(path);
+    return 0;
 }

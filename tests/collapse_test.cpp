@@ -32,6 +32,9 @@ void use_silent_datafile()
     }
 }
 
+// Sounds started (play_sample is wrapped at link time): sample and volume.
+std::vector<std::pair<const SAMPLE *, int>> played;
+
 // A map of `width` floor columns, its tile array followed by guard bytes.
 struct TestMap {
     MAP map{};
@@ -73,6 +76,7 @@ class CollapseTest : public ::testing::Test
     void SetUp() override
     {
         use_silent_datafile();
+        played.clear();
         screen_shake = 0;
         for (HURDLE &hurdle : col_hurdles)
             hurdle = HURDLE{};
@@ -179,14 +183,18 @@ TEST_F(CollapseTest, DeathTick)
         PLAYER player = player_at(&level.map, c.column, c.into, 0, 0);
         collapse_start(3, 10, 1);
         collapse_reset();
+        played.clear();
         int death = 0;
-        for (int tick = 1; tick <= 400 && !death; tick++) {
+        for (int tick = 1; tick <= 400; tick++) {
             collapse_advance(&player, &level.map);
-            if (player.dying)
+            if (player.dying && !death)
                 death = tick;
         }
         EXPECT_EQ(death, c.death_tick) << "column " << c.column << " +" << c.into;
         EXPECT_EQ(player.dying, 1);
+        const std::pair<const SAMPLE *, int> death_sound(asset_sample(SND_DEATH), 255);
+        EXPECT_EQ(played.size(), 1u) << "SND_DEATH once";
+        EXPECT_TRUE(played.size() == 1 && played[0] == death_sound);
     }
 
     // A death already running is left alone.
@@ -194,9 +202,40 @@ TEST_F(CollapseTest, DeathTick)
     PLAYER player = player_at(&level.map, 0, 0, 0, 0);
     player.dying = 7;
     collapse_start(3, 10, 1);
+    played.clear();
     for (int tick = 1; tick <= 200; tick++)
         collapse_advance(&player, &level.map);
     EXPECT_EQ(player.dying, 7);
+    EXPECT_TRUE(played.empty());
+}
+
+// The reset of a new attempt restarts the chase with a calm screen: the
+// first column fills again after the whole grace time, while the level's
+// hurdles and delays stay as they were set up.
+TEST_F(CollapseTest, ResetRestartsTheChase)
+{
+    TestMap level(100);
+    PLAYER player = player_at(&level.map, 60, 0, 55, 0);
+    collapse_start(3, 10, 1);
+    for (int tick = 1; tick <= 185; tick++) // two columns filled, a cadence step and 3 ticks since
+        collapse_advance(&player, &level.map);
+    ASSERT_EQ(col_position, 2);
+    ASSERT_EQ(screen_shake, 2);
+    const int hurdle_progress = col_hurdles[0].progress;
+
+    collapse_reset();
+    EXPECT_EQ(screen_shake, 0);
+    EXPECT_EQ(col_hurdles[0].position, 21);
+    EXPECT_EQ(col_hurdles[0].progress, hurdle_progress);
+    level.bytes[0] = level.bytes[1] = FLOOR; // the attempt's freshly loaded map
+    int filled = 0;
+    for (int tick = 1; tick <= 200 && !filled; tick++) {
+        collapse_advance(&player, &level.map);
+        if (level.bytes[0] == 0xFF)
+            filled = tick;
+    }
+    EXPECT_EQ(filled, 143);
+    EXPECT_EQ(level.bytes[2], FLOOR);
 }
 
 // Hurdle 0 of level 3 (column 21) moves to 0xF3, whose gap floor is y 90.
@@ -272,4 +311,10 @@ TEST_F(CollapseTest, ReachedHurdleStopsMoving)
     while (col_position < 49)
         collapse_advance(&player, &level.map);
     EXPECT_EQ(level.bytes[48], 0xFF);
+}
+
+extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int, int, int)
+{
+    played.emplace_back(spl, vol);
+    return 0;
 }

@@ -184,15 +184,21 @@ TEST_F(ExplosionTest, DrawnInWorldCoordinates)
     const PARTICLE &down = explosions[0].particles[11];
     EXPECT_GT(down.y, 100);
     EXPECT_EQ(getpixel(buffer, 150, down.y + 2), red) << "circles of radius 2";
-    // The label "+100" in the built-in 8x8 font: grey only in its box at (138, 96).
-    int label_pixels = 0;
+    // The label "+100" in the library's built-in font, its top left 12 px
+    // left of and 4 px above the centre: grey exactly where that text lies.
+    BITMAP *label = create_bitmap(320, 240);
+    clear_to_color(label, 0);
+    textout_ex(label, font, "+100", 138, 96, grey, -1);
+    int label_pixels = 0, misplaced = 0;
     for (int y = 0; y < 240; y++)
-        for (int x = 0; x < 320; x++)
-            if (getpixel(buffer, x, y) == grey) {
-                EXPECT_TRUE(x >= 138 && x < 138 + 4 * 8 && y >= 96 && y < 104) << x << "," << y;
-                label_pixels++;
-            }
+        for (int x = 0; x < 320; x++) {
+            bool want = getpixel(label, x, y) == grey;
+            label_pixels += want;
+            misplaced += want != (getpixel(buffer, x, y) == grey);
+        }
+    destroy_bitmap(label);
     EXPECT_GT(label_pixels, 10);
+    EXPECT_EQ(misplaced, 0);
 
     BITMAP *before = create_bitmap(320, 240);
     blit(buffer, before, 0, 0, 0, 0, 320, 240);

@@ -44,6 +44,7 @@ TEST_F(AllegroTest, BackgroundParallaxSourceX)
         {40, 20, 0, 160},   // 600 px into 40 columns moves as far as 1500 px into 100
         {100, 90, 29, 291}, // 2729 * 320 / 3000 = 291.1
         {10, 0, -15, -16},  // left of the start: truncated toward zero, the library clips
+        {0, 3, 0, 0},       // a map without columns has no length to scroll over
     };
     int untouched = makecol(SENTINEL_RGB[0], SENTINEL_RGB[1], SENTINEL_RGB[2]);
     for (const auto &c : cases) {

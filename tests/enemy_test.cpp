@@ -49,6 +49,18 @@ ENEMY enemy_at(int x, int y, int direction, int dead = 0, int timer = 0)
     return e;
 }
 
+// Every sound effect started (play_sample is wrapped at link time).
+struct Played {
+    const SAMPLE *sample;
+    int volume, pan, frequency, loop;
+    bool operator==(const Played &o) const
+    {
+        return sample == o.sample && volume == o.volume && pan == o.pan && frequency == o.frequency &&
+               loop == o.loop;
+    }
+};
+std::vector<Played> played;
+
 // A player whose top is far above any enemy on the ground: never touches one.
 PLAYER distant_player()
 {
@@ -63,30 +75,34 @@ TEST(EnemySpawn, EachLevelPlacesItsTable)
 {
     snow_test_start_allegro();
     TestMap level(150);
+    level.tiles[9] = 0xE0; // rows 5-7 solid: an enemy placed there stands in row 4, y 120
     struct Case {
         int level;
-        int count;
-        int first_x;
+        std::vector<int> columns;
         int first_direction;
-    } cases[] = {{1, 0, 0, 0},  {2, 10, 210, 2}, {3, 0, 0, 0}, {4, 13, 120, 1},
-                 {5, 1, 90, 2}, {0, 0, 0, 0},    {6, 0, 0, 0}};
+    } cases[] = {
+        {1, {}, 0},
+        {2, {7, 9, 11, 16, 20, 28, 47, 55, 60, 93}, 2},
+        {3, {}, 0},
+        {4, {4, 9, 35, 57, 70, 79, 80, 81, 90, 113, 118, 125, 142}, 1},
+        {5, {3}, 2},
+        {0, {}, 0},
+        {6, {}, 0},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level);
         enemy_index = 7; // a table left from the last attempt
         enemies_create(&level.map, c.level);
-        ASSERT_EQ(enemy_index, c.count);
+        ASSERT_EQ(enemy_index, static_cast<int>(c.columns.size()));
         for (int i = 0; i < enemy_index; i++) {
-            EXPECT_EQ(enemies[i].y, GROUND_Y);
+            SCOPED_TRACE(i);
+            EXPECT_EQ(enemies[i].x, c.columns[i] * TILESIZE);
+            EXPECT_EQ(enemies[i].y, c.columns[i] == 9 ? 120 : GROUND_Y);
             EXPECT_EQ(enemies[i].dead, 0);
             EXPECT_EQ(enemies[i].timer, 0);
             EXPECT_EQ(enemies[i].direction, i == 0 ? c.first_direction : 2);
         }
-        if (c.count > 0) {
-            EXPECT_EQ(enemies[0].x, c.first_x);
-        }
     }
-    enemies_create(&level.map, 4);
-    EXPECT_EQ(enemies[12].x, 142 * TILESIZE);
 }
 
 // Halt position at walls, gaps and both map ends; then 30 still ticks, the
@@ -201,6 +217,7 @@ TEST_F(EnemyContact, BoxAndOutcomeByPlayerState)
         player.dying = c.dying;
         player.score = 1000;
         player.jump = 30;
+        played.clear();
         enemies_advance(&level.map, &player);
         EXPECT_EQ(player.dying, c.kills ? 1 : c.dying);
         EXPECT_EQ(enemies[0].dead, c.stomps ? 1 : 0);
@@ -208,6 +225,12 @@ TEST_F(EnemyContact, BoxAndOutcomeByPlayerState)
         EXPECT_EQ(player.y, GROUND_Y - c.dy - (c.stomps ? 5 : 0));
         EXPECT_EQ(player.state, c.stomps ? PLAYER_JUMPING : c.state);
         EXPECT_EQ(player.jump, c.stomps ? 0 : 30);
+        std::vector<Played> sounds;
+        if (c.kills)
+            sounds.push_back({asset_sample(SND_DEATH), 255, 127, 1000, 0});
+        if (c.stomps)
+            sounds.push_back({asset_sample(SND_STOMP), 150, 127, 1000, 0});
+        EXPECT_TRUE(sounds == played) << played.size() << " sounds played";
     }
 }
 
@@ -370,4 +393,10 @@ TEST_F(EnemyDrawing, RollAngleFollowsTimer)
         EXPECT_EQ(pixel(100 + c.red_x, GROUND_Y + 2 + c.red_y), colour[RED]);
         EXPECT_EQ(pixel(100 + c.green_x, GROUND_Y + 2 + c.green_y), colour[GREEN]);
     }
+}
+
+extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
+{
+    played.push_back({spl, vol, pan, freq, loop});
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -60,6 +61,9 @@ int clock_ms;                               // the virtual clock
 std::function<void()> on_rest;              // runs after every rest, the clock already advanced
 std::function<void(const Event &)> on_text; // runs after every text is drawn
 bool fail_strdup;                           // the story's copies of its lines cannot be made
+std::vector<std::string> music_calls;       // music_play and music_stop, with the clock's time
+int rests_since_refill;                     // sleeps since the music was last fed
+int longest_unfed;                          // most sleeps in a row with no refill between them
 
 TIMER_DRIVER virtual_timer;
 FONT recording_font;
@@ -78,6 +82,7 @@ int white_pixels_in_story_rows()
 
 void virtual_rest(unsigned int ms, void (*)(void))
 {
+    longest_unfed = std::max(longest_unfed, ++rests_since_refill);
     clock_ms += ms;
     if (on_rest)
         on_rest();
@@ -152,6 +157,9 @@ class StoryTest : public ::testing::Test
         on_rest = nullptr;
         on_text = nullptr;
         fail_strdup = false;
+        music_calls.clear();
+        rests_since_refill = 0;
+        longest_unfed = 0;
         for (int k = 0; k < KEY_MAX; k++)
             key[k] = 0;
         clear_keybuf();
@@ -532,6 +540,42 @@ TEST_F(StoryTest, SecondTitleAnswersOnlySAndEsc)
     EXPECT_EQ(line + line + line + line, log_text());
 }
 
+// Each screen starts its own module (the outro after its silent second), and
+// the music is fed between the sleeps: at most two 10 ms slices in a row go
+// unfed (a page's last wait for a key, then the caption's first letter).
+TEST_F(StoryTest, ScreensPlayTheirMusicAndFeedItWhileWaiting)
+{
+    const struct {
+        const char *name;
+        int (*screen)(void);
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"title1", title1, {"play music/dolocron.xm @0"}},
+        {"intro", intro, {"play music/intro.xm @0"}},
+        {"title2", title2, {"play music/monster.it @0"}},
+        {"outro", outro, {"stop @0", "play music/intro.xm @1000"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        clock_ms = 0;
+        music_calls.clear();
+        rests_since_refill = 0;
+        longest_unfed = 0;
+        clear_keybuf();
+        on_rest = [] { // the title screens show a few frames first
+            if (clock_ms >= 20) {
+                press(KEY_SPACE, ' ');
+                key[KEY_S] = 1;
+            }
+        };
+        EXPECT_EQ(0, c.screen());
+        EXPECT_GE(clock_ms, 20);
+        EXPECT_EQ(c.calls, music_calls);
+        EXPECT_LE(longest_unfed, 2);
+        EXPECT_GE(longest_unfed, 1);
+    }
+}
+
 TEST_F(StoryTest, TitlesWriteNoLogWithoutALogFile)
 {
     f_log = nullptr;
@@ -550,4 +594,25 @@ extern "C" char *__real_strdup(const char *text);
 extern "C" char *__wrap_strdup(const char *text)
 {
     return fail_strdup ? nullptr : __real_strdup(text);
+}
+
+// The music calls of the screens, observed (linked with --wrap of each
+// function's mangled name).
+extern "C" int __real__Z10music_playPKc(const char *path);
+extern "C" int __wrap__Z10music_playPKc(const char *path)
+{
+    music_calls.push_back(std::string("play ") + path + " @" + std::to_string(clock_ms));
+    return __real__Z10music_playPKc(path);
+}
+extern "C" int __real__Z10music_stopv(void);
+extern "C" int __wrap__Z10music_stopv(void)
+{
+    music_calls.push_back("stop @" + std::to_string(clock_ms));
+    return __real__Z10music_stopv();
+}
+extern "C" void __real__Z19music_buffer_refillv(void);
+extern "C" void __wrap__Z19music_buffer_refillv(void)
+{
+    rests_since_refill = 0;
+    __real__Z19music_buffer_refillv();
 }

@@ -22,6 +22,16 @@ namespace
 
 typedef std::vector<unsigned char> Bytes;
 
+// The arguments of every stream the player starts (al_start_duh is wrapped at link time).
+struct StreamStart {
+    int channels;
+    long position;
+    float volume;
+    long buffer;
+    int frequency;
+};
+std::vector<StreamStart> stream_starts;
+
 void put_le(Bytes &bytes, size_t at, unsigned value, int count)
 {
     for (int i = 0; i < count; i++)
@@ -220,6 +230,26 @@ TEST_F(MusicTest, EveryFormatLoadsAndStreamsSound)
     }
 }
 
+// Every module streams the same way: stereo from its start at full volume,
+// 4096-frame buffers at 44100 Hz; the renderer mixes up to 128 voices with
+// its best resampling.
+TEST_F(MusicTest, StreamsWithTheGameSettings)
+{
+    EXPECT_EQ(128, dumb_it_max_to_mix);
+    EXPECT_EQ(4, dumb_resampling_quality);
+    stream_starts.clear();
+    ASSERT_EQ(0, music_play(snow_testdata_path("modules/bit_loader.xm").c_str()));
+    ASSERT_EQ(0, music_play(snow_testdata_path("modules/reverse_it.it").c_str()));
+    ASSERT_EQ(2u, stream_starts.size());
+    for (const StreamStart &s : stream_starts) {
+        EXPECT_EQ(2, s.channels);
+        EXPECT_EQ(0, s.position);
+        EXPECT_EQ(1.0f, s.volume);
+        EXPECT_EQ(4096, s.buffer);
+        EXPECT_EQ(44100, s.frequency);
+    }
+}
+
 TEST_F(MusicTest, XmStoredUnderItNamePlays)
 {
     std::string path = write_file("song.it", read_file(snow_testdata_path("modules/bit_loader.xm")));
@@ -348,3 +378,12 @@ TEST_F(MusicTest, EndlessLengthScanIsRefusedWithoutFreezing)
 }
 
 } // namespace
+
+extern "C" AL_DUH_PLAYER *__real_al_start_duh(DUH *duh, int n_channels, long pos, float volume, long bufsize,
+                                              int freq);
+extern "C" AL_DUH_PLAYER *__wrap_al_start_duh(DUH *duh, int n_channels, long pos, float volume, long bufsize,
+                                              int freq)
+{
+    stream_starts.push_back({n_channels, pos, volume, bufsize, freq});
+    return __real_al_start_duh(duh, n_channels, pos, volume, bufsize, freq);
+}
