@@ -6,7 +6,7 @@ add_library(snowtest STATIC tests/support/allegro_fixture.cpp)
 target_link_libraries(snowtest PUBLIC snowcore GTest::gtest GTest::gtest_main)
 target_include_directories(snowtest PUBLIC tests/support)
 target_compile_definitions(snowtest PUBLIC SNOW_GAME_DIR="${SNOW_GAME_DIR}"
-  SNOW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SNOW_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/../shared/testdata")
+  SNOW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SNOW_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 
 # snow_add_test(name sources...): one GoogleTest program, each case a CTest test.
 function(snow_add_test name)
