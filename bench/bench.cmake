@@ -10,6 +10,8 @@ add_executable(bench_headless_ticks EXCLUDE_FROM_ALL bench/headless_ticks.cpp)
 target_link_libraries(bench_headless_ticks PRIVATE snowcore)
 
 add_executable(bench_tick_probe EXCLUDE_FROM_ALL bench/tick_probe.cpp)
+# Counts the ticks the game runs through a wrap of explosions_advance.
+target_link_options(bench_tick_probe PRIVATE -Wl,--wrap=_Z18explosions_advancev)
 target_link_libraries(bench_tick_probe PRIVATE snowcore Threads::Threads)
 
 add_library(bench_present_shim MODULE EXCLUDE_FROM_ALL bench/present_shim.c)

@@ -194,8 +194,14 @@ class Bench:
         return game.process.returncode
 
     # (a) the game's own work on top of the presentation
-    def frames(self):
-        print("(a) playing level 1 (right and S held) against the bare loop, %d s each" % self.seconds)
+    def frames(self, window=5):
+        """Level 1 from its start with right and S held (walking, jumping,
+        scrolling), in windows of `window` seconds, each a fresh attempt
+        from the second title screen, so that no window reaches the level's
+        end, where the level screen's own frame rate would dilute the cost."""
+        windows = max(1, self.seconds // window)
+        print("(a) playing level 1 (right and S held) in %d windows of %d s against the bare loop, %d s"
+              % (windows, window, windows * window))
         with Display() as display:
             game = self.game(display)
             game.wait_first_frame()
@@ -204,23 +210,33 @@ class Bench:
             time.sleep(1.5)
             display.press("Escape")  # the intro
             time.sleep(1.5)
-            display.press("s")       # second title screen
-            time.sleep(1.0)
-            display.press("s")       # the level screen
-            time.sleep(0.5)
-            display.key("keydown", "Right")
-            display.key("keydown", "s")
-            time.sleep(2)
-            cpu, frames, wall = game.window(self.seconds)
-            display.key("keyup", "s")
-            display.key("keyup", "Right")
+            cpu = frames = wall = 0
+            for _ in range(windows):
+                display.press("s")   # second title screen
+                time.sleep(1.0)
+                display.press("s")   # the level screen
+                display.key("keydown", "Right")
+                display.key("keydown", "s")
+                time.sleep(0.5)
+                c, f, w = game.window(window)
+                cpu, frames, wall = cpu + c, frames + f, wall + w
+                display.key("keyup", "s")
+                display.key("keyup", "Right")
+                display.press("Escape")  # back to the second title screen
+                time.sleep(1.0)
             self.peak_kib = game.peak_memory_kib()
-            self.quit_game(display, game, 2)
-            game_ms = describe("game, level 1", cpu, frames, wall)
+            self.quit_game(display, game, 1)
+            game_ms = describe("game, level 1 (music/breeze.xm)", cpu, frames, wall)
             bare_ms = describe("bare loop", *self.bare_loop(display))
-        if frames / wall > 65:
-            print("  (more than 60 frames/s: the level screen after a death was part of the window)")
-        print("  the game's own work: %+.1f %% over the bare loop's cost per frame (limit +15 %%)"
+            # Level 1 streams its module: the same module in the bare loop
+            # leaves the game's drawing and logic as the only difference.
+            module = os.path.join(self.game_dir, "music", "breeze.xm")
+            music_ms = describe("bare loop, music/breeze.xm", *self.bare_loop(display, [module]))
+        if frames / wall > 62:
+            print("  (more than 60 frames/s: a level screen after a death was part of a window)")
+        print("  the game's own work: %+.1f %% over the bare loop playing the same module (limit +15 %%);"
+              % (100 * (game_ms / music_ms - 1)))
+        print("  %+.1f %% over the silent bare loop, the difference being the module's rendering"
               % (100 * (game_ms / bare_ms - 1)))
 
     # (b) the title screen with its module

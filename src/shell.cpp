@@ -2,6 +2,7 @@
 // presentation, and the flow from the title screens through the levels.
 #include "shell.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 
@@ -53,6 +54,61 @@ int _datafile_first_fault(const DATAFILE *datafile)
            datafile[i].dat)
         i++;
     return i;
+}
+
+// Reads one big-endian 32-bit number of the datafile; false at its end.
+bool _datafile_read_long(PACKFILE *f, int32_t *value)
+{
+    unsigned char bytes[4];
+    if (pack_fread(bytes, 4, f) != 4)
+        return false;
+    *value = static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                                  (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
+    return true;
+}
+
+// Skips n bytes; false when the file ends first.
+bool _datafile_skip(PACKFILE *f, int32_t n)
+{
+    static char scratch[4096];
+    while (n > 0) {
+        int step = n < static_cast<int32_t>(sizeof scratch) ? n : static_cast<int32_t>(sizeof scratch);
+        if (pack_fread(scratch, step, f) != step)
+            return false;
+        n -= step;
+    }
+    return true;
+}
+
+// Walks the datafile's outline (magic, count, then each object's properties
+// and chunk) without loading anything. The library's loader, reading past
+// the end of a cut or garbled file, takes the end-of-file value for an
+// object type and calls a loader that does not exist; so nothing it reads
+// may lie beyond the end, and no object may claim that type. Nested
+// datafiles, which the catalogue has none of, are refused too.
+bool _datafile_well_formed(const char *path)
+{
+    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+    if (!f)
+        return false;
+    int32_t magic = 0, count = 0;
+    bool ok =
+        _datafile_read_long(f, &magic) && magic == DAT_MAGIC && _datafile_read_long(f, &count) && count >= 0;
+    for (int32_t i = 0; ok && i < count; i++) {
+        int32_t type = 0, stored = 0, size = 0;
+        ok = _datafile_read_long(f, &type);
+        while (ok && type == DAT_PROPERTY) {
+            int32_t property = 0, length = 0;
+            ok = _datafile_read_long(f, &property) && _datafile_read_long(f, &length) && length >= 0 &&
+                 _datafile_skip(f, length) && _datafile_read_long(f, &type);
+        }
+        // The stored size is negative for a compressed chunk.
+        ok = ok && type != DAT_END && type != DAT_FILE && _datafile_read_long(f, &stored) &&
+             _datafile_read_long(f, &size) && stored != INT32_MIN &&
+             _datafile_skip(f, stored < 0 ? -stored : stored);
+    }
+    pack_fclose(f);
+    return ok;
 }
 
 // ---- Start-up and shutdown ----
@@ -119,6 +175,8 @@ int _shell_start_library(int gfx_card)
     clear_to_color(buffer, 0);
 
     _log("Loading data...\n");
+    if (!_datafile_well_formed("data.dat"))
+        return _shell_fail("Unable to load Datafile: data.dat", "missing, cut short or not a datafile");
     data = load_datafile("data.dat");
     if (!data)
         return _shell_fail("Unable to load Datafile: data.dat", "missing or unreadable");
@@ -274,6 +332,11 @@ int shell_run(int gfx_card)
     title();
     _shell_shutdown();
     return 0;
+}
+
+int shell_datafile_well_formed(const char *path)
+{
+    return _datafile_well_formed(path);
 }
 
 int shell_datafile_ok(const DATAFILE *datafile)

@@ -22,6 +22,10 @@ extern int screen_shake;             // vertical offset of the presented picture
 // gfx_card is GFX_AUTODETECT or GFX_AUTODETECT_WINDOWED. Returns the exit status.
 int shell_run(int gfx_card);
 
+// Nonzero when the datafile at path is whole: every object it announces is
+// there, within the file. Checked before loading, which a cut file crashes.
+int shell_datafile_well_formed(const char *path);
+
 // Nonzero when a loaded datafile holds at least the 32 objects of the
 // catalogue, each of its expected kind.
 int shell_datafile_ok(const DATAFILE *datafile);

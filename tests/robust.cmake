@@ -33,10 +33,12 @@ gtest_discover_tests(robust_soak_test WORKING_DIRECTORY ${SNOW_GAME_DIR} DISCOVE
 # Broken maps for every level, spoilt modules, and the fuzzers' findings.
 snow_add_test(robust_input_test tests/robust_input_test.cpp)
 
-# The real program under Xvfb: broken data.dat of every kind, and a run
-# whose maps and modules are all garbage.
+# The real program under Xvfb: broken data.dat of every kind, a run whose
+# maps and modules are all garbage, and a broken map met in play at each
+# level with every module missing.
 snow_add_e2e(robust_input.py robust_broken_datafile 300)
 snow_add_e2e(robust_input.py robust_garbage_maps_and_music 120)
+snow_add_e2e(robust_input.py robust_broken_level_maps 600)
 
 # ---- Golden frames ----
 include(tests/golden/golden.cmake)

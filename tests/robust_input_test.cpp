@@ -16,6 +16,7 @@
 #include "allegro_fixture.h"
 #include "map.h"
 #include "music.h"
+#include "shell.h"
 
 namespace
 {
@@ -193,6 +194,79 @@ TEST_F(BadInput, PowerUpFarOffTheMapIsNeverDrawn)
         EXPECT_EQ(0, drawn) << "pixels of a power-up that lies off the map";
         map_destroy(&map);
     }
+}
+
+// Cut or garbled copies of the built data.dat. The library's loader reads
+// past the end of such a file and then calls a loader that does not exist
+// (a crash, found by the end-to-end run on a half data.dat); start-up checks
+// the file's outline first. Object 0 of the built file has properties
+// before its chunk only when names are kept, so the cases find its type by
+// walking past them.
+TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
+{
+    Bytes real = read_bytes(game_file("data.dat"));
+    ASSERT_GT(real.size(), 1000u);
+    auto long_at = [&](size_t pos) {
+        return int32_t(uint32_t(real[pos]) << 24 | uint32_t(real[pos + 1]) << 16 |
+                       uint32_t(real[pos + 2]) << 8 | real[pos + 3]);
+    };
+    size_t type_at = 12; // object 0's type, after its properties
+    while (long_at(type_at) == DAT_PROPERTY)
+        type_at += 12 + long_at(type_at + 8);
+    auto with_long = [](Bytes b, size_t pos, uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            b[pos + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+        return b;
+    };
+    const size_t n = real.size();
+    struct {
+        const char *name;
+        Bytes bytes;
+        bool whole;
+    } cases[] = {
+        {"the built file", real, true},
+        {"trailing bytes after the last object",
+         [&] {
+             Bytes b = real;
+             b.push_back(7);
+             return b;
+         }(),
+         true},
+        {"zero-length", Bytes(), false},
+        {"magic only", Bytes(real.begin(), real.begin() + 8), false},
+        {"cut inside the count", Bytes(real.begin(), real.begin() + 11), false},
+        {"count and nothing more", Bytes(real.begin(), real.begin() + 12), false},
+        {"cut inside object 0's header", Bytes(real.begin(), real.begin() + type_at + 6), false},
+        {"cut in half", Bytes(real.begin(), real.begin() + n / 2), false},
+        {"one byte short", Bytes(real.begin(), real.end() - 1), false},
+        {"garbage after the count",
+         [&] {
+             Bytes b(real.begin(), real.begin() + 12);
+             Bytes g = noise(100000, 2);
+             b.insert(b.end(), g.begin(), g.end());
+             return b;
+         }(),
+         false},
+        {"one object more than there are", with_long(real, 8, long_at(8) + 1), false},
+        {"negative count", with_long(real, 8, 0x80000000u), false},
+        {"object 0 typed as the end marker", with_long(real, type_at, uint32_t(DAT_END)), false},
+        {"object 0 a nested datafile", with_long(real, type_at, uint32_t(DAT_FILE)), false},
+        {"object 0's chunk longer than the file", with_long(real, type_at + 4, 0x7FFFFFF0u), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path path = folder / "data.dat";
+        write_bytes(path, c.bytes);
+        EXPECT_EQ(c.whole, shell_datafile_well_formed(path.c_str()) != 0);
+        if (c.whole) {
+            // What the check lets through, the library loads whole.
+            DATAFILE *loaded = load_datafile(path.c_str());
+            ASSERT_NE(nullptr, loaded);
+            EXPECT_TRUE(shell_datafile_ok(loaded));
+            unload_datafile(loaded);
+        }
+    }
+    EXPECT_FALSE(shell_datafile_well_formed((folder / "no-such.dat").c_str()));
 }
 
 // The game's own six modules, spoilt in every way a download or a disk

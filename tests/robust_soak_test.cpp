@@ -149,6 +149,34 @@ std::string range_error(const char *name, long value, long low, long high)
            std::to_string(high);
 }
 
+// Every live entry of the enemy, explosion and hurdle tables in its ranges.
+std::string table_entries()
+{
+    std::string error;
+    for (int i = 0; i < enemy_index && i < MAX_ENEMIES && error.empty(); i++) {
+        const ENEMY &e = enemies[i];
+        std::string which = "enemy " + std::to_string(i) + " ";
+        for (const std::string &check : {range_error((which + "direction").c_str(), e.direction, 0, 3),
+                                         range_error((which + "dead").c_str(), e.dead, 0, 50),
+                                         range_error((which + "timer").c_str(), e.timer, 0, TILESIZE)})
+            if (error.empty())
+                error = check;
+    }
+    for (int i = 0; i < explosion_index && i < MAX_EXPLOSIONS && error.empty(); i++) {
+        const EXPLOSION &x = explosions[i];
+        std::string which = "explosion " + std::to_string(i) + " ";
+        for (const std::string &check :
+             {range_error((which + "step").c_str(), x.step, 0, EXPL_MAX_STEP),
+              range_error((which + "delay").c_str(), x.delay, 0, EXPL_ANIM_SPEED - 1)})
+            if (error.empty())
+                error = check;
+    }
+    for (int i = 0; i < MAX_HURDLES && error.empty(); i++)
+        error =
+            range_error(("hurdle " + std::to_string(i) + " progress").c_str(), col_hurdles[i].progress, 0, 5);
+    return error;
+}
+
 // The tables, the collapse, the view and the player record in their ranges.
 std::string invariants(const GUARDED_MAP &level, const PLAYER &p)
 {
@@ -166,6 +194,14 @@ std::string invariants(const GUARDED_MAP &level, const PLAYER &p)
         range_error("player anim_delay", p.anim_delay, 0, PLAYER_ANIMATION_SPEED),
         range_error("player y", p.y, 0, INT32_MAX),
         range_error("player dying", p.dying, 0, INT32_MAX),
+        // The left end stops the box's world left edge at -29 (wherever the
+        // view stands); the level ends once x passes the view's right edge.
+        range_error("player world x", p.x + level.map->scroll_column * TILESIZE + level.map->scroll_offset,
+                    -(TILESIZE - 1), INT32_MAX),
+        range_error("player x", p.x, INT32_MIN, 320 + TILESIZE),
+        range_error("player jump", p.jump, 0, MAX_JUMP + 2),
+        range_error("player score", p.score, 0, INT32_MAX),
+        table_entries(),
     };
     for (const std::string &check : checks)
         if (error.empty())
