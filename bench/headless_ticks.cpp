@@ -66,19 +66,7 @@ static void _guide(const PLAYER *p, const MAP *map, int *jump_left)
 
 static void _draw(PLAYER *player, MAP *map, int level)
 {
-    background_display(map, level);
-    map_display(map);
-    if (boss_battle_running()) {
-        boss_display(player, map);
-    } else {
-        enemies_display(map);
-        player_display(player, map);
-    }
-    explosions_display(map);
-    if (boss_battle_running() >= 2)
-        boss_cinema_display();
-    else
-        hud_display(player);
+    game_draw_scene(player, map, level);
 }
 
 // Ticks per second over `ticks` ticks of the level.

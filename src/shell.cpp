@@ -243,19 +243,7 @@ int _game_tick(PLAYER *player, MAP *map, int level, bool *game_over_played)
 // One frame into buffer, back to front, then presented.
 void _game_display(PLAYER *player, MAP *map, int level)
 {
-    background_display(map, level);
-    map_display(map);
-    if (boss_battle_running()) {
-        boss_display(player, map);
-    } else {
-        enemies_display(map);
-        player_display(player, map);
-    }
-    explosions_display(map);
-    if (boss_battle_running() >= 2)
-        boss_cinema_display();
-    else
-        hud_display(player);
+    game_draw_scene(player, map, level);
     if (player->lives < 0) {
         FONT *f = asset_font(FONT_MAIN);
         textout_centre_ex(buffer, f, "Game Over", 160, (240 - text_height(f)) / 2, makecol(0, 0, 0), -1);
@@ -352,6 +340,23 @@ void timer_callback(void)
 void flip_screen(void)
 {
     stretch_blit(buffer, screen, 0, 0, SCREEN_W / 2, SCREEN_H / 2, 0, screen_shake, SCREEN_W, SCREEN_H);
+}
+
+void game_draw_scene(PLAYER *player, MAP *map, int level)
+{
+    background_display(map, level);
+    map_display(map);
+    if (boss_battle_running()) {
+        boss_display(player, map);
+    } else {
+        enemies_display(map);
+        player_display(player, map);
+    }
+    explosions_display(map);
+    if (boss_battle_running() >= 2)
+        boss_cinema_display();
+    else
+        hud_display(player);
 }
 
 int game(PLAYER *player, MAP *map, int level)

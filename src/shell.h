@@ -39,6 +39,10 @@ void flip_screen(void);
 // One attempt at a level: -1 leave, 0 level complete, 1 life lost with lives left.
 int game(PLAYER *player, MAP *map, int level);
 
+// One frame of a level into buffer, back to front: background, map, figures,
+// explosions, then the HUD or the battle's letterbox. Not presented.
+void game_draw_scene(PLAYER *player, MAP *map, int level);
+
 // The screen flow of the whole run; returns when the player quits.
 void title(void);
 

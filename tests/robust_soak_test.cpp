@@ -20,6 +20,7 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "shell.h"
 
 namespace
 {
@@ -212,19 +213,7 @@ std::string invariants(const GUARDED_MAP &level, const PLAYER &p)
 // One frame in the game loop's drawing order (the HUD or the letterbox last).
 void draw_frame(PLAYER *player, MAP *map, int level)
 {
-    background_display(map, level);
-    map_display(map);
-    if (boss_battle_running()) {
-        boss_display(player, map);
-    } else {
-        enemies_display(map);
-        player_display(player, map);
-    }
-    explosions_display(map);
-    if (boss_battle_running() >= 2)
-        boss_cinema_display();
-    else
-        hud_display(player);
+    game_draw_scene(player, map, level);
 }
 
 struct SOAK_COUNTS {

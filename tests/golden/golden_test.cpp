@@ -24,6 +24,7 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "shell.h"
 
 namespace
 {
@@ -195,22 +196,7 @@ struct ATTEMPT {
     }
 
     // One frame in the game loop's drawing order.
-    void draw()
-    {
-        background_display(map, level);
-        map_display(map);
-        if (boss_battle_running()) {
-            boss_display(&player, map);
-        } else {
-            enemies_display(map);
-            player_display(&player, map);
-        }
-        explosions_display(map);
-        if (boss_battle_running() >= 2)
-            boss_cinema_display();
-        else
-            hud_display(&player);
-    }
+    void draw() { game_draw_scene(&player, map, level); }
 };
 
 class Golden : public AllegroTest {

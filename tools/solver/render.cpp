@@ -35,19 +35,7 @@ struct RENDER {
 // One frame of the game: background, map, figures, explosions, overlays.
 void _draw_frame(SIM_GAME *game)
 {
-    background_display(game->map, game->level);
-    map_display(game->map);
-    if (boss_battle_running()) {
-        boss_display(&game->player, game->map);
-    } else {
-        enemies_display(game->map);
-        player_display(&game->player, game->map);
-    }
-    explosions_display(game->map);
-    if (boss_battle_running() >= 2)
-        boss_cinema_display();
-    else
-        hud_display(&game->player);
+    game_draw_scene(&game->player, game->map, game->level);
 }
 
 void _after_tick(SIM_GAME *game, void *context)
