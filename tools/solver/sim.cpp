@@ -299,17 +299,27 @@ static std::string _replay_buttons(int buttons)
     return text.empty() ? "-" : text;
 }
 
-bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment)
+// Opens path for writing and starts it with the comment, a "; " line for
+// each of its lines; null, said on stderr, when it cannot be written.
+static FILE *_open_with_comment(const std::string &path, const std::string &comment)
 {
     FILE *out = fopen(path.c_str(), "w");
     if (!out) {
         fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path.c_str());
-        return false;
+        return nullptr;
     }
     std::istringstream lines(comment);
     std::string line;
     while (std::getline(lines, line))
         fprintf(out, "; %s\n", line.c_str());
+    return out;
+}
+
+bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment)
+{
+    FILE *out = _open_with_comment(path, comment);
+    if (!out)
+        return false;
     fprintf(out, "level %d\n", replay.level);
     size_t i = 0;
     while (i < replay.ticks.size()) {
@@ -468,15 +478,9 @@ bool hashes_read(const std::string &path, std::vector<STATE_HASH> *hashes, std::
 
 bool hashes_write(const std::string &path, const std::vector<STATE_HASH> &hashes, const std::string &comment)
 {
-    FILE *out = fopen(path.c_str(), "w");
-    if (!out) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path.c_str());
+    FILE *out = _open_with_comment(path, comment);
+    if (!out)
         return false;
-    }
-    std::istringstream lines(comment);
-    std::string line;
-    while (std::getline(lines, line))
-        fprintf(out, "; %s\n", line.c_str());
     for (const STATE_HASH &hash : hashes) {
         fprintf(out, "%d", hash.tick);
         for (uint32_t part : hash.part)
