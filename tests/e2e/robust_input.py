@@ -124,13 +124,7 @@ def garbage_maps_and_music(game_dir, artifacts):
                 f.write(noise(50000, 20 + i))
 
     with GameRun(game_dir, prepare=prepare, data_files=("data.dat",), artifacts=artifacts) as run:
-        title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
-        run.press("space")
-        intro = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()), 10,
-                             "the intro after a key")
-        run.press("Escape")
-        title2 = run.wait_stable(15, "the second title screen",
-                                 accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
+        title1, intro, title2 = run.to_second_title()
         run.press("s")
         # No map for level 1: the game goes back to the second title screen.
         run.wait_stable(15, "the second title screen again after S",
@@ -216,13 +210,7 @@ def broken_level_maps(game_dir, artifacts):
 
     with GameRun(game_dir, prepare=prepare, data_files=("data.dat",), artifacts=artifacts) as run:
         before = file_digests(run.folder)
-        title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
-        run.press("space")
-        intro = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()), 10,
-                             "the intro after a key")
-        run.press("Escape")
-        title2 = run.wait_stable(15, "the second title screen",
-                                 accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
+        title1, intro, title2 = run.to_second_title()
         seen = 0
         written = {}
         for level in range(1, 6):

@@ -389,6 +389,24 @@ class GameRun:
 
         return self.wait_for(settled, timeout, what, interval=0)
 
+    def to_second_title(self, shots=False):
+        """First title screen, a key, the intro, Esc: waits for each screen
+        and returns the screenshots (title1, intro, title2). With shots, the
+        titles are kept among the artifacts as title1 and title2."""
+        title1 = self.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        if shots:
+            self.screenshot("title1")
+        self.press("space")
+        intro = self.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(self.screenshot()), 10,
+                              "the intro after a key on the first title screen")
+        self.press("Escape")
+        # The second title screen: a still picture unlike the intro's.
+        title2 = self.wait_stable(15, "the second title screen after Esc in the intro",
+                                  accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
+        if shots:
+            self.screenshot("title2")
+        return title1, intro, title2
+
 
 def main(cases):
     """Runs the case named by the last command-line argument; --game-dir and

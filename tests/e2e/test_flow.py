@@ -154,13 +154,7 @@ def game_start(game_dir, artifacts):
         check(run.log().endswith(b"Displaying first title screen...\nCleaning up...\n"),
               "log.txt after Esc on the first title screen: %r" % run.log())
     with GameRun(game_dir, artifacts=artifacts) as run:
-        title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
-        run.press("space")
-        intro = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()), 10,
-                             "the intro")
-        run.press("Escape")
-        title2 = run.wait_stable(15, "the second title screen",
-                                 accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
+        title1, intro, title2 = run.to_second_title()
         run.press("s")
         run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after S")
         run.press("s")

@@ -31,16 +31,7 @@ def require_game_data(game_dir, *names):
 def through_the_title_screens(run):
     """First title: a key; intro: Esc; second title: Esc. Returns the
     status."""
-    title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
-    run.screenshot("title1")
-    run.press("space")
-    intro = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()), 10,
-                         "the intro after a key on the first title screen")
-    run.press("Escape")
-    # The second title screen: a still picture unlike the intro's.
-    run.wait_stable(15, "the second title screen after Esc in the intro",
-                    accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
-    run.screenshot("title2")
+    run.to_second_title(shots=True)
     run.press("Escape")
     return run.wait_exit(15)
 
