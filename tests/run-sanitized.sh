@@ -12,7 +12,9 @@ if [ $# -lt 1 ]; then
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/.." && pwd)
-dir=$1
+# Absolute, as the tests read the suppressions file from their own folders.
+mkdir -p "$1"
+dir=$(cd "$1" && pwd)
 shift
 
 generator=
