@@ -80,37 +80,6 @@ bool _datafile_skip(PACKFILE *f, int32_t n)
     return true;
 }
 
-// Walks the datafile's outline (magic, count, then each object's properties
-// and chunk) without loading anything. The library's loader, reading past
-// the end of a cut or garbled file, takes the end-of-file value for an
-// object type and calls a loader that does not exist; so nothing it reads
-// may lie beyond the end, and no object may claim that type. Nested
-// datafiles, which the catalogue has none of, are refused too.
-bool _datafile_well_formed(const char *path)
-{
-    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
-    if (!f)
-        return false;
-    int32_t magic = 0, count = 0;
-    bool ok =
-        _datafile_read_long(f, &magic) && magic == DAT_MAGIC && _datafile_read_long(f, &count) && count >= 0;
-    for (int32_t i = 0; ok && i < count; i++) {
-        int32_t type = 0, stored = 0, size = 0;
-        ok = _datafile_read_long(f, &type);
-        while (ok && type == DAT_PROPERTY) {
-            int32_t property = 0, length = 0;
-            ok = _datafile_read_long(f, &property) && _datafile_read_long(f, &length) && length >= 0 &&
-                 _datafile_skip(f, length) && _datafile_read_long(f, &type);
-        }
-        // The stored size is negative for a compressed chunk.
-        ok = ok && type != DAT_END && type != DAT_FILE && _datafile_read_long(f, &stored) &&
-             _datafile_read_long(f, &size) && stored != INT32_MIN &&
-             _datafile_skip(f, stored < 0 ? -stored : stored);
-    }
-    pack_fclose(f);
-    return ok;
-}
-
 // ---- Start-up and shutdown ----
 
 void _log(const char *text)
@@ -175,7 +144,7 @@ int _shell_start_library(int gfx_card)
     clear_to_color(buffer, 0);
 
     _log("Loading data...\n");
-    if (!_datafile_well_formed("data.dat"))
+    if (!shell_datafile_well_formed("data.dat"))
         return _shell_fail("Unable to load Datafile: data.dat", "missing, cut short or not a datafile");
     data = load_datafile("data.dat");
     if (!data)
@@ -322,9 +291,35 @@ int shell_run(int gfx_card)
     return 0;
 }
 
+// Walks the datafile's outline (magic, count, then each object's properties
+// and chunk) without loading anything. The library's loader, reading past
+// the end of a cut or garbled file, takes the end-of-file value for an
+// object type and calls a loader that does not exist; so nothing it reads
+// may lie beyond the end, and no object may claim that type. Nested
+// datafiles, which the catalogue has none of, are refused too.
 int shell_datafile_well_formed(const char *path)
 {
-    return _datafile_well_formed(path);
+    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+    if (!f)
+        return false;
+    int32_t magic = 0, count = 0;
+    bool ok =
+        _datafile_read_long(f, &magic) && magic == DAT_MAGIC && _datafile_read_long(f, &count) && count >= 0;
+    for (int32_t i = 0; ok && i < count; i++) {
+        int32_t type = 0, stored = 0, size = 0;
+        ok = _datafile_read_long(f, &type);
+        while (ok && type == DAT_PROPERTY) {
+            int32_t property = 0, length = 0;
+            ok = _datafile_read_long(f, &property) && _datafile_read_long(f, &length) && length >= 0 &&
+                 _datafile_skip(f, length) && _datafile_read_long(f, &type);
+        }
+        // The stored size is negative for a compressed chunk.
+        ok = ok && type != DAT_END && type != DAT_FILE && _datafile_read_long(f, &stored) &&
+             _datafile_read_long(f, &size) && stored != INT32_MIN &&
+             _datafile_skip(f, stored < 0 ? -stored : stored);
+    }
+    pack_fclose(f);
+    return ok;
 }
 
 int shell_datafile_ok(const DATAFILE *datafile)
