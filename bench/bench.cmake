@@ -7,7 +7,7 @@ add_executable(bench_bare_loop EXCLUDE_FROM_ALL bench/bare_loop.cpp)
 target_link_libraries(bench_bare_loop PRIVATE ${ALDMB_LIBRARY} ${DUMB_LIBRARY} PkgConfig::ALLEGRO m)
 
 add_executable(bench_headless_ticks EXCLUDE_FROM_ALL bench/headless_ticks.cpp)
-target_link_libraries(bench_headless_ticks PRIVATE snowcore)
+target_link_libraries(bench_headless_ticks PRIVATE snowplay)
 
 add_executable(bench_tick_probe EXCLUDE_FROM_ALL bench/tick_probe.cpp)
 # Counts the ticks the game runs through a wrap of explosions_advance.

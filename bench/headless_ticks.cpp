@@ -12,16 +12,14 @@
 #include <ctime>
 
 #include "assets.h"
-#include "background.h"
 #include "boss.h"
-#include "collapse.h"
-#include "enemy.h"
-#include "explosion.h"
-#include "hud.h"
+#include "game.h"
+#include "levels.h"
 #include "map.h"
 #include "music.h"
 #include "player.h"
-#include "shell.h"
+#include "screen.h"
+#include "test_play.h"
 
 static double seconds_now(void)
 {
@@ -32,70 +30,34 @@ static double seconds_now(void)
 
 static MAP *_attempt(int level, PLAYER *player, MAP *old)
 {
-    char path[32];
-    snprintf(path, sizeof path, "maps/level%d.map", level);
     if (old)
         map_destroy(&old);
+    const char *path = levels_get(level)->map;
     MAP *map = map_load(path);
     if (!map) {
         fprintf(stderr, "headless_ticks: no %s here\n", path);
         exit(1);
     }
-    player_reset(player, map);
-    boss_reset();
-    enemies_create(map, level);
-    collapse_start(level, 10, 1);
+    game_start(player, map, level);
     return map;
 }
 
-// Runs right and jumps at walls and pits ahead: the snowman gets through
-// most of each level, meeting its enemies and hurdles.
-static void _guide(const PLAYER *p, const MAP *map, int *jump_left)
-{
-    int px = p->x + map->scroll_offset;
-    int column = (px >= 0 ? px / TILESIZE : -1) + map->scroll_column;
-    int row = p->y / TILESIZE;
-    bool obstacle = false;
-    for (int ahead = 1; ahead <= 2; ahead++)
-        obstacle = obstacle || map_tile_solid(map, column + ahead, row) || !map_tile_solid(map, column + ahead, row + 1);
-    if (obstacle && p->state == PLAYER_STANDING && *jump_left <= 0)
-        *jump_left = 16;
-    key[KEY_RIGHT] = 1;
-    key[KEY_S] = (*jump_left)-- > 0;
-}
-
-static void _draw(PLAYER *player, MAP *map, int level)
-{
-    game_draw_scene(player, map, level);
-}
-
-// Ticks per second over `ticks` ticks of the level.
+// Ticks per second over `ticks` ticks of the level. The guide runs right and
+// jumps at walls and pits ahead, so the snowman meets the level's enemies
+// and hurdles; each attempt that ends starts again with 3 lives.
 static double _run(int level, long ticks, bool draw)
 {
     PLAYER player{};
+    player.lives = 3;
     MAP *map = _attempt(level, &player, nullptr);
-    player_init(&player, map);
-    int jump_left = 0;
+    RUN_RIGHT guide;
     double start = seconds_now();
     for (long t = 0; t < ticks; t++) {
-        _guide(&player, map, &jump_left);
+        guide.press(player, map);
         key[KEY_ESC] = boss_battle_running() ? 1 : 0; // the outro returns at once
-        bool again = false;
-        boss_try_battle(&player, map, level);
-        if (boss_battle_running()) {
-            again = boss_battle_advance(&player, map) == -1;
-        } else {
-            int result = player_advance(&player, map);
-            again = result != 0;
-            if (!again) {
-                enemies_advance(map, &player);
-                collapse_advance(&player, map);
-            }
-        }
-        explosions_advance();
-        music_buffer_refill();
+        bool again = game_tick(&player, map, level) != GAME_GOES_ON || player.lives < 0;
         if (draw)
-            _draw(&player, map, level);
+            game_draw(&player, map, level);
         if (again) {
             player.lives = 3;
             map = _attempt(level, &player, map);
@@ -113,9 +75,9 @@ int main(int argc, char **argv)
     if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
         return 1;
     set_color_depth(16);
-    buffer = create_bitmap(320, 240);
+    buffer = create_bitmap(BUFFER_W, BUFFER_H);
     data = load_datafile("data.dat");
-    if (!data || !shell_datafile_ok(data)) {
+    if (!data || !assets_match_catalogue(data)) {
         fprintf(stderr, "headless_ticks: run me in the runnable folder (no usable data.dat here)\n");
         return 1;
     }

@@ -21,10 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "assets.h"
+#include "flow.h"
+#include "game.h"
 #include "map.h"
 #include "music.h"
 #include "player.h"
-#include "shell.h"
+#include "screen.h"
 
 static std::atomic<long> probe_due{0}; // callbacks at the game's rate since the game began
 static std::atomic<long> ticks_run{0}; // game ticks run, counted by the wrap below
@@ -95,7 +98,7 @@ int main(int argc, char **argv)
         return 1;
     buffer = create_bitmap(SCREEN_W / 2, SCREEN_H / 2);
     data = load_datafile("data.dat");
-    if (!data || !shell_datafile_ok(data)) {
+    if (!data || !assets_match_catalogue(data)) {
         fprintf(stderr, "tick_probe: run me in the runnable folder\n");
         return 1;
     }
@@ -104,7 +107,6 @@ int main(int argc, char **argv)
     if (!map)
         return 1;
     player_init(&player, map);
-    player_reset(&player, map);
 
     install_int_ex(timer_callback, BPS_TO_TIMER(60));
     std::thread watcher(watch, &w);

@@ -1,11 +1,12 @@
-// Positions of the objects in data.dat: the game addresses every picture,
-// sample and the font by index, never by name.
+// The loaded datafile "data.dat" and its catalogue: the game addresses every
+// picture, sample and the font by position, never by name. The shell loads
+// and checks the file at start-up; every module that draws or plays a sound
+// reads its objects through the typed views below.
 #ifndef SNOW_ASSETS_H
 #define SNOW_ASSETS_H
 
 #include <allegro.h>
 
-#include "shell.h"
 
 enum {
     BACKGROUND1 = 0,   // levels 1 and 2, drawn opaque with parallax
@@ -42,6 +43,35 @@ enum {
     FONT_MAIN = 31,
     ASSET_COUNT = 32
 };
+
+extern DATAFILE *data; // the loaded "data.dat", from start-up to shutdown
+
+// The catalogue: each position's name and the kind of object expected there
+// (DAT_BITMAP, DAT_SAMPLE or DAT_FONT).
+struct ASSET_ENTRY {
+    int position;
+    int kind;
+    const char *name;
+};
+extern const ASSET_ENTRY asset_catalogue[ASSET_COUNT];
+
+// Nonzero when the datafile at path is whole: every object it announces is
+// there, within the file. Checked before loading, which a cut file crashes.
+int assets_well_formed(const char *path);
+
+// Nonzero when a loaded datafile holds at least the 32 objects of the
+// catalogue, each of its expected kind.
+int assets_match_catalogue(const DATAFILE *datafile);
+
+// Position of the first object that is missing or of another kind, or
+// ASSET_COUNT when all are in place.
+int assets_first_fault(const DATAFILE *datafile);
+
+// A stand-in for data.dat held in memory, for headless tools and tests: the
+// 32 objects of the catalogue, each of its kind (small plain bitmaps, short
+// silent samples, the library's built-in font), ended by DAT_END. Made once
+// per program, never freed. Needs the library started with a colour depth.
+DATAFILE *assets_stand_in(void);
 
 // Typed views of an object of the loaded datafile.
 inline BITMAP *asset_bitmap(int index) { return static_cast<BITMAP *>(data[index].dat); }

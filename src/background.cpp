@@ -2,23 +2,15 @@
 #include "background.h"
 
 #include "assets.h"
+#include "levels.h"
 #include "map.h"
+#include "screen.h"
 
 // Datafile picture of a level, or -1 for a level without one.
 static int _background_picture(int level)
 {
-    switch (level) {
-    case 1:
-    case 2:
-        return BACKGROUND1;
-    case 3:
-    case 4:
-        return BACKGROUND2;
-    case 5:
-        return BACKGROUND3;
-    default:
-        return -1;
-    }
+    const LEVEL *row = levels_get(level);
+    return row ? row->background : -1;
 }
 
 // Source x of the picture: 0 at the level's start, toward 320 at its end.

@@ -6,17 +6,17 @@
 
 #include "assets.h"
 #include "intro.h"
+#include "levels.h"
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "screen.h"
 
 namespace
 {
 
 enum { BATTLE_NONE = 0, BATTLE_APPROACH = 1, BATTLE_CINEMA = 2 };
 
-constexpr int BATTLE_LEVEL = 5;
-constexpr int TRIGGER_COLUMN = 30; // the battle begins beyond this world column
 constexpr int BOSS_DISTANCE = 5;   // columns between the snowman and the boss
 constexpr int STEP_TICKS = 5;      // a battle step when the divider exceeds this
 constexpr int OVERLAY_W = 320;
@@ -91,13 +91,14 @@ int boss_battle_running(void)
 
 int boss_try_battle(PLAYER *player, MAP *map, int level)
 {
-    if (boss_battle_running() != 0 || level != BATTLE_LEVEL)
+    const LEVEL *row = levels_get(level);
+    if (boss_battle_running() != 0 || !row || row->battle_column < 0)
         return 0;
     // A dying snowman starts no battle: its death belongs to the ordinary
     // ticks, which take the life (see _approach_outcome).
     if (player->dying != 0)
         return 0;
-    if (_player_column(player, map) <= TRIGGER_COLUMN)
+    if (_player_column(player, map) <= row->battle_column)
         return 0;
 
     player->direction = FACING_RIGHT;

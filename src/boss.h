@@ -1,4 +1,6 @@
-// The scripted battle that ends level 5.
+// The scripted battle that ends the last level: the trigger (the level
+// table's battle column), the approach, the cinema and the outro. Its tick
+// and drawing are called by the game module.
 #ifndef SNOW_BOSS_H
 #define SNOW_BOSS_H
 

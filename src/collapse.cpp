@@ -1,10 +1,12 @@
-// The chase of levels 3 and 4: columns fill solid from the left end while
+// The chase of the collapsing levels: columns fill solid from the left end while
 // hurdle gaps move, nudging and finally killing the player.
 #include "collapse.h"
 
 #include "assets.h"
+#include "levels.h"
 #include "map.h"
 #include "player.h"
+#include "screen.h"
 
 int32_t col_running;    // 1 on a level with a collapse, else 0
 int32_t col_position;   // columns filled so far = next column to fill, 0..width
@@ -24,11 +26,6 @@ static const uint8_t hurdle_progression[HURDLE_STAGES] = {0xF9, 0xF3, 0xE7, 0xCF
 namespace
 {
 
-struct HURDLE_START {
-    int32_t position;
-    int32_t progress;
-};
-
 // Where the player's left edge lies: its column and how far into it (pixels,
 // with the sign of the world x, so negative left of the map's start).
 struct PLAYER_CELL {
@@ -38,11 +35,7 @@ struct PLAYER_CELL {
 
 } // namespace
 
-// Level 4's last two lie at column 0, behind the collapse from its first move: they never act.
-static const HURDLE_START level3_hurdles[MAX_HURDLES] = {{21, 0}, {33, 1}, {48, 2}, {70, 3}, {84, 4}};
-static const HURDLE_START level4_hurdles[MAX_HURDLES] = {{45, 0}, {88, 1}, {92, 3}, {0, 4}, {0, 4}};
-
-static void _collapse_set_hurdles(const HURDLE_START *table)
+static void _collapse_set_hurdles(const LEVEL_HURDLE *table)
 {
     for (int h = 0; h < MAX_HURDLES; h++) {
         col_hurdles[h].position = table[h].position;
@@ -52,8 +45,9 @@ static void _collapse_set_hurdles(const HURDLE_START *table)
 
 void collapse_start(int level, int init_delay, int delay)
 {
-    if (level == 3 || level == 4) {
-        _collapse_set_hurdles(level == 3 ? level3_hurdles : level4_hurdles);
+    const LEVEL *row = levels_get(level);
+    if (row && row->collapses) {
+        _collapse_set_hurdles(row->hurdles);
         col_running = 1;
     } else {
         col_running = 0;

@@ -1,16 +1,20 @@
-// The chase of levels 3 and 4: the level fills solid from its left end
-// while hurdle gaps move up and down.
+// The chase of the collapsing levels: the level fills solid from its left end
+// while hurdle gaps move up and down. The level table says which levels and
+// where the hurdles stand; the game module starts and advances it, and the
+// player's reset clears it.
 #ifndef SNOW_COLLAPSE_H
 #define SNOW_COLLAPSE_H
 
 #include <cstdint>
+
+#include "levels.h"
 
 struct MAP;
 struct PLAYER;
 
 constexpr int COL_OVERALL_DELAY = 12; // a cadence step every 13th tick
 constexpr int HURDLE_DELAY = 2;       // hurdles move every second filled column
-constexpr int MAX_HURDLES = 5;
+constexpr int MAX_HURDLES = LEVEL_HURDLES;
 
 struct HURDLE {
     int32_t position; // map column

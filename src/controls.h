@@ -1,5 +1,5 @@
 // The keyboard presented as a handheld's buttons: every function returns
-// nonzero while its key is held.
+// nonzero while its key is held. Read by every screen and by the player.
 #ifndef SNOW_CONTROLS_H
 #define SNOW_CONTROLS_H
 

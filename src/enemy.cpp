@@ -1,4 +1,4 @@
-// Rolling enemies: the spawn tables, the patrol on their row, contact and
+// Rolling enemies: their creation from the level table, the patrol on their row, contact and
 // stomp with the player, and their drawing.
 #include "enemy.h"
 
@@ -6,8 +6,10 @@
 
 #include "assets.h"
 #include "explosion.h"
+#include "levels.h"
 #include "map.h"
 #include "player.h"
+#include "screen.h"
 
 ENEMY enemies[MAX_ENEMIES]; // slots 0 .. enemy_index - 1, in creation order
 int32_t enemy_index;        // number of enemies, 0..MAX_ENEMIES
@@ -22,33 +24,6 @@ constexpr int CONTACT_X = TILESIZE - 5;  // 25: horizontal reach of a contact
 constexpr int CONTACT_Y = TILESIZE - 15; // 15: how far below the player's top an enemy still touches
 
 enum { HALTED_LEFT = 0, WALKING_LEFT = 1, WALKING_RIGHT = 2, HALTED_RIGHT = 3 };
-
-struct SPAWN {
-    int16_t column;
-    int16_t direction;
-};
-
-const SPAWN level2_spawns[] = {{7, 2},  {9, 2},  {11, 2}, {16, 2}, {20, 2},
-                               {28, 2}, {47, 2}, {55, 2}, {60, 2}, {93, 2}};
-const SPAWN level4_spawns[] = {{4, 1},  {9, 2},  {35, 2},  {57, 2},  {70, 2},  {79, 2}, {80, 2},
-                               {81, 2}, {90, 2}, {113, 2}, {118, 2}, {125, 2}, {142, 2}};
-const SPAWN level5_spawns[] = {{3, 2}};
-
-struct LEVEL_SPAWNS {
-    const SPAWN *spawns;
-    int count;
-};
-
-// Indexed by level number; levels 1 and 3 have no enemies.
-const LEVEL_SPAWNS spawn_table[] = {
-    {nullptr, 0},
-    {nullptr, 0},
-    {level2_spawns, sizeof level2_spawns / sizeof level2_spawns[0]},
-    {nullptr, 0},
-    {level4_spawns, sizeof level4_spawns / sizeof level4_spawns[0]},
-    {level5_spawns, sizeof level5_spawns / sizeof level5_spawns[0]},
-};
-constexpr int SPAWN_LEVELS = sizeof spawn_table / sizeof spawn_table[0];
 
 } // namespace
 
@@ -68,11 +43,11 @@ static void _enemies_create_enemy(MAP *map, int column, int direction)
 void enemies_create(MAP *map, int level)
 {
     enemy_index = 0;
-    if (level < 0 || level >= SPAWN_LEVELS)
+    const LEVEL *row = levels_get(level);
+    if (!row)
         return;
-    const LEVEL_SPAWNS &table = spawn_table[level];
-    for (int i = 0; i < table.count; i++)
-        _enemies_create_enemy(map, table.spawns[i].column, table.spawns[i].direction);
+    for (int i = 0; i < row->spawn_count; i++)
+        _enemies_create_enemy(map, row->spawns[i].column, row->spawns[i].direction);
 }
 
 static void _enemies_delete_enemy(int i)

@@ -1,4 +1,5 @@
 // Rolling enemies: patrol on their row, kill on contact, flattened by a stomp.
+// Created from the level table's spawn list and advanced by the game module.
 #ifndef SNOW_ENEMY_H
 #define SNOW_ENEMY_H
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "map.h"
-#include "shell.h"
+#include "screen.h"
 
 EXPLOSION explosions[MAX_EXPLOSIONS]; // slots 0 .. explosion_index - 1 active, oldest first
 int32_t explosion_index;              // active explosions, 0..MAX_EXPLOSIONS
@@ -86,6 +86,11 @@ static void _explosion_remove(int i)
     for (int j = i; j < MAX_EXPLOSIONS - 1; j++)
         explosions[j] = explosions[j + 1];
     explosion_index--;
+}
+
+void explosions_clear(void)
+{
+    explosion_index = 0;
 }
 
 void explosions_advance(void)

@@ -1,4 +1,6 @@
-// Particle bursts with a score label, kept in world coordinates.
+// Particle bursts with a score label, kept in world coordinates. Made by
+// the stomps and power-ups of the player and the enemies; advanced and
+// drawn by the game module.
 #ifndef SNOW_EXPLOSION_H
 #define SNOW_EXPLOSION_H
 
@@ -35,6 +37,7 @@ extern int32_t explosion_index;              // active explosions
 
 // x, y: the centre on the screen; stored in world coordinates.
 void explosions_create(const MAP *map, int x, int y, int color, int points);
+void explosions_clear(void); // no burst left: the start of an attempt
 void explosions_advance(void);
 void explosions_display(const MAP *map);
 

@@ -3,6 +3,7 @@
 
 #include "assets.h"
 #include "player.h"
+#include "screen.h"
 
 constexpr int HUD_LIFE_CELLS = 3; // cells shown whatever the number of lives
 constexpr int HUD_CELL_SIZE = 16; // a LIVES cell, pixels square

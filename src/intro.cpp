@@ -8,8 +8,9 @@
 
 #include "assets.h"
 #include "controls.h"
+#include "gamelog.h"
 #include "music.h"
-#include "shell.h"
+#include "screen.h"
 
 // One page of the story: a picture and two lines typed over it.
 struct STORY_PAGE {

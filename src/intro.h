@@ -1,4 +1,5 @@
 // Title screens and the typewritten story told before and after the game.
+// Called by the screen flow, and by the battle for the outro.
 #ifndef SNOW_INTRO_H
 #define SNOW_INTRO_H
 

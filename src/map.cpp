@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "assets.h"
+#include "screen.h"
 
 namespace
 {

@@ -1,5 +1,7 @@
 // The level map: a strip of 8-row tile columns with power-ups, its file
-// format, cell queries and autotiled drawing.
+// format, cell queries and autotiled drawing. Loaded by the screen flow for
+// every attempt; queried by every module that moves on it; written by the
+// level tools.
 #ifndef SNOW_MAP_H
 #define SNOW_MAP_H
 

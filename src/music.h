@@ -1,4 +1,6 @@
-// Plays one tracker module at a time through DUMB.
+// Plays one tracker module at a time through DUMB. Started by the shell,
+// played by the screen flow, the story and the battle; every loop that
+// waits feeds it.
 #ifndef SNOW_MUSIC_H
 #define SNOW_MUSIC_H
 

@@ -5,6 +5,7 @@
 #include "collapse.h"
 #include "controls.h"
 #include "explosion.h"
+#include "screen.h"
 
 namespace
 {

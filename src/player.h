@@ -1,5 +1,6 @@
 // The snowman: its record, movement and collision on the grid, the view
-// that follows it, and its drawing.
+// that follows it, and its drawing. The screen flow makes the record; the
+// game module resets, advances and draws it.
 #ifndef SNOW_PLAYER_H
 #define SNOW_PLAYER_H
 

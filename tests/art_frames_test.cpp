@@ -16,8 +16,11 @@
 #include "intro.h"
 #include "map.h"
 #include "music.h"
+#include "flow.h"
+#include "game.h"
+#include "gamelog.h"
 #include "player.h"
-#include "shell.h"
+#include "test_play.h"
 
 namespace
 {
@@ -81,28 +84,6 @@ void virtual_rest(unsigned int ms, void (*)(void))
         simulate_keypress(KEY_SPACE << 8 | ' ');
 }
 
-// Runs right and jumps at walls and pits ahead, one decision a tick.
-struct RUNNER {
-    const PLAYER *player;
-    const MAP *const *map;
-    int jump_left = 0;
-
-    void tick()
-    {
-        const MAP *m = *map;
-        int px = player->x + m->scroll_offset;
-        int column = (px >= 0 ? px / TILESIZE : -1) + m->scroll_column;
-        int row = player->y / TILESIZE;
-        bool obstacle = false;
-        for (int ahead = 1; ahead <= 2; ahead++)
-            obstacle = obstacle || map_tile_solid(m, column + ahead, row) ||
-                       !map_tile_solid(m, column + ahead, row + 1);
-        if (obstacle && player->state == PLAYER_STANDING && jump_left <= 0)
-            jump_left = 16;
-        key[KEY_RIGHT] = 1;
-        key[KEY_S] = jump_left-- > 0;
-    }
-};
 
 class ArtFrames : public AllegroTest
 {
@@ -195,11 +176,10 @@ TEST_F(ArtFrames, EveryLevelAndAGameOverShowNoMaskColour)
             MAP *map = get_map(level);
             ASSERT_NE(nullptr, map);
             player_init(&player, map);
-            player_reset(&player, map);
-            RUNNER runner{&player, &map};
+            RUN_RIGHT runner;
             int start = ticks_given;
             on_tick = [&] {
-                runner.tick();
+                runner.press(player, map);
                 key[KEY_ESC] = ticks_given > start + 600;
             };
             game(&player, map, level);
@@ -211,7 +191,6 @@ TEST_F(ArtFrames, EveryLevelAndAGameOverShowNoMaskColour)
         MAP *map = get_map(3);
         ASSERT_NE(nullptr, map);
         player_init(&player, map);
-        player_reset(&player, map);
         player.lives = 0;
         int over_at = -1;
         on_tick = [&] {
@@ -234,12 +213,11 @@ TEST_F(ArtFrames, BossBattleCloseUpsAndOutroShowNoMaskColour)
         int result = 1;
         for (int attempt = 0; attempt < 3 && result == 1; attempt++) {
             map = get_map(5);
-            player_reset(&player, map);
-            RUNNER runner{&player, &map};
+            RUN_RIGHT runner;
             int start = ticks_given;
             on_tick = [&] {
                 if (!boss_battle_running())
-                    runner.tick();
+                    runner.press(player, map);
                 else
                     key[KEY_RIGHT] = key[KEY_S] = 0;
                 key[KEY_ESC] = ticks_given > start + 30000; // stuck: give up

@@ -16,8 +16,10 @@
 #include "allegro_fixture.h"
 #include "assets.h"
 #include "intro.h"
+#include "game.h"
+#include "gamelog.h"
 #include "music.h"
-#include "shell.h"
+#include "screen.h"
 
 namespace
 {

@@ -10,6 +10,7 @@
 #include "allegro_fixture.h"
 #include "collapse.h"
 #include "enemy.h"
+#include "levels.h"
 #include "map.h"
 #include "sim.h"
 
@@ -160,20 +161,17 @@ class LevelMaps : public ::testing::Test
 
 TEST_F(LevelMaps, EnemiesAndBossStandOnGround)
 {
-    struct SPAWNS {
-        int level;
+    for (int level = 1; level <= levels_count(); level++) {
+        const LEVEL *row = levels_get(level);
         std::vector<int> columns;
-    };
-    const SPAWNS spawns[] = {
-        {2, {7, 9, 11, 16, 20, 28, 47, 55, 60, 93}},
-        {4, {4, 9, 35, 57, 70, 79, 80, 81, 90, 113, 118, 125, 142}},
-        {5, {3, 36}}, // the foe, and the kid five columns right of column 31
-    };
-    for (const SPAWNS &s : spawns) {
-        MAP *map = load(s.level);
-        ASSERT_NE(map, nullptr) << "level " << s.level;
-        for (int column : s.columns)
-            EXPECT_GE(map_ground_number(map, column), 0) << "level " << s.level << ", column " << column;
+        for (int i = 0; i < row->spawn_count; i++)
+            columns.push_back(row->spawns[i].column);
+        if (row->battle_column >= 0)
+            columns.push_back(row->battle_column + 1 + 5); // the kid, five columns right of the trigger's
+        MAP *map = load(level);
+        ASSERT_NE(map, nullptr) << "level " << level;
+        for (int column : columns)
+            EXPECT_GE(map_ground_number(map, column), 0) << "level " << level << ", column " << column;
         map_destroy(&map);
     }
 }

@@ -7,34 +7,18 @@
 
 #include "allegro_fixture.h"
 #include "assets.h"
-#include "level_text.h"
 #include "map.h"
+#include "test_play.h"
 
 namespace
 {
 
-// A map built from level text rows, released at the end of the test.
-struct Level {
-    MAP *map = nullptr;
-    explicit Level(const std::vector<std::string> &rows)
-    {
-        std::string text;
-        for (const std::string &row : rows)
-            text += row + "\n";
-        LEVEL_TEXT parsed;
-        if (level_parse("test level", text, &parsed))
-            map = level_build("test level", parsed);
-    }
-    ~Level() { map_destroy(&map); }
-    Level(const Level &) = delete;
-    Level &operator=(const Level &) = delete;
-};
 
 const std::vector<std::string> ONE_EMPTY_COLUMN = {".", ".", ".", ".", ".", ".", ".", "."};
 
 TEST(MapGrid, TileSolidOutsideTheMap)
 {
-    Level level({"..", "..", "..", "..", "..", "..", "..", "##"});
+    TEST_LEVEL level({"..", "..", "..", "..", "..", "..", "..", "##"});
     const MAP *map = level.map;
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map_tile_solid(map, -1, 3), 1);
@@ -65,11 +49,11 @@ TEST(MapGrid, GroundNumber)
         {0x01, -1}, // only the top row: nothing free above it
     };
     for (const Case &c : cases) {
-        Level level(ONE_EMPTY_COLUMN);
+        TEST_LEVEL level(ONE_EMPTY_COLUMN);
         level.map->tiles[0] = c.byte;
         EXPECT_EQ(map_ground_number(level.map, 0), c.ground) << "column byte " << int(c.byte);
     }
-    Level level(ONE_EMPTY_COLUMN);
+    TEST_LEVEL level(ONE_EMPTY_COLUMN);
     level.map->tiles[0] = 0x80;
     EXPECT_EQ(map_ground_number(level.map, -1), -1);
     EXPECT_EQ(map_ground_number(level.map, 1), -1);
@@ -132,7 +116,7 @@ TEST_F(MapDraw, EveryShapeFromItsNeighbours)
     // A 3x3 block (shapes 0 to 8), a bar one row thick (11, 10, 12), a
     // column four rows tall (13, 9, 9, 14) and a lone cell (15).
     // clang-format off
-    Level level({"...........",
+    TEST_LEVEL level({"...........",
                  ".###.###.#.",
                  ".###.....#.",
                  ".###.....#.",
@@ -162,7 +146,7 @@ TEST_F(MapDraw, MapEdgesCountAsSolidExceptOnTheRight)
     // in the middle: the floor is open only at the top, and to the right at
     // the map's end; the full column is open left and right in every row.
     // clang-format off
-    Level level({"...#......",
+    TEST_LEVEL level({"...#......",
                  "...#......",
                  "...#......",
                  "...#......",
@@ -180,7 +164,7 @@ TEST_F(MapDraw, MapEdgesCountAsSolidExceptOnTheRight)
 
 TEST_F(MapDraw, ChangedColumnShowsNewShapesInTheNextFrame)
 {
-    Level level({"......", "......", "......", "......", "......", "......", ".#....", "######"});
+    TEST_LEVEL level({"......", "......", "......", "......", "......", "......", ".#....", "######"});
     map_display(level.map);
     EXPECT_EQ(drawn_shape(30, 180), 13);
     EXPECT_EQ(drawn_shape(60, 180), -1);
@@ -204,7 +188,7 @@ void draw_expected_floor(BITMAP *target, const MAP *map, int first_column, int l
 
 TEST_F(MapDraw, ThirteenColumnsCoverEveryScrollPosition)
 {
-    Level level({std::string(30, '.'), std::string(30, '.'), std::string(30, '.'), std::string(30, '.'),
+    TEST_LEVEL level({std::string(30, '.'), std::string(30, '.'), std::string(30, '.'), std::string(30, '.'),
                  std::string(30, '.'), std::string(30, '.'), std::string(30, '.'), std::string(30, '#')});
     MAP *map = level.map;
     BITMAP *expected = create_bitmap(320, 240);
@@ -236,7 +220,7 @@ TEST_F(MapDraw, ThirteenColumnsCoverEveryScrollPosition)
 
 TEST_F(MapDraw, PowerupsAreDrawnOverTilesUnlessEmpty)
 {
-    Level level({"......", "......", "......", "......", "......", "...#..", "......", "######"});
+    TEST_LEVEL level({"......", "......", "......", "......", "......", "...#..", "......", "######"});
     MAP *map = level.map;
     POWERUP &shown = map->powerups[0];
     shown = {3, 5, 2, {0, 0}, 0}; // in the solid cell, so it must cover the tile
@@ -274,7 +258,7 @@ TEST_F(MapDraw, PowerupsAreDrawnOverTilesUnlessEmpty)
 TEST_F(MapDraw, PowerupFarOffTheMapDrawsNothing)
 {
     // Column 143165577 is 4294967310 pixels away, which wraps to 14 in 32 bits.
-    Level level({"..", "..", "..", "..", "..", "..", "..", ".."});
+    TEST_LEVEL level({"..", "..", "..", "..", "..", "..", "..", ".."});
     level.map->powerups[0] = {143165577, 0, 0, {0, 0}, 0};
     level.map->powerups[1] = {-143165577, 2, 1, {0, 0}, 0};
     level.map->powerups[2] = {1, 71582789, 2, {0, 0}, 0}; // 2147483670 pixels down
@@ -300,7 +284,7 @@ TEST_F(MapDraw, PowerupsAtTheViewsEdgesAreDrawnClipped)
         {4, 2, 5, 0, -30},   {4, 2, 5, -1, -29},  {4, 2, 5, -15, -15},
         {15, 7, 5, 11, 289}, {16, 7, 5, 11, 319}, {16, 7, 5, 10, 320},
     };
-    Level level({"..", "..", "..", "..", "..", "..", "..", ".."});
+    TEST_LEVEL level({"..", "..", "..", "..", "..", "..", "..", ".."});
     BITMAP *expected = create_bitmap(320, 240);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "cell at x " << c.x);

@@ -7,35 +7,11 @@
 
 #include "allegro_fixture.h"
 #include "explosion.h"
-#include "level_text.h"
 #include "player.h"
+#include "test_play.h"
 
 namespace
 {
-
-struct Level {
-    MAP *map = nullptr;
-    explicit Level(const std::vector<std::string> &rows)
-    {
-        std::string text;
-        for (const std::string &row : rows)
-            text += row + "\n";
-        LEVEL_TEXT parsed;
-        if (level_parse("test level", text, &parsed))
-            map = level_build("test level", parsed);
-    }
-    ~Level() { map_destroy(&map); }
-    Level(const Level &) = delete;
-    Level &operator=(const Level &) = delete;
-};
-
-std::vector<std::string> rows_with_floor(int width, int floor_row)
-{
-    std::vector<std::string> rows(MAP_ROWS, std::string(width, '.'));
-    for (int row = floor_row; row < MAP_ROWS; row++)
-        rows[row] = std::string(width, '#');
-    return rows;
-}
 
 class PowerupTest : public AllegroTest
 {
@@ -78,7 +54,7 @@ class PowerupTest : public AllegroTest
 
 TEST_F(PowerupTest, EatingMovesLaterSlotsDownWithTheirReservedBytes)
 {
-    Level level(rows_with_floor(60, 7));
+    TEST_LEVEL level(rows_with_floor(60, 7));
     MAP *map = level.map;
     fill_slots(map, 10);
     map_eat_powerup(map, 3);
@@ -102,7 +78,7 @@ TEST_F(PowerupTest, EatingMovesLaterSlotsDownWithTheirReservedBytes)
 
 TEST_F(PowerupTest, EatingWithAllFiftySlotsInUse)
 {
-    Level level(rows_with_floor(60, 7));
+    TEST_LEVEL level(rows_with_floor(60, 7));
     MAP *map = level.map;
     fill_slots(map, MAX_POWERUPS);
     map_eat_powerup(map, 0);
@@ -135,7 +111,7 @@ TEST_F(PowerupTest, TheBoxPicksUpEveryCellItOverlapsInOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << ", y " << c.start_y);
-        Level level(rows_with_floor(20, 7));
+        TEST_LEVEL level(rows_with_floor(20, 7));
         MAP *map = level.map;
         map->powerups[0] = {3, 6, 1, {0, 0}, 0};
         map->powerups[1] = {2, 6, 2, {0, 0}, 0};
@@ -157,7 +133,7 @@ TEST_F(PowerupTest, TheBoxPicksUpEveryCellItOverlapsInOrder)
 TEST_F(PowerupTest, BurstCentresOnTheCellWhileTheViewIsScrolled)
 {
     // Type 3 in column 12, row 5, the view at column 10 plus 7 pixels.
-    Level level(rows_with_floor(30, 6));
+    TEST_LEVEL level(rows_with_floor(30, 6));
     MAP *map = level.map;
     map->powerups[0] = {12, 5, 3, {0, 0}, 0};
     map->scroll_column = 10;
@@ -175,7 +151,7 @@ TEST_F(PowerupTest, BurstCentresOnTheCellWhileTheViewIsScrolled)
 
 TEST_F(PowerupTest, TwoPowerupsInOneCellAreTakenOnSuccessiveTicks)
 {
-    Level level(rows_with_floor(20, 7));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     MAP *map = level.map;
     map->powerups[0] = {2, 6, 0, {0, 0}, 0};
     map->powerups[1] = {2, 6, 2, {0, 0}, 0};
@@ -195,7 +171,7 @@ TEST_F(PowerupTest, TwoPowerupsInOneCellAreTakenOnSuccessiveTicks)
 
 TEST_F(PowerupTest, UnknownTypeGivesNothingButIsStillTaken)
 {
-    Level level(rows_with_floor(20, 7));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     MAP *map = level.map;
     map->powerups[0] = {2, 6, 7, {0, 0}, 0};
     map->powerups[1] = {3, 6, -1, {0, 0}, 0};

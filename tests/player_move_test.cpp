@@ -7,35 +7,11 @@
 #include <vector>
 
 #include "allegro_fixture.h"
-#include "level_text.h"
 #include "player.h"
+#include "test_play.h"
 
 namespace
 {
-
-struct Level {
-    MAP *map = nullptr;
-    explicit Level(const std::vector<std::string> &rows)
-    {
-        std::string text;
-        for (const std::string &row : rows)
-            text += row + "\n";
-        LEVEL_TEXT parsed;
-        if (level_parse("test level", text, &parsed))
-            map = level_build("test level", parsed);
-    }
-    ~Level() { map_destroy(&map); }
-    Level(const Level &) = delete;
-    Level &operator=(const Level &) = delete;
-};
-
-// Rows of a level `width` columns wide: empty, with floor in row 7.
-std::vector<std::string> floor_rows(int width)
-{
-    std::vector<std::string> rows(MAP_ROWS, std::string(width, '.'));
-    rows[7] = std::string(width, '#');
-    return rows;
-}
 
 class PlayerTest : public AllegroTest
 {
@@ -65,7 +41,7 @@ class PlayerTest : public AllegroTest
 
 TEST_F(PlayerTest, ResetDropsTheSnowmanOntoColumnZero)
 {
-    Level level(floor_rows(20));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     player.anim_delay = 4;
     player.score = 77;
     level.map->scroll_column = 3;
@@ -106,7 +82,7 @@ TEST_F(PlayerTest, StartHeightUnderALowCeilingAndWithoutGround)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Level level(floor_rows(12));
+        TEST_LEVEL level(rows_with_floor(12, 7));
         for (int column = 0; column < 3; column++)
             level.map->tiles[column] = c.columns[column];
         player_reset(&player, level.map);
@@ -120,7 +96,7 @@ TEST_F(PlayerTest, StartHeightUnderALowCeilingAndWithoutGround)
     }
 
     // No ground anywhere in the opening view: the top of column 0.
-    Level pit({"..........#", "...........", "...........", "...........", "...........", "...........",
+    TEST_LEVEL pit({"..........#", "...........", "...........", "...........", "...........", "...........",
                "...........", "..........#"});
     player_reset(&player, pit.map);
     EXPECT_EQ(player.x, 0);
@@ -129,7 +105,7 @@ TEST_F(PlayerTest, StartHeightUnderALowCeilingAndWithoutGround)
 
 TEST_F(PlayerTest, NothingMovesOncePastTheRightEdge)
 {
-    Level level(floor_rows(20));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     stand(321, 100);
     player.state = PLAYER_FALLING;
     player.frame = 2;
@@ -146,7 +122,7 @@ TEST_F(PlayerTest, NothingMovesOncePastTheRightEdge)
 
 TEST_F(PlayerTest, HeldJumpRisesTwentyThreeTicksAndTakesOffAgainOnLanding)
 {
-    Level level(floor_rows(20));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     stand(60, 180);
     key[KEY_S] = 1;
     std::vector<int> heights;
@@ -170,7 +146,7 @@ TEST_F(PlayerTest, HeldJumpRisesTwentyThreeTicksAndTakesOffAgainOnLanding)
 
 TEST_F(PlayerTest, ReleasingTheButtonEndsTheRise)
 {
-    Level level(floor_rows(20));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     stand(60, 180);
     key[KEY_S] = 1;
     for (int tick = 0; tick < 5; tick++)
@@ -187,7 +163,7 @@ TEST_F(PlayerTest, RisingStopsAtTheTopOfTheView)
     // Standing on a floor in row 2: the rise meets the top after 10 ticks.
     std::vector<std::string> rows(MAP_ROWS, std::string(10, '.'));
     rows[2] = std::string(10, '#');
-    Level level(rows);
+    TEST_LEVEL level(rows);
     stand(60, 30);
     key[KEY_S] = 1;
     for (int tick = 1; tick <= 23; tick++) {
@@ -216,10 +192,10 @@ TEST_F(PlayerTest, WallsStopTheBoxAtTheirSides)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> rows = floor_rows(20);
+        std::vector<std::string> rows = rows_with_floor(20, 7);
         for (std::string &row : rows)
             row[c.wall_column] = '#';
-        Level level(rows);
+        TEST_LEVEL level(rows);
         stand(c.start_x, 180);
         key[KEY_LEFT] = key[KEY_RIGHT] = 0;
         key[c.key_code] = 1;
@@ -240,10 +216,10 @@ TEST_F(PlayerTest, WallsStopTheBoxWhileTheViewScrolls)
     };
     for (const Case &c : {Case{12, KEY_RIGHT, 330}, Case{3, KEY_LEFT, 120}}) {
         SCOPED_TRACE(testing::Message() << "wall in column " << c.wall_column);
-        std::vector<std::string> rows = floor_rows(40);
+        std::vector<std::string> rows = rows_with_floor(40, 7);
         for (std::string &row : rows)
             row[c.wall_column] = '#';
-        Level level(rows);
+        TEST_LEVEL level(rows);
         level.map->scroll_column = 5;
         level.map->scroll_offset = 7;
         stand(160, 180);
@@ -266,7 +242,7 @@ TEST_F(PlayerTest, AStillPlayerInAColumnTurnedSolidIsNotPushedAside)
     for (int x : {-27, 40}) {
         for (int dying : {0, 1}) {
             SCOPED_TRACE(testing::Message() << "x " << x << ", dying " << dying);
-            Level level(floor_rows(20));
+            TEST_LEVEL level(rows_with_floor(20, 7));
             level.map->tiles[0] = 0xFF;
             level.map->tiles[1] = 0xFF;
             stand(x, 180);
@@ -280,7 +256,7 @@ TEST_F(PlayerTest, AStillPlayerInAColumnTurnedSolidIsNotPushedAside)
 
 TEST_F(PlayerTest, LeftEndStopsAtMinus27)
 {
-    Level level(floor_rows(20));
+    TEST_LEVEL level(rows_with_floor(20, 7));
     stand(0, 180);
     key[KEY_LEFT] = 1;
     std::vector<int> xs;
@@ -309,7 +285,7 @@ TEST_F(PlayerTest, WalkingOffAFloorEndingAtX150)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "from x " << c.start_x);
-        Level level(
+        TEST_LEVEL level(
             {"........", "........", "........", "........", "........", "........", "........", "#####..."});
         stand(c.start_x, 180);
         key[KEY_RIGHT] = 1;
@@ -326,7 +302,7 @@ TEST_F(PlayerTest, FallingLandsExactlyOnTheFloor)
 {
     for (int start_y : {0, 1, 2, 100, 148, 176, 179}) {
         SCOPED_TRACE(testing::Message() << "from y " << start_y);
-        Level level(floor_rows(10));
+        TEST_LEVEL level(rows_with_floor(10, 7));
         stand(60, start_y);
         player.state = PLAYER_FALLING;
         int ticks = 0;
@@ -347,7 +323,7 @@ TEST_F(PlayerTest, FallingLandsExactlyOnTheFloor)
 TEST_F(PlayerTest, CeilingCornerShiftsAHeadUnderItByFivePixels)
 {
     // One solid cell in column 2, row 3 over a floor in row 7.
-    std::vector<std::string> rows = floor_rows(10);
+    std::vector<std::string> rows = rows_with_floor(10, 7);
     rows[3][2] = '#';
     struct Tick {
         int x, y, state;
@@ -367,7 +343,7 @@ TEST_F(PlayerTest, CeilingCornerShiftsAHeadUnderItByFivePixels)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "from x " << c.start_x);
-        Level level(rows);
+        TEST_LEVEL level(rows);
         stand(c.start_x, 180);
         key[KEY_S] = 1;
         for (int tick = 0; tick < 19; tick++)
@@ -383,7 +359,7 @@ TEST_F(PlayerTest, CeilingCornerShiftsAHeadUnderItByFivePixels)
 
 TEST_F(PlayerTest, DyingPlayerIgnoresButtonsAndDropsOnlyOverAPit)
 {
-    Level level({"......", "......", "......", "......", "......", "......", "......", "###..."});
+    TEST_LEVEL level({"......", "......", "......", "......", "......", "......", "......", "###..."});
     for (int x : {30, 90}) {
         SCOPED_TRACE(testing::Message() << "x " << x);
         stand(x, 180);
@@ -405,7 +381,7 @@ TEST_F(PlayerTest, DeathIsOverAfterTwentyAnimationSteps)
     const int fall_ticks[] = {18, 23, 22, 21, 20, 19};
     for (int phase = 0; phase <= 5; phase++) {
         SCOPED_TRACE(testing::Message() << "anim_delay " << phase);
-        Level level({"......", "......", "......", "......", "......", "......", "......", "###..."});
+        TEST_LEVEL level({"......", "......", "......", "......", "......", "......", "......", "###..."});
 
         stand(30, 180);
         player.dying = 1;
@@ -460,7 +436,7 @@ TEST_F(PlayerTest, FrameTable)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Level level(floor_rows(20));
+        TEST_LEVEL level(rows_with_floor(20, 7));
         stand(120, c.standing ? 180 : 60);
         if (!c.standing)
             player.state = PLAYER_FALLING;
@@ -486,7 +462,7 @@ TEST_F(PlayerTest, JumpFramesChangeOnlyAtAnimationSteps)
     };
     for (const Case &c : {Case{0, 1}, Case{KEY_RIGHT, 4}}) {
         SCOPED_TRACE(testing::Message() << "key " << c.key_code);
-        Level level(floor_rows(20));
+        TEST_LEVEL level(rows_with_floor(20, 7));
         stand(60, 180);
         release_keys();
         key[KEY_S] = 1;
@@ -523,7 +499,7 @@ TEST_F(PlayerTest, ViewFollowsTheSnowman)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Level level(floor_rows(c.width));
+        TEST_LEVEL level(rows_with_floor(c.width, 7));
         level.map->scroll_column = c.column;
         level.map->scroll_offset = c.offset;
         stand(c.x, 180);
@@ -536,7 +512,7 @@ TEST_F(PlayerTest, ViewFollowsTheSnowman)
 
 TEST_F(PlayerTest, WalkingLeftScrollsWithNegativeOffsets)
 {
-    Level level(floor_rows(40));
+    TEST_LEVEL level(rows_with_floor(40, 7));
     level.map->scroll_column = 5;
     stand(160, 180);
     key[KEY_LEFT] = 1;
@@ -552,7 +528,7 @@ TEST_F(PlayerTest, WalkingLeftScrollsWithNegativeOffsets)
 
 TEST_F(PlayerTest, TurningBackAtTheLeftEndLeavesTheViewAndStopsAtMinus41)
 {
-    Level level(floor_rows(40));
+    TEST_LEVEL level(rows_with_floor(40, 7));
     level.map->scroll_offset = 12;
     stand(148, 180);
     key[KEY_LEFT] = 1;

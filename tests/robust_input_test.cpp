@@ -15,8 +15,8 @@
 
 #include "allegro_fixture.h"
 #include "map.h"
+#include "flow.h"
 #include "music.h"
-#include "shell.h"
 
 namespace
 {
@@ -257,16 +257,16 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
         SCOPED_TRACE(c.name);
         fs::path path = folder / "data.dat";
         write_bytes(path, c.bytes);
-        EXPECT_EQ(c.whole, shell_datafile_well_formed(path.c_str()) != 0);
+        EXPECT_EQ(c.whole, assets_well_formed(path.c_str()) != 0);
         if (c.whole) {
             // What the check lets through, the library loads whole.
             DATAFILE *loaded = load_datafile(path.c_str());
             ASSERT_NE(nullptr, loaded);
-            EXPECT_TRUE(shell_datafile_ok(loaded));
+            EXPECT_TRUE(assets_match_catalogue(loaded));
             unload_datafile(loaded);
         }
     }
-    EXPECT_FALSE(shell_datafile_well_formed((folder / "no-such.dat").c_str()));
+    EXPECT_FALSE(assets_well_formed((folder / "no-such.dat").c_str()));
 }
 
 // The game's own six modules, spoilt in every way a download or a disk

@@ -11,23 +11,20 @@
 #include <vector>
 
 #include "allegro_fixture.h"
-#include "background.h"
 #include "boss.h"
 #include "collapse.h"
 #include "enemy.h"
 #include "explosion.h"
-#include "hud.h"
+#include "game.h"
 #include "map.h"
 #include "music.h"
 #include "player.h"
-#include "shell.h"
+#include "test_play.h"
 
 namespace
 {
 
 constexpr long HOUR_OF_TICKS = 216000; // 60 ticks a second
-constexpr int GUARD = 64;              // guard bytes on each side of the columns
-constexpr uint8_t GUARD_BYTE = 0xA5;
 constexpr int GAME_OVER_TICKS = 300; // how long a game over runs before a new game
 constexpr int DRAW_EVERY = 4;        // ticks between drawn frames
 
@@ -62,7 +59,7 @@ struct INPUT {
     bool guided = false;
     int left = 0;    // ticks before the next choice
     int buttons = 0; // bit 0 left, bit 1 right, bit 2 jump
-    int jump_left = 0;
+    RUN_RIGHT run;
 
     void new_attempt() { guided = random.below(2) == 1; }
 
@@ -83,62 +80,7 @@ struct INPUT {
 
     void guide(const PLAYER &p, const MAP *map)
     {
-        int px = p.x + map->scroll_offset;
-        int column = (px >= 0 ? px / TILESIZE : -1) + map->scroll_column;
-        int row = p.y / TILESIZE;
-        bool obstacle = false;
-        for (int ahead = 1; ahead <= 2; ahead++)
-            obstacle = obstacle || map_tile_solid(map, column + ahead, row) ||
-                       !map_tile_solid(map, column + ahead, row + 1);
-        if (obstacle && p.state == PLAYER_STANDING && jump_left <= 0)
-            jump_left = 8 + random.below(16);
-        buttons = 2 | (jump_left-- > 0 ? 4 : 0);
-    }
-};
-
-// The level's map with its columns moved between guard bytes, so that any
-// write beyond either end of the columns shows.
-struct GUARDED_MAP {
-    MAP *map = nullptr;
-    uint8_t *own_tiles = nullptr; // the map's own array, put back before map_destroy
-    std::vector<uint8_t> guarded;
-    int width = 0;
-
-    bool load(const char *path)
-    {
-        map = map_load(path);
-        if (!map)
-            return false;
-        width = map->width;
-        guarded.assign(static_cast<size_t>(width) + 2 * GUARD, GUARD_BYTE);
-        memcpy(guarded.data() + GUARD, map->tiles, width);
-        own_tiles = map->tiles;
-        map->tiles = guarded.data() + GUARD;
-        return true;
-    }
-
-    void release()
-    {
-        if (!map)
-            return;
-        map->tiles = own_tiles;
-        map_destroy(&map);
-    }
-
-    // Empty when everything is in place; otherwise what went wrong.
-    std::string check() const
-    {
-        if (map->width != width)
-            return "the map's width changed to " + std::to_string(map->width);
-        if (map->tiles != guarded.data() + GUARD)
-            return "the map's column pointer changed";
-        for (int i = 0; i < GUARD; i++) {
-            if (guarded[i] != GUARD_BYTE)
-                return "a byte " + std::to_string(GUARD - i) + " before column 0 was written";
-            if (guarded[GUARD + width + i] != GUARD_BYTE)
-                return "a byte " + std::to_string(i) + " after the last column was written";
-        }
-        return "";
+        buttons = 2 | (run.jump(p, map, [this] { return 8 + random.below(16); }) ? 4 : 0);
     }
 };
 
@@ -210,12 +152,6 @@ std::string invariants(const GUARDED_MAP &level, const PLAYER &p)
     return error;
 }
 
-// One frame in the game loop's drawing order (the HUD or the letterbox last).
-void draw_frame(PLAYER *player, MAP *map, int level)
-{
-    game_draw_scene(player, map, level);
-}
-
 struct SOAK_COUNTS {
     long attempts = 0, deaths = 0, completions = 0, battles = 0, game_overs = 0;
 };
@@ -239,10 +175,7 @@ std::string soak(int level, const char *map_path, long ticks, uint32_t seed, SOA
         current.release();
         if (!current.load(map_path))
             return false;
-        player_reset(&player, current.map);
-        boss_reset();
-        enemies_create(current.map, level);
-        collapse_start(level, 10, 1);
+        game_start(&player, current.map, level);
         counts->attempts++;
         input.new_attempt();
         return true;
@@ -260,41 +193,23 @@ std::string soak(int level, const char *map_path, long ticks, uint32_t seed, SOA
         // Esc held through the battle: the outro at its end returns at once.
         key[KEY_ESC] = boss_battle_running() ? 1 : 0;
 
-        MAP *map = current.map;
-        bool restart_now = false;
-        boss_try_battle(&player, map, level);
-        if (boss_battle_running()) {
-            key[KEY_ESC] = 1;
-            if (boss_battle_advance(&player, map) == -1) {
-                counts->battles++;
-                restart_now = true;
-            }
-        } else {
-            int result = player_advance(&player, map);
-            if (result == -1) {
-                if (player.lives >= 0)
-                    counts->deaths++;
-                player.lives--;
-                if (player.lives >= 0)
-                    restart_now = true;
-                else if (game_over_at < 0)
-                    game_over_at = tick;
-            } else if (result == 1) {
-                counts->completions++;
-                restart_now = true;
-            } else {
-                enemies_advance(map, &player);
-                collapse_advance(&player, map);
-            }
-        }
-        if (!restart_now)
-            explosions_advance();
-        music_buffer_refill();
+        // The last life lost leaves the attempt going, showing "Game Over".
+        int lives_before = player.lives;
+        int result = game_tick(&player, current.map, level);
+        bool restart_now = result != GAME_GOES_ON;
+        if (result == GAME_LEAVE)
+            counts->battles++;
+        else if (result == GAME_LEVEL_DONE)
+            counts->completions++;
+        if (player.lives < lives_before && lives_before >= 0)
+            counts->deaths++;
+        if (player.lives < 0 && game_over_at < 0)
+            game_over_at = tick;
         key[KEY_ESC] = 0;
 
         error = invariants(current, player);
         if (error.empty() && tick % DRAW_EVERY == 0 && !restart_now) {
-            draw_frame(&player, current.map, level);
+            game_draw(&player, current.map, level);
             error = current.check();
             if (!error.empty())
                 error = "drawing: " + error;

@@ -24,8 +24,10 @@
 #include "intro.h"
 #include "map.h"
 #include "music.h"
+#include "flow.h"
+#include "game.h"
 #include "player.h"
-#include "shell.h"
+#include "screen.h"
 
 namespace
 {
@@ -179,6 +181,10 @@ void enemies_advance(MAP *, PLAYER *)
 void enemies_display(const MAP *)
 {
     record("enemies_display");
+}
+void explosions_clear(void)
+{
+    record("explosions_clear");
 }
 void explosions_advance(void)
 {
@@ -357,8 +363,9 @@ TEST_F(ShellFlow, TickAndFrameRunInTheirOrder)
     player.lives = 3;
     esc_at(100);
     EXPECT_EQ(game(&player, &map, 1), -1);
-    std::vector<std::string> setup(calls.begin(), calls.begin() + 3);
-    EXPECT_EQ(setup, (std::vector<std::string>{"boss_reset", "enemies_create", "collapse_start"}));
+    std::vector<std::string> setup(calls.begin(), calls.begin() + 5);
+    EXPECT_EQ(setup, (std::vector<std::string>{"player_reset", "boss_reset", "enemies_create", "collapse_start",
+                                               "explosions_clear"}));
     // The first frame runs no tick (the count starts at 0); every later one
     // runs the one tick that came due while it waited.
     std::vector<std::string> frame = {

@@ -7,7 +7,8 @@
 #include "allegro_fixture.h"
 #include "assets.h"
 #include "controls.h"
-#include "shell.h"
+#include "game.h"
+#include "screen.h"
 
 namespace
 {
@@ -153,9 +154,9 @@ TEST(ShellDatafileCheck, CountAndKindOfEveryPosition)
         file[c.objects] = catalogue[ASSET_COUNT]; // DAT_END
         if (c.changed >= 0)
             file[c.changed].type = c.kind;
-        EXPECT_EQ(shell_datafile_ok(file.data()) != 0, c.expect_ok) << c.name;
+        EXPECT_EQ(assets_match_catalogue(file.data()) != 0, c.expect_ok) << c.name;
     }
-    EXPECT_EQ(shell_datafile_ok(nullptr), 0);
+    EXPECT_EQ(assets_match_catalogue(nullptr), 0);
 }
 
 TEST(ShellDatafileCheck, AnObjectWithNothingLoadedIsRefused)
@@ -163,5 +164,5 @@ TEST(ShellDatafileCheck, AnObjectWithNothingLoadedIsRefused)
     DATAFILE *catalogue = snow_test_make_catalogue();
     std::vector<DATAFILE> file(catalogue, catalogue + ASSET_COUNT + 1);
     file[CARROT].dat = nullptr;
-    EXPECT_EQ(shell_datafile_ok(file.data()), 0);
+    EXPECT_EQ(assets_match_catalogue(file.data()), 0);
 }

@@ -1,9 +1,15 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Test levels and the running guide, for the tests and the benchmarks.
+add_library(snowplay STATIC tests/support/test_play.cpp)
+target_include_directories(snowplay PUBLIC tests/support)
+target_compile_options(snowplay PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snowplay PUBLIC snowlevels)
+
 # Shared test support: a headless Allegro fixture over the game's real data.
 add_library(snowtest STATIC tests/support/allegro_fixture.cpp)
-target_link_libraries(snowtest PUBLIC snowcore GTest::gtest GTest::gtest_main)
+target_link_libraries(snowtest PUBLIC snowplay GTest::gtest GTest::gtest_main)
 target_include_directories(snowtest PUBLIC tests/support)
 target_compile_definitions(snowtest PUBLIC SNOW_GAME_DIR="${SNOW_GAME_DIR}"
   SNOW_SOURCE_DIR="${CMAKE_SOURCE_DIR}" SNOW_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")

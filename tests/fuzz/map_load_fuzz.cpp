@@ -17,7 +17,7 @@
 #include "assets.h"
 #include "level_text.h"
 #include "map.h"
-#include "shell.h"
+#include "screen.h"
 
 namespace
 {

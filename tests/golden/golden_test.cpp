@@ -15,16 +15,16 @@
 #include <vector>
 
 #include "allegro_fixture.h"
-#include "background.h"
 #include "boss.h"
 #include "collapse.h"
-#include "enemy.h"
 #include "explosion.h"
-#include "hud.h"
+#include "flow.h"
+#include "game.h"
+#include "levels.h"
 #include "map.h"
 #include "music.h"
 #include "player.h"
-#include "shell.h"
+#include "test_play.h"
 
 namespace
 {
@@ -121,7 +121,7 @@ void expect_golden(const std::string &name)
 
 // ---- the game, headless ----
 
-// One attempt at a level, set up as the screen flow and the game loop do.
+// One attempt at a level, started, ticked and drawn by the game itself.
 struct ATTEMPT {
     int level = 0;
     MAP *map = nullptr;
@@ -129,18 +129,11 @@ struct ATTEMPT {
 
     explicit ATTEMPT(int number) : level(number)
     {
-        char path[32];
-        snprintf(path, sizeof path, "maps/level%d.map", level);
-        map = map_load(path);
+        map = map_load(levels_get(level)->map);
         if (!map)
             return;
         player_init(&player, map);
-        player_reset(&player, map);
-        boss_reset();
-        enemies_create(map, level);
-        collapse_start(level, 10, 1);
-        explosion_index = 0;
-        screen_shake = 0;
+        game_start(&player, map, level);
     }
 
     ~ATTEMPT()
@@ -152,51 +145,29 @@ struct ATTEMPT {
             key[k] = 0;
     }
 
-    // One tick in the game loop's order with the given keys held; false when
-    // the tick ended the attempt.
+    // One tick with the given keys held; false when the tick ended the attempt.
     bool tick(bool right, bool jump)
     {
         key[KEY_RIGHT] = right;
         key[KEY_S] = jump;
-        boss_try_battle(&player, map, level);
-        if (boss_battle_running()) {
-            if (boss_battle_advance(&player, map) == -1)
-                return false;
-        } else {
-            if (player_advance(&player, map) != 0)
-                return false;
-            enemies_advance(map, &player);
-            collapse_advance(&player, map);
-        }
-        explosions_advance();
-        return true;
+        return game_tick(&player, map, level) == GAME_GOES_ON;
     }
 
     // Runs right, jumping at walls and pits ahead, until done() holds; false
     // when the attempt ended first or max_ticks passed.
     template <typename DONE> bool run_right_until(DONE done, int max_ticks)
     {
-        int jump_left = 0;
+        RUN_RIGHT guide;
         for (int t = 0; t < max_ticks; t++) {
             if (done())
                 return true;
-            int px = player.x + map->scroll_offset;
-            int column = (px >= 0 ? px / TILESIZE : -1) + map->scroll_column;
-            int row = player.y / TILESIZE;
-            bool obstacle = false;
-            for (int ahead = 1; ahead <= 2; ahead++)
-                obstacle = obstacle || map_tile_solid(map, column + ahead, row) ||
-                           !map_tile_solid(map, column + ahead, row + 1);
-            if (obstacle && player.state == PLAYER_STANDING && jump_left <= 0)
-                jump_left = 16;
-            if (!tick(true, jump_left-- > 0))
+            if (!tick(true, guide.jump(player, map)))
                 return false;
         }
         return done();
     }
 
-    // One frame in the game loop's drawing order.
-    void draw() { game_draw_scene(&player, map, level); }
+    void draw() { game_draw(&player, map, level); }
 };
 
 class Golden : public AllegroTest {

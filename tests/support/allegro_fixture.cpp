@@ -3,11 +3,9 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "assets.h"
-
-#include "shell.h"
+#include "screen.h"
 
 void snow_test_start_allegro()
 {
@@ -19,50 +17,19 @@ void snow_test_start_allegro()
         FAIL() << "Allegro could not start";
     set_color_depth(16);
     snow_test_start_display();
-    buffer = create_bitmap(320, 240);
+    buffer = create_bitmap(BUFFER_W, BUFFER_H);
     clear_to_color(buffer, 0);
 }
 
 void snow_test_start_display()
 {
-    // Only the size fields are read (SCREEN_W, SCREEN_H); nothing calls into it.
-    static GFX_DRIVER stand_in;
-    if (screen)
-        return;
-    stand_in.name = stand_in.desc = stand_in.ascii_name = "memory display for tests";
-    stand_in.w = 640;
-    stand_in.h = 480;
-    stand_in.windowed = TRUE;
-    gfx_driver = &stand_in;
-    screen = create_bitmap(640, 480);
-    clear_to_color(screen, 0);
+    screen_make_headless();
 }
 
 DATAFILE *snow_test_make_catalogue()
 {
-    static DATAFILE *catalogue = nullptr;
-    if (catalogue)
-        return catalogue;
     snow_test_start_allegro();
-    catalogue = new DATAFILE[ASSET_COUNT + 1]();
-    for (int i = 0; i < ASSET_COUNT; i++) {
-        if (i >= SND_DEATH && i <= SND_POWERUP) {
-            SAMPLE *sample = create_sample(8, FALSE, 11025, 64);
-            memset(sample->data, 0x80, 64);
-            catalogue[i].type = DAT_SAMPLE;
-            catalogue[i].dat = sample;
-        } else if (i == FONT_MAIN) {
-            catalogue[i].type = DAT_FONT;
-            catalogue[i].dat = font;
-        } else {
-            BITMAP *picture = create_bitmap(i == TITLE1 || i == TITLE2 ? 320 : 240, 240);
-            clear_to_color(picture, makecol(8 * i, 255 - 8 * i, 128));
-            catalogue[i].type = DAT_BITMAP;
-            catalogue[i].dat = picture;
-        }
-    }
-    catalogue[ASSET_COUNT].type = DAT_END;
-    return catalogue;
+    return assets_stand_in();
 }
 
 bool snow_test_load_data()

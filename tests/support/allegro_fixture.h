@@ -8,7 +8,8 @@
 
 #include <string>
 
-#include "shell.h"
+#include "assets.h"
+#include "screen.h"
 
 // Starts Allegro once per test program (SYSTEM_NONE, 16-bit colour),
 // creates buffer and the memory display below. Safe to call many times.
@@ -18,10 +19,7 @@ void snow_test_start_allegro();
 // SCREEN_H reading 640 and 480, so flip_screen presents into it.
 void snow_test_start_display();
 
-// A stand-in for data.dat held in memory: the 32 objects of the catalogue,
-// each of its kind (small plain bitmaps, short silent samples, the
-// library's built-in font as FONT_MAIN), ended by DAT_END. Made once per
-// test program; never freed.
+// The stand-in for data.dat (assets_stand_in), with Allegro started.
 DATAFILE *snow_test_make_catalogue();
 
 // Loads the built data.dat into data once per test program; false when it

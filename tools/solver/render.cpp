@@ -16,9 +16,8 @@
 #include "background.h"
 #include "boss.h"
 #include "enemy.h"
-#include "explosion.h"
-#include "hud.h"
-#include "shell.h"
+#include "game.h"
+#include "screen.h"
 #include "sim.h"
 
 namespace
@@ -32,19 +31,13 @@ struct RENDER {
     int written;
 };
 
-// One frame of the game: background, map, figures, explosions, overlays.
-void _draw_frame(SIM_GAME *game)
-{
-    game_draw_scene(&game->player, game->map, game->level);
-}
-
 void _after_tick(SIM_GAME *game, void *context)
 {
     RENDER *render = static_cast<RENDER *>(context);
     int tick = game->tick - 1;
     if (tick < render->first || tick > render->last || (tick - render->first) % render->every != 0)
         return;
-    _draw_frame(game);
+    game_draw(&game->player, game->map, game->level);
     char path[1024];
     snprintf(path, sizeof path, "%s/frame_%05d.bmp", render->dir.c_str(), tick);
     if (save_bitmap(path, buffer, nullptr) != 0)

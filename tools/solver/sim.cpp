@@ -16,31 +16,11 @@
 #include "collapse.h"
 #include "enemy.h"
 #include "explosion.h"
-#include "shell.h"
+#include "game.h"
+#include "levels.h"
+#include "screen.h"
 
 constexpr int FAR_AWAY = 1 << 30; // lead on a level without a collapse
-
-// Blank pictures, silent samples and the built-in font in the catalogue's
-// positions: enough for the game logic, which only plays samples.
-static DATAFILE *_sim_stand_in_catalogue(void)
-{
-    DATAFILE *catalogue = new DATAFILE[ASSET_COUNT + 1]();
-    for (int i = 0; i < ASSET_COUNT; i++) {
-        if (i >= SND_DEATH && i <= SND_POWERUP) {
-            catalogue[i].type = DAT_SAMPLE;
-            catalogue[i].dat = create_sample(8, FALSE, 11025, 16);
-        } else if (i == FONT_MAIN) {
-            catalogue[i].type = DAT_FONT;
-            catalogue[i].dat = font;
-        } else {
-            catalogue[i].type = DAT_BITMAP;
-            catalogue[i].dat = create_bitmap(320, 240);
-            clear_to_color(static_cast<BITMAP *>(catalogue[i].dat), makecol(255, 0, 255));
-        }
-    }
-    catalogue[ASSET_COUNT].type = DAT_END;
-    return catalogue;
-}
 
 bool sim_start_headless(bool allow_stand_in)
 {
@@ -51,25 +31,14 @@ bool sim_start_headless(bool allow_stand_in)
         }
         set_color_depth(16);
     }
-    if (!screen) {
-        // A memory screen for flip_screen (the outro presents its pages):
-        // only the driver's size fields are read, through SCREEN_W and SCREEN_H.
-        static GFX_DRIVER memory_display;
-        memory_display.name = memory_display.desc = memory_display.ascii_name = "memory display";
-        memory_display.w = 640;
-        memory_display.h = 480;
-        memory_display.windowed = TRUE;
-        gfx_driver = &memory_display;
-        screen = create_bitmap(640, 480);
-        clear_to_color(screen, 0);
-    }
+    screen_make_headless(); // the outro presents its pages
     if (!buffer)
-        buffer = create_bitmap(320, 240);
+        buffer = create_bitmap(BUFFER_W, BUFFER_H);
     if (!data)
         data = load_datafile("data.dat");
     if (!data && allow_stand_in) {
         fprintf(stderr, "WARNING: no data.dat here: playing with blank pictures and silent samples\n");
-        data = _sim_stand_in_catalogue();
+        data = assets_stand_in();
     }
     if (!data) {
         fprintf(stderr, "ERROR: Couldn't open 'data.dat'\n");
@@ -80,17 +49,14 @@ bool sim_start_headless(bool allow_stand_in)
 
 bool sim_begin(SIM_GAME *game, int level)
 {
-    char path[32];
-    snprintf(path, sizeof path, "maps/level%d.map", level);
     *game = SIM_GAME();
     game->level = level;
-    game->map = map_load(path);
+    const LEVEL *row = levels_get(level);
+    game->map = row ? map_load(row->map) : nullptr;
     if (!game->map)
         return false;
     player_init(&game->player, game->map);
-    boss_reset();
-    enemies_create(game->map, level);
-    collapse_start(level, 10, 1);
+    game_start(&game->player, game->map, level);
     return true;
 }
 
@@ -109,38 +75,27 @@ static void _sim_set_keys(int buttons, bool esc)
     key[KEY_ESC] = esc ? 1 : 0;
 }
 
-// One tick of game(): the battle, or the player, the enemies and the
-// collapse; then the explosions. A tick that ends the attempt returns at once.
+// One tick of the game with the buttons held, then released again.
 int sim_tick(SIM_GAME *game, int buttons, bool esc)
 {
-    PLAYER *player = &game->player;
-    MAP *map = game->map;
-    int result = SIM_GO_ON;
-
     _sim_set_keys(buttons, esc);
-    boss_try_battle(player, map, game->level);
-    if (boss_battle_running()) {
-        if (boss_battle_advance(player, map) == -1)
-            result = SIM_BATTLE_OVER;
-        else if (game->cinema_start < 0 && boss_battle_running() >= 2)
-            game->cinema_start = game->tick;
-    } else {
-        int moved = player_advance(player, map);
-        if (moved == 1) {
-            result = SIM_LEVEL_DONE;
-        } else if (moved == -1) {
-            player->lives--;
-            result = SIM_LIFE_LOST;
-        } else {
-            enemies_advance(map, player);
-            collapse_advance(player, map);
-        }
-    }
-    if (result == SIM_GO_ON)
-        explosions_advance();
+    int result = game_tick(&game->player, game->map, game->level);
     _sim_set_keys(0, false);
+    if (game->cinema_start < 0 && boss_battle_running() >= 2)
+        game->cinema_start = game->tick;
     game->tick++;
-    return result;
+    switch (result) {
+    case GAME_LEVEL_DONE:
+        return SIM_LEVEL_DONE;
+    case GAME_LEAVE:
+        return SIM_BATTLE_OVER;
+    case GAME_LIFE_LOST:
+        return SIM_LIFE_LOST;
+    default:
+        // With no life left a death ends the run too, though the game
+        // would go on showing "Game Over".
+        return game->player.lives < 0 ? SIM_LIFE_LOST : SIM_GO_ON;
+    }
 }
 
 // Snapshots: the changing state as one byte string, tables only as far as used.

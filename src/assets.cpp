@@ -1,0 +1,140 @@
+// The datafile's catalogue and the checks that keep a cut or foreign
+// data.dat from crashing the game.
+#include "assets.h"
+
+#include <cstdint>
+#include <cstring>
+
+DATAFILE *data = nullptr; // "data.dat", from start-up to shutdown
+
+const ASSET_ENTRY asset_catalogue[ASSET_COUNT] = {
+    {BACKGROUND1, DAT_BITMAP, "BACKGROUND1"},
+    {BACKGROUND2, DAT_BITMAP, "BACKGROUND2"},
+    {BACKGROUND3, DAT_BITMAP, "BACKGROUND3"},
+    {CLOSEUP1, DAT_BITMAP, "CLOSEUP1"},
+    {CLOSEUP2, DAT_BITMAP, "CLOSEUP2"},
+    {BOSS, DAT_BITMAP, "BOSS"},
+    {CARROT, DAT_BITMAP, "CARROT"},
+    {ENEMY_STILL, DAT_BITMAP, "ENEMY_STILL"},
+    {ENEMY_LEFT, DAT_BITMAP, "ENEMY_LEFT"},
+    {ENEMY_RIGHT, DAT_BITMAP, "ENEMY_RIGHT"},
+    {ENEMY_DEAD, DAT_BITMAP, "ENEMY_DEAD"},
+    {HUD_ICON, DAT_BITMAP, "HUD_ICON"},
+    {INTRO1, DAT_BITMAP, "INTRO1"},
+    {INTRO2, DAT_BITMAP, "INTRO2"},
+    {INTRO3, DAT_BITMAP, "INTRO3"},
+    {LIVES, DAT_BITMAP, "LIVES"},
+    {OUTRO, DAT_BITMAP, "OUTRO"},
+    {POWERUPS, DAT_BITMAP, "POWERUPS"},
+    {SND_DEATH, DAT_SAMPLE, "SND_DEATH"},
+    {SND_STOMP, DAT_SAMPLE, "SND_STOMP"},
+    {SND_LEVEL_DONE, DAT_SAMPLE, "SND_LEVEL_DONE"},
+    {SND_GAME_OVER, DAT_SAMPLE, "SND_GAME_OVER"},
+    {SND_JUMP, DAT_SAMPLE, "SND_JUMP"},
+    {SND_POWERUP, DAT_SAMPLE, "SND_POWERUP"},
+    {PLAYER_RIGHT, DAT_BITMAP, "PLAYER_RIGHT"},
+    {PLAYER_LEFT, DAT_BITMAP, "PLAYER_LEFT"},
+    {PLAYER_DIE_RIGHT, DAT_BITMAP, "PLAYER_DIE_RIGHT"},
+    {PLAYER_DIE_LEFT, DAT_BITMAP, "PLAYER_DIE_LEFT"},
+    {TILES, DAT_BITMAP, "TILES"},
+    {TITLE1, DAT_BITMAP, "TITLE1"},
+    {TITLE2, DAT_BITMAP, "TITLE2"},
+    {FONT_MAIN, DAT_FONT, "FONT_MAIN"},
+};
+
+// Reads one big-endian 32-bit number of the datafile; false at its end.
+static bool _assets_read_long(PACKFILE *f, int32_t *value)
+{
+    unsigned char bytes[4];
+    if (pack_fread(bytes, 4, f) != 4)
+        return false;
+    *value = static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
+                                  (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
+    return true;
+}
+
+// Skips n bytes; false when the file ends first.
+static bool _assets_skip(PACKFILE *f, int32_t n)
+{
+    static char scratch[4096];
+    while (n > 0) {
+        int step = n < static_cast<int32_t>(sizeof scratch) ? n : static_cast<int32_t>(sizeof scratch);
+        if (pack_fread(scratch, step, f) != step)
+            return false;
+        n -= step;
+    }
+    return true;
+}
+
+// Walks the datafile's outline (magic, count, then each object's properties
+// and chunk) without loading anything. The library's loader, reading past
+// the end of a cut or garbled file, takes the end-of-file value for an
+// object type and calls a loader that does not exist; so nothing it reads
+// may lie beyond the end, and no object may claim that type. Nested
+// datafiles, which the catalogue has none of, are refused too.
+int assets_well_formed(const char *path)
+{
+    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+    if (!f)
+        return false;
+    int32_t magic = 0, count = 0;
+    bool ok = _assets_read_long(f, &magic) && magic == DAT_MAGIC && _assets_read_long(f, &count) && count >= 0;
+    for (int32_t i = 0; ok && i < count; i++) {
+        int32_t type = 0, stored = 0, size = 0;
+        ok = _assets_read_long(f, &type);
+        while (ok && type == DAT_PROPERTY) {
+            int32_t property = 0, length = 0;
+            ok = _assets_read_long(f, &property) && _assets_read_long(f, &length) && length >= 0 &&
+                 _assets_skip(f, length) && _assets_read_long(f, &type);
+        }
+        // The stored size is negative for a compressed chunk.
+        ok = ok && type != DAT_END && type != DAT_FILE && _assets_read_long(f, &stored) &&
+             _assets_read_long(f, &size) && stored != INT32_MIN && _assets_skip(f, stored < 0 ? -stored : stored);
+    }
+    pack_fclose(f);
+    return ok;
+}
+
+int assets_first_fault(const DATAFILE *datafile)
+{
+    int i = 0;
+    while (i < ASSET_COUNT && datafile[i].type != DAT_END && datafile[i].type == asset_catalogue[i].kind &&
+           datafile[i].dat)
+        i++;
+    return i;
+}
+
+int assets_match_catalogue(const DATAFILE *datafile)
+{
+    return datafile && assets_first_fault(datafile) == ASSET_COUNT;
+}
+
+// One plain object of the given kind: pictures in a colour of their own
+// (the title pictures as wide as the screen), silent samples, the built-in font.
+static void _assets_make_stand_in(DATAFILE *object, int position, int kind)
+{
+    object->type = kind;
+    if (kind == DAT_SAMPLE) {
+        SAMPLE *sample = create_sample(8, FALSE, 11025, 64);
+        memset(sample->data, 0x80, 64);
+        object->dat = sample;
+    } else if (kind == DAT_FONT) {
+        object->dat = font;
+    } else {
+        BITMAP *picture = create_bitmap(position == TITLE1 || position == TITLE2 ? 320 : 240, 240);
+        clear_to_color(picture, makecol(8 * position, 255 - 8 * position, 128));
+        object->dat = picture;
+    }
+}
+
+DATAFILE *assets_stand_in(void)
+{
+    static DATAFILE *catalogue = nullptr;
+    if (catalogue)
+        return catalogue;
+    catalogue = new DATAFILE[ASSET_COUNT + 1]();
+    for (const ASSET_ENTRY &entry : asset_catalogue)
+        _assets_make_stand_in(&catalogue[entry.position], entry.position, entry.kind);
+    catalogue[ASSET_COUNT].type = DAT_END;
+    return catalogue;
+}

@@ -1,0 +1,99 @@
+// The screen flow: title screens, story, level screens and attempts.
+#include "flow.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "assets.h"
+#include "controls.h"
+#include "game.h"
+#include "intro.h"
+#include "levels.h"
+#include "map.h"
+#include "music.h"
+#include "player.h"
+#include "screen.h"
+
+static MAP *current = nullptr; // the map get_map loaded last; owned here, released by the next get_map or title
+
+// One game from level 1 until it leads back to the second title screen.
+// A missing map ends the game there: no attempt is played without a map.
+static void _title_play_game(PLAYER *player)
+{
+    MAP *map = get_map(1);
+    if (!map)
+        return;
+    player_init(player, map);
+    int level = 1;
+    for (;;) {
+        if (level_screen(level) != 0)
+            return;
+        map = get_map(level);
+        if (!map)
+            return;
+        int result = game(player, map, level);
+        screen_shake = 0;
+        if (result == GAME_LEAVE)
+            return;
+        if (result == GAME_LEVEL_DONE) {
+            if (!levels_get(level + 1))
+                return; // nothing after the last level: the game is over
+            level++;
+        }
+    }
+}
+
+void title(void)
+{
+    PLAYER *player = static_cast<PLAYER *>(calloc(1, sizeof(PLAYER)));
+    if (!player) {
+        fprintf(stderr, "Not enough memory to start a game!\n");
+        return;
+    }
+    if (title1() == 0) {
+        intro();
+        while (title2() == 0)
+            _title_play_game(player);
+        if (current)
+            map_destroy(&current);
+    }
+    free(player);
+}
+
+int level_screen(int level)
+{
+    const LEVEL *row = levels_get(level);
+    const char *level_title = row ? row->title : "";
+    music_stop(); // the level screen is silent
+    clear_buttons();
+    while (!button_Exit()) {
+        if (button_B())
+            break;
+        clear_bitmap(buffer);
+        FONT *f = asset_font(FONT_MAIN);
+        textprintf_centre_ex(buffer, f, BUFFER_W / 2, 100, makecol(255, 255, 255), -1, "Level %d", level);
+        textprintf_centre_ex(buffer, f, BUFFER_W / 2, 120, makecol(150, 150, 150), -1, "%s", level_title);
+        music_buffer_refill();
+        flip_screen();
+        rest(1);
+    }
+    return button_Exit() ? -1 : 0;
+}
+
+MAP *get_map(int level)
+{
+    if (current)
+        map_destroy(&current);
+    current = nullptr;
+    const LEVEL *row = levels_get(level);
+    if (row) {
+        if (row->music)
+            music_play(row->music);
+        else
+            music_stop();
+        current = map_load(row->map);
+    }
+    if (!current)
+        fprintf(stderr, "ERROR! No map for level %d!\n", level);
+    return current;
+}

@@ -1,0 +1,117 @@
+// One attempt at a level, and the fixed-rate loop that plays it.
+#include "game.h"
+
+#include "assets.h"
+#include "background.h"
+#include "boss.h"
+#include "collapse.h"
+#include "controls.h"
+#include "enemy.h"
+#include "explosion.h"
+#include "hud.h"
+#include "map.h"
+#include "music.h"
+#include "player.h"
+#include "screen.h"
+
+std::atomic<int> timer_ticks{0}; // ticks due and not yet run; the timer adds, game() takes
+
+static bool game_over_played; // SND_GAME_OVER sounds once per game over
+
+void timer_callback(void)
+{
+    timer_ticks++;
+}
+
+void game_start(PLAYER *player, MAP *map, int level)
+{
+    player_reset(player, map);
+    boss_reset();
+    enemies_create(map, level);
+    collapse_start(level, 10, 1);
+    explosions_clear();
+    screen_shake = 0;
+    game_over_played = false;
+}
+
+// A death has run its course: a life goes. With none left the game is over
+// but the attempt goes on, showing "Game Over" until Esc.
+static int _game_life_lost(PLAYER *player)
+{
+    player->lives--;
+    if (player->lives >= 0)
+        return GAME_LIFE_LOST;
+    if (!game_over_played) {
+        asset_play(SND_GAME_OVER, 255);
+        game_over_played = true;
+    }
+    return GAME_GOES_ON;
+}
+
+int game_tick(PLAYER *player, MAP *map, int level)
+{
+    boss_try_battle(player, map, level);
+    if (boss_battle_running()) {
+        if (boss_battle_advance(player, map) == -1)
+            return GAME_LEAVE;
+    } else {
+        int result = player_advance(player, map);
+        if (result == -1 && _game_life_lost(player) == GAME_LIFE_LOST)
+            return GAME_LIFE_LOST;
+        if (result == 1) {
+            asset_play(SND_LEVEL_DONE, 255);
+            return GAME_LEVEL_DONE;
+        }
+        enemies_advance(map, player);
+        collapse_advance(player, map);
+    }
+    explosions_advance();
+    music_buffer_refill();
+    return GAME_GOES_ON;
+}
+
+void game_draw(PLAYER *player, MAP *map, int level)
+{
+    background_display(map, level);
+    map_display(map);
+    if (boss_battle_running()) {
+        boss_display(player, map);
+    } else {
+        enemies_display(map);
+        player_display(player, map);
+    }
+    explosions_display(map);
+    if (boss_battle_running() >= 2)
+        boss_cinema_display();
+    else
+        hud_display(player);
+    if (player->lives < 0) {
+        FONT *f = asset_font(FONT_MAIN);
+        textout_centre_ex(buffer, f, "Game Over", BUFFER_W / 2, (BUFFER_H - text_height(f)) / 2,
+                          makecol(0, 0, 0), -1);
+    }
+}
+
+int game(PLAYER *player, MAP *map, int level)
+{
+    timer_ticks = 0; // ticks that came due during earlier screens are dropped
+    game_start(player, map, level);
+    clear_buttons();
+
+    for (;;) {
+        if (button_Exit())
+            return GAME_LEAVE;
+        while (timer_ticks > 0) {
+            int result = game_tick(player, map, level);
+            if (result != GAME_GOES_ON)
+                return result;
+            timer_ticks--;
+        }
+        game_draw(player, map, level);
+        flip_screen();
+        while (timer_ticks <= 0) {
+            music_buffer_refill();
+            rest(1);
+        }
+    }
+}

@@ -1,0 +1,25 @@
+// The back buffer and its presentation.
+#include "screen.h"
+
+BITMAP *buffer = nullptr; // made at start-up, SCREEN_W/2 x SCREEN_H/2 = 320x240
+int screen_shake = 0;     // display rows the picture stands lower, -2..2 (negative: higher)
+
+void flip_screen(void)
+{
+    stretch_blit(buffer, screen, 0, 0, SCREEN_W / 2, SCREEN_H / 2, 0, screen_shake, SCREEN_W, SCREEN_H);
+}
+
+void screen_make_headless(void)
+{
+    // Only the size fields are read (SCREEN_W, SCREEN_H); nothing calls into it.
+    static GFX_DRIVER stand_in;
+    if (screen)
+        return;
+    stand_in.name = stand_in.desc = stand_in.ascii_name = "memory display";
+    stand_in.w = DISPLAY_W;
+    stand_in.h = DISPLAY_H;
+    stand_in.windowed = TRUE;
+    gfx_driver = &stand_in;
+    screen = create_bitmap(DISPLAY_W, DISPLAY_H);
+    clear_to_color(screen, 0);
+}

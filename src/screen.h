@@ -1,0 +1,26 @@
+// The picture every screen draws: the 320x240 back buffer and its
+// presentation, stretched to the display. At the bottom of the game: every
+// module that draws includes this, and it includes nothing of the game.
+#ifndef SNOW_SCREEN_H
+#define SNOW_SCREEN_H
+
+#include <allegro.h>
+
+constexpr int BUFFER_W = 320;     // the game's picture, pixels
+constexpr int BUFFER_H = 240;
+constexpr int DISPLAY_W = 640;    // the display it is stretched to
+constexpr int DISPLAY_H = 480;
+constexpr int DISPLAY_DEPTH = 16; // bits per pixel, 5:6:5
+
+extern BITMAP *buffer;   // 320x240 back buffer in 16-bit colour; every screen draws here
+extern int screen_shake; // vertical offset of the presented picture, display pixels
+
+// Presents buffer stretched to the whole display, screen_shake rows lower.
+void flip_screen(void);
+
+// For headless tools and tests: a 640x480 memory bitmap as the library's
+// screen, with SCREEN_W and SCREEN_H reading 640 and 480, so flip_screen
+// presents into it. Does nothing when there is a screen already.
+void screen_make_headless(void);
+
+#endif
