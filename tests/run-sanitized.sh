@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the game, its tools and tests with AddressSanitizer and
 # UndefinedBehaviorSanitizer in the given build dir, then runs everything
-# but the end-to-end runs and the fuzzers under them: the unit tests, the
-# level replays and the soak. Any sanitizer report or leak fails its test.
+# but the end-to-end runs, the fuzzers and the package checks under them:
+# the unit tests, the level replays and the soak. Any sanitizer report or
+# leak fails its test.
 #   tests/run-sanitized.sh <build-dir> [more ctest arguments]
 # SNOW_SOAK_TICKS shortens the soak (ticks per level; default an hour, 216000).
 set -eu
@@ -39,4 +40,4 @@ SUPPRESSIONS
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-exec ctest --test-dir "$dir" -LE 'e2e|fuzz' --output-on-failure "$@"
+exec ctest --test-dir "$dir" -LE 'e2e|fuzz|package' --output-on-failure "$@"

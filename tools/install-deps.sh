@@ -11,6 +11,8 @@ packages=(
   xvfb xdotool x11-apps imagemagick
   xmp openmpt123 sox
   python3
+  libpng-dev
+  dpkg-dev fakeroot lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -151,9 +151,14 @@ class GameRun:
     """One program in its own run folder under its own Xvfb."""
 
     def __init__(self, game_dir, program="snowgame_windowed", display=True, capture_audio=False,
-                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None):
+                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None, command=None,
+                 env=None):
         self.game_dir = os.path.abspath(game_dir)
         self.program = program
+        # command: an argument list started instead of ./program, with the run
+        # folder (then left empty for prepare to fill) as its current folder.
+        self.command = command
+        self.env = env  # called with the run folder: more environment variables
         self.use_display = display
         self.capture_audio = capture_audio
         self.data_files = data_files
@@ -186,10 +191,12 @@ class GameRun:
         return False
 
     def start(self):
-        program = os.path.join(self.game_dir, self.program)
-        check(os.path.exists(program), "the program is not built: %s" % program)
+        if self.command is None:
+            program = os.path.join(self.game_dir, self.program)
+            check(os.path.exists(program), "the program is not built: %s" % program)
         self.folder = tempfile.mkdtemp(prefix="snow-run-")
-        self._fill_folder()
+        if self.command is None:
+            self._fill_folder()
         if self.prepare:
             self.prepare(self.folder)
         env = dict(os.environ)
@@ -204,12 +211,14 @@ class GameRun:
             env["DISPLAY"] = self.display
         else:
             env.pop("DISPLAY", None)
+        if self.env:
+            env.update(self.env(self.folder))
         if self.capture_audio:
             env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + self._capture_conf()
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "wb")
         self.started_at = time.monotonic()
-        self.game = subprocess.Popen(["./" + self.program], cwd=self.folder, env=env,
+        self.game = subprocess.Popen(self.command or ["./" + self.program], cwd=self.folder, env=env,
                                      stdout=self.stdout, stderr=self.stderr)
 
     def _fill_folder(self):

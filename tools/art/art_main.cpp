@@ -1,11 +1,13 @@
 // snow_art: draws every picture, sprite, tile, the font and the sound effects
 // of data.dat from the sources in assets/art, as numbered BMP and WAV files in
 // the order of the datafile, ready for `dat` (tools/art/pack.cmake).
-// Usage: snow_art <assets/art folder> <output folder>
+// With --icons it draws the game's icon instead, as PNGs in the hicolor layout.
+// Usage: snow_art [--icons] <assets/art folder> <output folder>
 #include <cstdio>
 #include <string>
 
 #include "art_font.h"
+#include "art_icon.h"
 #include "art_image.h"
 #include "art_scenes.h"
 #include "art_sound.h"
@@ -32,14 +34,19 @@ static void sample(int index, const char *name)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: snow_art <assets/art folder> <output folder>\n");
+    bool icons = argc == 4 && std::string(argv[1]) == "--icons";
+    if (argc != 3 && !icons) {
+        fprintf(stderr, "usage: snow_art [--icons] <assets/art folder> <output folder>\n");
         return 1;
     }
-    std::string src = argv[1];
-    out_dir = argv[2];
+    std::string src = argv[argc - 2];
+    out_dir = argv[argc - 1];
     if (!palette_load(src + "/palette.txt"))
         return 1;
+    if (icons) {
+        icon_write_all(out_dir);
+        return 0;
+    }
     font_load(src + "/font.txt");
 
     picture(0, "background1", scene_background(1));
