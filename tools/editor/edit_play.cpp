@@ -102,12 +102,13 @@ bool edit_play_launch(const char *game_dir, int slot, std::string *message)
     bool written = map && _temporary_map(&map_path) && level_save_map(map, map_path.c_str());
     map_destroy(&map);
     if (!written) {
+        if (!map_path.empty())
+            std::remove(map_path.c_str());
         *message = "test-play failed: couldn't write the level's map to /tmp";
         return false;
     }
     std::vector<std::string> args = {std::string("./") + EDIT_GAME_PROGRAM, "-map", map_path, "-warp",
                                      std::to_string(slot)};
-    std::string command = args[0] + " -map " + map_path + " -warp " + args[4];
     int status = 0;
     std::string why;
     bool ran = _run_game(game_dir, args, &status, &why);
@@ -117,7 +118,8 @@ bool edit_play_launch(const char *game_dir, int slot, std::string *message)
         return false;
     }
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    *message = (ok ? "test-play over: " : "test-play failed: ") + command + " " + _ending(status);
+    *message = (ok ? "test-play over: " : "test-play failed: ") + std::string(EDIT_GAME_PROGRAM) + " -warp " +
+               args[4] + " " + _ending(status);
     return ok;
 }
 
