@@ -151,9 +151,12 @@ class GameRun:
     """One program in its own run folder under its own Xvfb."""
 
     def __init__(self, game_dir, program="snowgame_windowed", display=True, capture_audio=False,
-                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None):
+                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None, args=(),
+                 screen_size=(WIDTH, HEIGHT)):
         self.game_dir = os.path.abspath(game_dir)
         self.program = program
+        self.args = list(args)  # the program's arguments
+        self.screen_size = screen_size  # of the Xvfb screen, pixels
         self.use_display = display
         self.capture_audio = capture_audio
         self.data_files = data_files
@@ -209,13 +212,13 @@ class GameRun:
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "wb")
         self.started_at = time.monotonic()
-        self.game = subprocess.Popen(["./" + self.program], cwd=self.folder, env=env,
+        self.game = subprocess.Popen(["./" + self.program] + self.args, cwd=self.folder, env=env,
                                      stdout=self.stdout, stderr=self.stderr)
 
     def _fill_folder(self):
         # The programs are copied: the library looks for allegro.cfg beside
         # the program it runs, and a symlink would lead it to the build folder.
-        for name in ("snowgame", "snowgame_windowed"):
+        for name in ("snowgame", "snowgame_windowed", self.program):
             source = os.path.join(self.game_dir, name)
             if os.path.exists(source):
                 shutil.copy2(source, self.folder)
@@ -236,7 +239,7 @@ class GameRun:
         read_end, write_end = os.pipe()
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen_size,
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
@@ -334,7 +337,7 @@ class GameRun:
         """Holds a key long enough for a screen that polls key[] to see it.
         Without a window manager the X server's focus follows the pointer,
         so the pointer is put over the game's window first."""
-        self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 2))
+        self.xdotool("mousemove", str(self.screen_size[0] // 2), str(self.screen_size[1] // 2))
         self.xdotool("keydown", key)
         time.sleep(hold)
         self.xdotool("keyup", key)
