@@ -112,24 +112,27 @@ TEST_F(EditFile, ANewFileStartsALevelWithAFloor)
 
 TEST_F(EditFile, WhatIsNotALevelIsNotOpened)
 {
+    // The level parser and map_load say why on stderr themselves.
     struct CASE {
         const char *name;
         std::string content;
-        const char *reason; // part of the one-line reason; "" when the parser says it
     } cases[] = {
-        {"short.txt", "......\n......\n", ""},
-        {"letters.txt", std::string(8 * 7, 'x'), ""},
-        {"garbage.map", "not a map at all", "is not a map the game can load"},
-        {"empty.map", "", "is not a map the game can load"},
+        {"short.txt", "......\n......\n"},
+        {"letters.txt", std::string(8 * 7, 'x')},
+        {"garbage.map", "not a map at all"},
+        {"empty.map", ""},
     };
     edit_load_rows(std::vector<std::string>(8, "#"));
     for (const CASE &c : cases) {
         write_text(path(c.name), c.content);
         std::string message;
         EXPECT_FALSE(edit_file_open(path(c.name).c_str(), &message)) << c.name;
-        EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
-        EXPECT_EQ(message.find('\n'), std::string::npos) << c.name;
+        EXPECT_EQ(message, "") << c.name;
     }
+    std::string message;
+    EXPECT_FALSE(edit_file_open(path("missing.map").c_str(), &message));
+    EXPECT_NE(message.find("no map"), std::string::npos) << message;
+    EXPECT_EQ(edit_rows(), std::vector<std::string>(8, "#")) << "the level before stays";
 }
 
 TEST_F(EditFile, AMapTheTextCannotShowIsNotOpened)

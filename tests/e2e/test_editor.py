@@ -167,22 +167,24 @@ def test_play_fails(game_dir, artifacts):
 
 
 def bad_input(game_dir, artifacts):
-    cases = [  # (arguments, level text or None, exit status, part of the one line on stderr)
-        (["level1.txt"], "##\n##\n", 1, "level1.txt:3:1: error: only 2 rows"),
-        (["-level", "9", "level1.txt"], SOURCE, 2, "-level needs a level number"),
-        (["-zoom", "level1.txt"], SOURCE, 2, "unexpected argument '-zoom'"),
-        ([], None, 2, "no level file given"),
-        (["level1.txt"], SOURCE, 1, "Allegro could not start"),  # no display
+    cases = [  # (arguments, file made first, its text, exit status, part of the one line on stderr)
+        (["level1.txt"], "level1.txt", "##\n##\n", 1, "level1.txt:3:1: error: only 2 rows"),
+        (["old.map"], "old.map", "not a map", 1, "Map 'old.map' has width"),
+        (["new.map"], None, None, 1, "no map 'new.map'"),
+        (["-level", "9", "level1.txt"], "level1.txt", SOURCE, 2, "-level needs a level number"),
+        (["-zoom", "level1.txt"], "level1.txt", SOURCE, 2, "unexpected argument '-zoom'"),
+        ([], None, None, 2, "no level file given"),
+        (["level1.txt"], "level1.txt", SOURCE, 1, "Allegro could not start"),  # no display
     ]
-    for args, text, status, says in cases:
-        prepare = with_level(text) if text is not None else None
+    for args, name, text, status, says in cases:
+        prepare = with_level(text, name) if name else None
         with editor_run(game_dir, artifacts, args, prepare, display=False) as run:
             check(run.wait_exit(15) == status, "%r: exit status %r, not %d" % (args, run.status, status))
             lines = run.own_stderr_lines()
             check(len(lines) == 1 and says in lines[0], "%r: not one line saying %r: %r" % (args, says, lines))
-            if text is not None:
-                with open(run.path("level1.txt")) as f:
-                    check(f.read() == text, "%r: the level file changed" % (args,))
+            if name:
+                with open(run.path(name)) as f:
+                    check(f.read() == text, "%r: the file changed" % (args,))
 
 
 CASES = {

@@ -60,11 +60,13 @@ std::vector<std::string> _new_level_rows(void)
 
 bool _open_map(const std::string &path, std::string *error)
 {
-    MAP *map = map_load(path.c_str());
-    if (!map) {
-        *error = "'" + path + "' is not a map the game can load";
+    if (!_exists(path)) {
+        *error = "no map '" + path + "'; a new level starts as a text file";
         return false;
     }
+    MAP *map = map_load(path.c_str());
+    if (!map)
+        return false; // the loader has said why
     std::vector<std::string> warnings;
     std::string text = level_print(map, &warnings);
     map_destroy(&map);

@@ -11,8 +11,8 @@ constexpr int EDIT_NEW_WIDTH = 40; // columns of a new level: a floor of two row
 
 // Opens path into the level being edited: a .map through map_load, anything
 // else as level text; a text that does not exist yet starts a new level.
-// False with a one-line reason in *error (empty when the level parser has
-// already printed its own "path:line:column: error" line).
+// False with a one-line reason in *error, empty when the level parser or
+// map_load has printed its own line on stderr already.
 bool edit_file_open(const char *path, std::string *error);
 
 // Writes the level: a level text to its own file and the .map beside it
