@@ -3,7 +3,10 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "assets.h"
@@ -50,7 +53,7 @@ volatile int pressed_x, pressed_y;        // where the last of them was pressed,
 std::vector<EDIT_PATH_POINT> solver_path; // the solver's way; empty once the level changes
 bool solver_found;
 BITMAP *canvas; // the whole window, presented at once
-MAP *map;       // the rows built into a map for drawing, every frame
+MAP *map;       // the rows built into a map in view, every frame; null when they build none
 
 void _on_close(void)
 {
@@ -122,6 +125,7 @@ void _test_play(void)
     if (!edit_play_launch(game_dir.c_str(), slot, &message))
         fprintf(stderr, "snow_editor: %s\n", message.c_str());
     clear_keybuf();
+    pressed_buttons = 0; // clicks meant for the game's window
     last_mouse_z = mouse_z;
 }
 
@@ -316,6 +320,19 @@ void _key_editing(int scancode, bool ctrl, bool shift)
     }
 }
 
+// The rows as a map in view, and the foes where the level table starts
+// them on it: what the frame draws.
+void _refresh_level(void)
+{
+    map_destroy(&map);
+    map = edit_map();
+    if (!map)
+        return;
+    map->scroll_column = view_column;
+    map->scroll_offset = 0;
+    enemies_create(map, slot);
+}
+
 void _editor_advance(void)
 {
     if (close_pressed) {
@@ -335,6 +352,7 @@ void _editor_advance(void)
         else
             _key_editing(scancode, ctrl, key_shifts & KB_SHIFT_FLAG);
     }
+    _refresh_level();
 }
 
 // ---- drawing: first into the game's buffer, then over the stretched view ----
@@ -375,16 +393,11 @@ void _display_solver_path(void)
 
 void _display_level(void)
 {
-    map_destroy(&map);
-    map = edit_map();
+    clear_to_color(buffer, 0);
     if (!map)
         return;
-    map->scroll_column = view_column;
-    map->scroll_offset = 0;
-    clear_to_color(buffer, 0);
     background_display(map, slot);
     map_display(map);
-    enemies_create(map, slot); // the foes where the level table starts them
     enemies_display(map);
     _display_beyond_end();
     _display_battle();
