@@ -439,10 +439,19 @@ void _display_ruler(void)
         vline(canvas, i * CELL, RULER_Y, RULER_Y + 3, _colour(160, 160, 200));
     }
     const LEVEL *row = levels_get(slot);
-    if (row && row->battle_column >= 0) {
+    if (!row)
+        return;
+    if (row->battle_column >= 0) {
         int x = (row->battle_column + 1 - view_column) * CELL;
         if (x >= 0 && x < VIEW_W)
             vline(canvas, x, RULER_Y, PANEL_Y - 1, _colour(255, 40, 40));
+    }
+    // Each foe's starting column, an arrow its way, also where no ground shows it.
+    for (int i = 0; i < row->spawn_count; i++) {
+        int x = (row->spawns[i].column - view_column) * CELL + 8;
+        bool left = row->spawns[i].direction == 1;
+        if (x >= 0 && x < VIEW_W)
+            textout_ex(canvas, font, left ? "<" : ">", x, RULER_Y + 4, _colour(120, 200, 255), -1);
     }
 }
 
