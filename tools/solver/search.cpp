@@ -19,7 +19,7 @@ constexpr int FALLEN_Y = 210;     // below this the player has fallen out of the
 struct CANDIDATE {
     int parent;   // index in the previous layer
     int action;   // buttons of this tick
-    long key;     // what tells it apart from the others, for dropping repeats
+    uint64_t key; // what tells it apart from the others, for dropping repeats
     int priority; // world x, plus a little for points
     int column;   // world column, for spreading the beam
     int slot;     // snapshot in the child pool
@@ -30,19 +30,20 @@ struct STEP {
     uint8_t buttons;
 };
 
-long _mix(long hash, long value)
+// FNV-1a steps, in unsigned arithmetic: the product wraps around.
+uint64_t _mix(uint64_t hash, long value)
 {
-    return (hash ^ value) * 1099511628211L;
+    return (hash ^ static_cast<uint64_t>(value)) * 1099511628211ULL;
 }
 
 // The player's whole movement state and which enemies still live; states
 // that differ only in points taken count as one (the better one is kept).
 // Living enemies move the same way in every state of one tick, so their
 // number tells them apart well enough.
-long _state_key(const SIM_GAME *game)
+uint64_t _state_key(const SIM_GAME *game)
 {
     const PLAYER &p = game->player;
-    long hash = 1469598103934665603L;
+    uint64_t hash = 1469598103934665603ULL;
     hash = _mix(hash, p.x);
     hash = _mix(hash, p.y);
     hash = _mix(hash, p.state);
@@ -85,7 +86,7 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
     sim_save(game, &layer[0]);
     std::vector<std::vector<STEP>> history;
     std::vector<CANDIDATE> candidates;
-    std::unordered_set<long> seen;
+    std::unordered_set<uint64_t> seen;
     int goal = -1; // candidate index that finished, in the last layer
 
     for (int tick = 0; tick < max_ticks && goal < 0 && !layer.empty(); tick++) {
