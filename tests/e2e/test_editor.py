@@ -1,7 +1,8 @@
 """The level editor as a level maker uses it: clicks and keys under Xvfb make
 an expected level text, saved with its comments and as a .map the game's
 map_load reads; unsaved changes are asked about; a test-play that cannot
-start is reported in one line; bad input ends with one line."""
+start is reported in one line; the solver's way is drawn, orange when the
+level is beaten and red when not; bad input ends with one line."""
 
 import os
 import subprocess
@@ -9,12 +10,14 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from snowrun import GameRun, check, main  # noqa: E402
+from snowrun import GameRun, check, main, near  # noqa: E402
 from test_startup import require_game_data  # noqa: E402
 
 EDITOR = "snow_editor"
 WINDOW = (640, 560)
 CELL = 60  # a level cell in the window: 30 pixels stretched twice
+ORANGE = (255, 140, 0)  # the solver's way when the level is beaten
+RED = (255, 30, 30)  # its furthest way when it is not
 
 SOURCE = ("; A small level for the editor's test.\n"
           "; 0         1\n"
@@ -153,7 +156,9 @@ def quit_asks(game_dir, artifacts):
 def test_play_fails(game_dir, artifacts):
     def prepare(folder):
         with_level(SOURCE, "level3.txt")(folder)
-        os.remove(os.path.join(folder, "snowgame_windowed"))  # no game to launch
+        game = os.path.join(folder, "snowgame_windowed")
+        if os.path.exists(game):
+            os.remove(game)  # no game to launch
     with editor_run(game_dir, artifacts, ["level3.txt"], prepare) as run:
         open_window(run)
         keys(run, "F5")
@@ -164,6 +169,35 @@ def test_play_fails(game_dir, artifacts):
         click(run, 1, 1)                     # still editing
         keys(run, "ctrl+z", "Escape")
         check(run.wait_exit(15) == 0, "the editor did not carry on after the failed launch")
+
+
+def dots(image, colour):
+    """How many pixels of the view show the colour."""
+    box = image.bounding_box(lambda c: near(c, colour, 14), 0, 480)
+    if box is None:
+        return 0
+    return sum(1 for y in range(box[1], box[3] + 1) for x in range(box[0], box[2] + 1)
+               if near(image.pixel(x, y), colour, 14))
+
+
+def solve(game_dir, artifacts):
+    with editor_run(game_dir, artifacts, ["level1.txt"], with_level(SOURCE)) as run:
+        open_window(run)
+        before = run.screenshot()
+        check(dots(before, ORANGE) == 0 and dots(before, RED) == 0, "orange or red in the level before solving")
+        keys(run, "F6")
+        beaten = run.wait_for(lambda: (lambda image: image if dots(image, ORANGE) > 20 else None)(run.screenshot()),
+                              60, "the solver's way in orange")
+        run.screenshot("beaten")
+        check(dots(beaten, RED) == 0, "a beaten level shows a red way too")
+        drag(run, (8, 0), (8, 5))            # a wall no jump clears
+        check(dots(run.screenshot(), ORANGE) == 0, "the old way stays after the level changed")
+        keys(run, "F6")
+        stuck = run.wait_for(lambda: (lambda image: image if dots(image, RED) > 20 else None)(run.screenshot()),
+                             60, "the furthest way in red")
+        run.screenshot("stuck")
+        box = stuck.bounding_box(lambda c: near(c, RED, 14), 0, 480)
+        check(box[2] < 8 * CELL, "the furthest way goes past the wall: %r" % (box,))
 
 
 def bad_input(game_dir, artifacts):
@@ -191,6 +225,7 @@ CASES = {
     "editor_edit_save": edit_and_save,
     "editor_quit_asks": quit_asks,
     "editor_test_play_fails": test_play_fails,
+    "editor_solve": solve,
     "editor_bad_input": bad_input,
 }
 
