@@ -248,76 +248,44 @@ void _key_asking(int scancode)
     }
 }
 
+// What each key does while editing; step is 1, or PAGE_COLUMNS with Shift.
+struct KEY_ACTION {
+    int scancode;
+    bool ctrl; // only with Ctrl held
+    void (*act)(int step);
+};
+
+const KEY_ACTION key_actions[] = {
+    {KEY_ESC, false, [](int) { _ask_quit(); }},
+    {KEY_LEFT, false, [](int step) { _scroll(-step); }},
+    {KEY_RIGHT, false, [](int step) { _scroll(step); }},
+    {KEY_PGUP, false, [](int) { _scroll(-PAGE_COLUMNS); }},
+    {KEY_PGDN, false, [](int) { _scroll(PAGE_COLUMNS); }},
+    {KEY_HOME, false, [](int) { _scroll(-edit_width()); }},
+    {KEY_END, false, [](int) { _scroll(edit_width() - view_column - (VIEW_COLUMNS - 1)); }},
+    {KEY_0, false, [](int) { _choose_brush(0); }},
+    {KEY_1, false, [](int) { _choose_brush(1); }},
+    {KEY_2, false, [](int) { _choose_brush(2); }},
+    {KEY_3, false, [](int) { _choose_brush(3); }},
+    {KEY_4, false, [](int) { _choose_brush(4); }},
+    {KEY_TAB, false, [](int step) { _choose_brush(brush_index + (step > 1 ? -1 : 1)); }},
+    {KEY_EQUALS, false, [](int step) { _resize(true, step); }},
+    {KEY_PLUS_PAD, false, [](int step) { _resize(true, step); }},
+    {KEY_MINUS, false, [](int step) { _resize(false, step); }},
+    {KEY_MINUS_PAD, false, [](int step) { _resize(false, step); }},
+    {KEY_Z, true, [](int step) { _undo_redo(step > 1); }}, // Ctrl+Shift+Z redoes
+    {KEY_Y, true, [](int) { _undo_redo(true); }},
+    {KEY_S, true, [](int) { _save(); }},
+    {KEY_F2, false, [](int) { _save(); }},
+    {KEY_F5, false, [](int) { _test_play(); }},
+    {KEY_F6, false, [](int) { _solve(); }},
+};
+
 void _key_editing(int scancode, bool ctrl, bool shift)
 {
-    int step = shift ? PAGE_COLUMNS : 1;
-    switch (scancode) {
-    case KEY_ESC:
-        _ask_quit();
-        break;
-    case KEY_LEFT:
-        _scroll(-step);
-        break;
-    case KEY_RIGHT:
-        _scroll(step);
-        break;
-    case KEY_PGUP:
-        _scroll(-PAGE_COLUMNS);
-        break;
-    case KEY_PGDN:
-        _scroll(PAGE_COLUMNS);
-        break;
-    case KEY_HOME:
-        _scroll(-edit_width());
-        break;
-    case KEY_END:
-        _scroll(edit_width());
-        _scroll(-(VIEW_COLUMNS - 2));
-        break;
-    case KEY_0:
-        _choose_brush(0);
-        break;
-    case KEY_1:
-    case KEY_2:
-    case KEY_3:
-    case KEY_4:
-        _choose_brush(scancode - KEY_1 + 1);
-        break;
-    case KEY_TAB:
-        _choose_brush(brush_index + (shift ? -1 : 1));
-        break;
-    case KEY_EQUALS:
-    case KEY_PLUS_PAD:
-        _resize(true, step);
-        break;
-    case KEY_MINUS:
-    case KEY_MINUS_PAD:
-        _resize(false, step);
-        break;
-    case KEY_Z:
-        if (ctrl)
-            _undo_redo(shift);
-        break;
-    case KEY_Y:
-        if (ctrl)
-            _undo_redo(true);
-        break;
-    case KEY_S:
-        if (ctrl)
-            _save();
-        break;
-    case KEY_F2:
-        _save();
-        break;
-    case KEY_F5:
-        _test_play();
-        break;
-    case KEY_F6:
-        _solve();
-        break;
-    default:
-        break;
-    }
+    for (const KEY_ACTION &action : key_actions)
+        if (action.scancode == scancode && (!action.ctrl || ctrl))
+            action.act(shift ? PAGE_COLUMNS : 1);
 }
 
 // The rows as a map in view, and the foes where the level table starts
