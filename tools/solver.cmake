@@ -1,6 +1,6 @@
 # The level solver, the replay runner and the replay renderer, all built on
 # the game's real modules (snowcore).
-add_library(snowsim STATIC tools/solver/sim.cpp)
+add_library(snowsim STATIC tools/solver/sim.cpp tools/solver/search.cpp)
 target_include_directories(snowsim PUBLIC tools/solver)
 target_compile_options(snowsim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snowsim PUBLIC snowcore)

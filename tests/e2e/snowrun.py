@@ -152,13 +152,15 @@ class GameRun:
 
     def __init__(self, game_dir, program="snowgame_windowed", display=True, capture_audio=False,
                  data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None, command=None,
-                 env=None):
+                 env=None, args=(), screen_size=(WIDTH, HEIGHT)):
         self.game_dir = os.path.abspath(game_dir)
         self.program = program
         # command: an argument list started instead of ./program, with the run
         # folder (then left empty for prepare to fill) as its current folder.
         self.command = command
         self.env = env  # called with the run folder: more environment variables
+        self.args = list(args)  # the program's arguments
+        self.screen_size = screen_size  # of the Xvfb screen, pixels
         self.use_display = display
         self.capture_audio = capture_audio
         self.data_files = data_files
@@ -218,13 +220,13 @@ class GameRun:
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "wb")
         self.started_at = time.monotonic()
-        self.game = subprocess.Popen(self.command or ["./" + self.program], cwd=self.folder, env=env,
+        self.game = subprocess.Popen(self.command or ["./" + self.program] + self.args, cwd=self.folder, env=env,
                                      stdout=self.stdout, stderr=self.stderr)
 
     def _fill_folder(self):
         # The programs are copied: the library looks for allegro.cfg beside
         # the program it runs, and a symlink would lead it to the build folder.
-        for name in ("snowgame", "snowgame_windowed"):
+        for name in ("snowgame", "snowgame_windowed", self.program):
             source = os.path.join(self.game_dir, name)
             if os.path.exists(source):
                 shutil.copy2(source, self.folder)
@@ -245,7 +247,7 @@ class GameRun:
         read_end, write_end = os.pipe()
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen_size,
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
@@ -343,7 +345,7 @@ class GameRun:
         """Holds a key long enough for a screen that polls key[] to see it.
         Without a window manager the X server's focus follows the pointer,
         so the pointer is put over the game's window first."""
-        self.xdotool("mousemove", str(WIDTH // 2), str(HEIGHT // 2))
+        self.xdotool("mousemove", str(self.screen_size[0] // 2), str(self.screen_size[1] // 2))
         self.xdotool("keydown", key)
         time.sleep(hold)
         self.xdotool("keyup", key)

@@ -31,18 +31,7 @@ int main(int argc, char **argv)
     if (!map)
         return 1;
 
-    // Write beside the target and move it into place only once it reads back
-    // as the same map, so a failed build never leaves a half-written level.
-    std::string temporary = std::string(output) + ".tmp";
-    map_save(map, temporary.c_str());
-    MAP *written = map_load(temporary.c_str());
-    bool ok = written && level_maps_equal(map, written);
-    map_destroy(&written);
+    bool ok = level_save_map(map, output);
     map_destroy(&map);
-    if (!ok || std::rename(temporary.c_str(), output) != 0) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", output);
-        std::remove(temporary.c_str());
-        return 1;
-    }
-    return 0;
+    return ok ? 0 : 1;
 }

@@ -170,6 +170,21 @@ std::string level_print(const MAP *map, std::vector<std::string> *warnings)
     return text;
 }
 
+bool level_save_map(const MAP *map, const char *output)
+{
+    std::string temporary = std::string(output) + ".tmp";
+    map_save(map, temporary.c_str());
+    MAP *written = map_load(temporary.c_str());
+    bool ok = written && level_maps_equal(map, written);
+    map_destroy(&written);
+    if (!ok || std::rename(temporary.c_str(), output) != 0) {
+        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", output);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 bool level_maps_equal(const MAP *a, const MAP *b)
 {
     if (a->width != b->width || memcmp(a->tiles, b->tiles, a->width) != 0)

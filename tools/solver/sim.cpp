@@ -49,15 +49,24 @@ bool sim_start_headless(bool allow_stand_in)
 
 bool sim_begin(SIM_GAME *game, int level)
 {
+    const LEVEL *row = levels_get(level);
+    MAP *map = row ? map_load(row->map) : nullptr;
+    if (!map) {
+        *game = SIM_GAME();
+        game->level = level;
+        return false;
+    }
+    sim_begin_map(game, level, map);
+    return true;
+}
+
+void sim_begin_map(SIM_GAME *game, int level, MAP *map)
+{
     *game = SIM_GAME();
     game->level = level;
-    const LEVEL *row = levels_get(level);
-    game->map = row ? map_load(row->map) : nullptr;
-    if (!game->map)
-        return false;
+    game->map = map;
     player_init(&game->player, game->map);
     game_start(&game->player, game->map, level);
-    return true;
 }
 
 void sim_end(SIM_GAME *game)

@@ -44,6 +44,9 @@ struct SIM_GAME {
 // boss_reset, enemies_create, collapse_start(level, 10, 1). False when the
 // map is missing.
 bool sim_begin(SIM_GAME *game, int level);
+// The same on a map of the caller's (a level being made), played as level
+// slot level; the game takes the map over and sim_end destroys it.
+void sim_begin_map(SIM_GAME *game, int level, MAP *map);
 void sim_end(SIM_GAME *game);
 
 // Runs one tick with the given buttons (SIM_LEFT | SIM_RIGHT | SIM_JUMP),

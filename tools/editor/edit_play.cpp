@@ -1,0 +1,143 @@
+// Test-playing the level being edited in the game, and solving it.
+#include "edit_play.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "edit.h"
+#include "level_text.h"
+#include "search.h"
+#include "sim.h"
+
+extern char **environ;
+
+namespace
+{
+
+constexpr int TICKS_PER_SECOND = 60;
+
+// A fresh file name for the level's map while the game plays it.
+bool _temporary_map(std::string *path)
+{
+    char name[] = "/tmp/snow-editor-XXXXXX.map";
+    int fd = mkstemps(name, 4);
+    if (fd < 0)
+        return false;
+    close(fd);
+    *path = name;
+    return true;
+}
+
+// How the game's process ended, in words.
+std::string _ending(int status)
+{
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return "was ended by signal " + std::to_string(WTERMSIG(status));
+    return "ended";
+}
+
+// Starts the game in game_dir and waits for it; false with the reason.
+bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *status, std::string *why)
+{
+    std::vector<char *> argv;
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, game_dir);
+    pid_t pid;
+    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) {
+        *why = std::string("couldn't start ") + game_dir + "/" + EDIT_GAME_PROGRAM + ": " + strerror(error);
+        return false;
+    }
+    while (waitpid(pid, status, 0) < 0) {
+        if (errno != EINTR) {
+            *why = std::string("lost the game's process: ") + strerror(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The snowman's place after every tick of the run, from a fresh attempt.
+void _trace(int slot, const std::vector<uint8_t> &ticks, std::vector<EDIT_PATH_POINT> *path)
+{
+    SIM_GAME game;
+    sim_begin_map(&game, slot, edit_map());
+    path->clear();
+    for (uint8_t buttons : ticks) {
+        if (sim_tick(&game, buttons) != SIM_GO_ON)
+            break;
+        path->push_back({sim_player_world_x(&game), game.player.y});
+    }
+    sim_end(&game);
+}
+
+int _furthest_column(const std::vector<EDIT_PATH_POINT> &path)
+{
+    int x = 0;
+    for (const EDIT_PATH_POINT &p : path)
+        x = std::max(x, p.x);
+    return x / TILESIZE;
+}
+
+} // namespace
+
+bool edit_play_launch(const char *game_dir, int slot, std::string *message)
+{
+    std::string map_path;
+    MAP *map = edit_map();
+    bool written = map && _temporary_map(&map_path) && level_save_map(map, map_path.c_str());
+    map_destroy(&map);
+    if (!written) {
+        if (!map_path.empty())
+            std::remove(map_path.c_str());
+        *message = "test-play failed: couldn't write the level's map to /tmp";
+        return false;
+    }
+    std::vector<std::string> args = {std::string("./") + EDIT_GAME_PROGRAM, "-map", map_path, "-warp",
+                                     std::to_string(slot)};
+    int status = 0;
+    std::string why;
+    bool ran = _run_game(game_dir, args, &status, &why);
+    std::remove(map_path.c_str());
+    if (!ran) {
+        *message = "test-play failed: " + why;
+        return false;
+    }
+    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    *message = (ok ? "test-play over: " : "test-play failed: ") + std::string(EDIT_GAME_PROGRAM) + " -warp " +
+               args[4] + " " + _ending(status);
+    return ok;
+}
+
+bool edit_play_solve(int slot, int beam, std::vector<EDIT_PATH_POINT> *path, std::string *message)
+{
+    SIM_GAME game;
+    sim_begin_map(&game, slot, edit_map());
+    std::vector<uint8_t> ticks;
+    bool found = search_level(&game, beam, nullptr, &ticks);
+    sim_end(&game);
+    _trace(slot, ticks, path);
+    char line[160];
+    if (found)
+        snprintf(line, sizeof line, "solver: beaten in %zu ticks (%.1f s); its way in orange", ticks.size(),
+                 ticks.size() / double(TICKS_PER_SECOND));
+    else
+        snprintf(line, sizeof line, "solver: no way found; the furthest way, to column %d, in red",
+                 _furthest_column(*path));
+    *message = line;
+    return found;
+}

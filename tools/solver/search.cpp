@@ -1,0 +1,157 @@
+// The beam search for a run that beats a level, through the game's real modules.
+#include "search.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "collapse.h"
+#include "enemy.h"
+
+namespace
+{
+
+constexpr int ACTIONS = 6;
+const int action_buttons[ACTIONS] = {SIM_RIGHT, SIM_RIGHT | SIM_JUMP, 0, SIM_JUMP,
+                                     SIM_LEFT,  SIM_LEFT | SIM_JUMP};
+constexpr int BATTLE_COLUMN = 31; // level 5: the battle begins once the player stands here
+constexpr int FALLEN_Y = 210;     // below this the player has fallen out of the level
+
+struct CANDIDATE {
+    int parent;   // index in the previous layer
+    int action;   // buttons of this tick
+    uint64_t key; // what tells it apart from the others, for dropping repeats
+    int priority; // world x, plus a little for points
+    int column;   // world column, for spreading the beam
+    int slot;     // snapshot in the child pool
+};
+
+struct STEP {
+    int parent;
+    uint8_t buttons;
+};
+
+// FNV-1a steps, in unsigned arithmetic: the product wraps around.
+uint64_t _mix(uint64_t hash, long value)
+{
+    return (hash ^ static_cast<uint64_t>(value)) * 1099511628211ULL;
+}
+
+// The player's whole movement state and which enemies still live; states
+// that differ only in points taken count as one (the better one is kept).
+// Living enemies move the same way in every state of one tick, so their
+// number tells them apart well enough.
+uint64_t _state_key(const SIM_GAME *game)
+{
+    const PLAYER &p = game->player;
+    uint64_t hash = 1469598103934665603ULL;
+    hash = _mix(hash, p.x);
+    hash = _mix(hash, p.y);
+    hash = _mix(hash, p.state);
+    hash = _mix(hash, p.jump);
+    hash = _mix(hash, game->map->scroll_column);
+    hash = _mix(hash, game->map->scroll_offset);
+    int living = 0;
+    for (int i = 0; i < enemy_index; i++)
+        if (!enemies[i].dead)
+            living++;
+    hash = _mix(hash, living);
+    return hash;
+}
+
+int _priority(const SIM_GAME *game)
+{
+    return sim_player_world_x(game) + game->player.score / 10 + 100 * (game->player.lives - 3);
+}
+
+// The buttons of the way that ends in entry index of the last layer, walking
+// the parents back.
+void _walk_back(const std::vector<std::vector<STEP>> &history, int index, std::vector<uint8_t> *ticks)
+{
+    ticks->resize(history.size());
+    for (int t = (int)history.size() - 1; t >= 0; t--) {
+        (*ticks)[t] = history[t][index].buttons;
+        index = history[t][index].parent;
+    }
+}
+
+} // namespace
+
+bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks)
+{
+    const int level = game->level;
+    const int column_cap = std::max(8, beam / 8);
+    const int max_ticks = game->map->width * TILESIZE / WALK_SPEED * 4 + 1200;
+
+    std::vector<SIM_SNAPSHOT> layer(1), pool(beam * ACTIONS);
+    sim_save(game, &layer[0]);
+    std::vector<std::vector<STEP>> history;
+    std::vector<CANDIDATE> candidates;
+    std::unordered_set<uint64_t> seen;
+    int goal = -1; // candidate index that finished, in the last layer
+
+    for (int tick = 0; tick < max_ticks && goal < 0 && !layer.empty(); tick++) {
+        candidates.clear();
+        int used = 0;
+        for (int s = 0; s < (int)layer.size() && goal < 0; s++) {
+            for (int a = 0; a < ACTIONS; a++) {
+                sim_restore(game, &layer[s]);
+                int result = sim_tick(game, action_buttons[a]);
+                if (result == SIM_LIFE_LOST || game->player.dying || game->player.y > FALLEN_Y)
+                    continue;
+                int world_x = sim_player_world_x(game);
+                bool done = result == SIM_LEVEL_DONE ||
+                            (level == 5 && result == SIM_GO_ON && world_x / TILESIZE >= BATTLE_COLUMN);
+                CANDIDATE c = {s,   action_buttons[a], _state_key(game), _priority(game), world_x / TILESIZE,
+                               used};
+                sim_save(game, &pool[used++]);
+                candidates.push_back(c);
+                if (done) {
+                    goal = (int)candidates.size() - 1;
+                    break;
+                }
+            }
+        }
+        if (goal >= 0) {
+            std::vector<STEP> steps = {{candidates[goal].parent, (uint8_t)candidates[goal].action}};
+            history.push_back(steps);
+            goal = 0;
+            break;
+        }
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const CANDIDATE &a, const CANDIDATE &b) { return a.priority > b.priority; });
+        seen.clear();
+        std::vector<int> per_column(game->map->width + 2, 0);
+        std::vector<STEP> steps;
+        std::vector<SIM_SNAPSHOT> next;
+        next.reserve(beam);
+        for (const CANDIDATE &c : candidates) {
+            if ((int)steps.size() >= beam)
+                break;
+            int column = std::min(std::max(c.column, 0), game->map->width + 1);
+            if (per_column[column] >= column_cap || !seen.insert(c.key).second)
+                continue;
+            per_column[column]++;
+            steps.push_back({c.parent, (uint8_t)c.action});
+            next.push_back(pool[c.slot]);
+        }
+        history.push_back(steps);
+        layer.swap(next);
+        if (progress && tick % 200 == 0) {
+            int best_x = 0, best_y = 0;
+            if (!layer.empty()) {
+                sim_restore(game, &layer[0]);
+                best_x = sim_player_world_x(game);
+                best_y = game->player.y;
+            }
+            fprintf(progress, "tick %d: %zu states, leader at x %d y %d, collapse at column %d\n", tick,
+                    layer.size(), best_x, best_y, col_position);
+        }
+    }
+    if (goal < 0) {
+        // Layers left empty when every state died have no leader.
+        while (!history.empty() && history.back().empty())
+            history.pop_back();
+    }
+    _walk_back(history, 0, ticks);
+    return goal >= 0;
+}

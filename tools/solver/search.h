@@ -1,0 +1,21 @@
+// The search for a run that beats a level: a beam search over the buttons of
+// every tick, played through the game's real modules (sim.h). Called by the
+// solver (snow_solver) and by the level editor.
+#ifndef SNOW_SEARCH_H
+#define SNOW_SEARCH_H
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "sim.h"
+
+// Searches from the attempt's present state (a fresh sim_begin) with beam
+// states kept per tick, for at most 4 times the ticks of a walk across the
+// level plus 1200. Returns true with the run that beats the level in *ticks
+// (buttons per tick); false with the way of the search's leader when it gave
+// up. Progress lines go to progress every 200 ticks when it is not null.
+// Leaves the game in a state of the search: sim_end it, or begin afresh.
+bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks);
+
+#endif
