@@ -1,7 +1,9 @@
-// The keyboard read as a handheld's buttons, and two thin key-buffer wrappers.
+// The keyboard read as a handheld's buttons (four of its keys from the settings), and two thin key-buffer wrappers.
 #include "controls.h"
 
 #include <allegro.h>
+
+#include "settings.h"
 
 // Each button is one entry of the library's key-state table, which the
 // keyboard handler keeps up to date; nonzero while the key is held. The
@@ -18,7 +20,7 @@ int button_A(void)
 }
 int button_B(void)
 {
-    return _held(KEY_S);
+    return _held(settings.key_jump);
 }
 int button_X(void)
 {
@@ -38,15 +40,15 @@ int button_R(void)
 }
 int button_Exit(void)
 {
-    return _held(KEY_ESC);
+    return _held(settings.key_back);
 }
 int d_left(void)
 {
-    return _held(KEY_LEFT);
+    return _held(settings.key_left);
 }
 int d_right(void)
 {
-    return _held(KEY_RIGHT);
+    return _held(settings.key_right);
 }
 int d_up(void)
 {
@@ -63,12 +65,12 @@ int d_down(void)
 void clear_buttons(void)
 {
     key[KEY_A] = 0;   // Y
-    key[KEY_S] = 0;   // B
+    key[settings.key_jump] = 0; // B
     key[KEY_Z] = 0;   // A
     key[KEY_X] = 0;   // X
     key[KEY_Q] = 0;   // L
     key[KEY_W] = 0;   // R
-    key[KEY_ESC] = 0; // Exit
+    key[settings.key_back] = 0; // Exit
 }
 
 int keypressed2(void)
