@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "assets.h"
+#include "controls.h"
 #include "flow.h"
 #include "game.h"
 #include "gamelog.h"
@@ -62,6 +63,7 @@ int _shell_start_library(int gfx_card)
                            allegro_error[0] ? allegro_error : "is there a display?");
     set_window_title("snowgame");
     settings_load(stderr); // allegro.cfg is read by allegro_init; warnings go to the terminal only
+    controls_init();
 
     _log("Installing Sound...\n");
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
