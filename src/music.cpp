@@ -194,6 +194,18 @@ int music_stop(void)
     return 0;
 }
 
+void music_pause(void)
+{
+    if (playing && dp)
+        al_pause_duh(dp);
+}
+
+void music_resume(void)
+{
+    if (playing && dp)
+        al_resume_duh(dp);
+}
+
 int music_quit(void)
 {
     dumb_exit();

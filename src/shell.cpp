@@ -10,6 +10,7 @@
 #include "game.h"
 #include "gamelog.h"
 #include "music.h"
+#include "pause.h"
 #include "screen.h"
 #include "settings.h"
 
@@ -76,6 +77,7 @@ int _shell_start_library(int gfx_card)
     set_color_depth(DISPLAY_DEPTH);
     if (set_gfx_mode(gfx_card, BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) != 0)
         return _shell_fail("Error while trying to set up screen!", allegro_error);
+    pause_init();
     clear_bitmap(screen);
     buffer = create_bitmap(BUFFER_W, BUFFER_H);
     if (!buffer)
