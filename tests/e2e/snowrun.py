@@ -151,7 +151,8 @@ class GameRun:
     """One program in its own run folder under its own Xvfb."""
 
     def __init__(self, game_dir, program="snowgame_windowed", display=True, capture_audio=False,
-                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None):
+                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None,
+                 screen_size=(WIDTH, HEIGHT), env=None):
         self.game_dir = os.path.abspath(game_dir)
         self.program = program
         self.use_display = display
@@ -159,6 +160,8 @@ class GameRun:
         self.data_files = data_files
         self.artifacts = artifacts
         self.prepare = prepare  # called with the run folder before the program starts
+        self.screen_size = screen_size  # of the Xvfb screen
+        self.extra_env = env or {}  # more environment for the program
         self.folder = None
         self.xvfb = None
         self.game = None
@@ -204,6 +207,7 @@ class GameRun:
             env["DISPLAY"] = self.display
         else:
             env.pop("DISPLAY", None)
+        env.update(self.extra_env)
         if self.capture_audio:
             env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + self._capture_conf()
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")
@@ -236,7 +240,7 @@ class GameRun:
         read_end, write_end = os.pipe()
         try:
             self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % (WIDTH, HEIGHT),
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen_size,
                  "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             os.close(write_end)
