@@ -155,13 +155,13 @@ int d_down(void)
 // snowman at once.
 void clear_buttons(void)
 {
-    key[KEY_A] = 0;                 // Y
-    key[settings.key_jump] = 0;     // B
-    key[KEY_Z] = 0;                 // A
-    key[KEY_X] = 0;                 // X
-    key[KEY_Q] = 0;                 // L
-    key[KEY_W] = 0;                 // R
-    key[settings.key_back] = 0;     // Exit
+    key[KEY_A] = 0;             // Y
+    key[settings.key_jump] = 0; // B
+    key[KEY_Z] = 0;             // A
+    key[KEY_X] = 0;             // X
+    key[KEY_Q] = 0;             // L
+    key[KEY_W] = 0;             // R
+    key[settings.key_back] = 0; // Exit
     const JOYSTICK_INFO *pad = _pad();
     pad_cleared = pad ? _pad_state(pad) & (PAD_JUMP | PAD_EXIT) : 0;
 }

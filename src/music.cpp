@@ -22,7 +22,7 @@ static AL_DUH_PLAYER *dp; // renders mod into the audio stream; null when nothin
 static int playing;       // 1 from a successful music_play until music_stop, else 0
 
 // Stream settings, the same for every module.
-static const int MUSIC_CHANNELS = 2; // stereo
+static const int MUSIC_CHANNELS = 2;      // stereo
 static const int MUSIC_BUFFER = 4096;     // sample frames per stream buffer, about 93 ms
 static const int MUSIC_FREQUENCY = 44100; // Hz
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 struct SETTINGS {
-    int key_left;       // scancodes of the four remappable actions
+    int key_left; // scancodes of the four remappable actions
     int key_right;
     int key_jump;
     int key_back;

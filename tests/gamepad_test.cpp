@@ -36,9 +36,7 @@ int stand_in_init(void)
     return 0;
 }
 
-void stand_in_exit(void)
-{
-}
+void stand_in_exit(void) {}
 
 // Like a real driver, the last state stays in joy[] when the device is gone.
 int stand_in_poll(void)
@@ -57,8 +55,17 @@ int stand_in_poll(void)
 }
 
 JOYSTICK_DRIVER stand_in_pad = {
-    AL_ID('S', 'T', 'N', 'D'), "stand-in pad", "stand-in pad", "stand-in pad", stand_in_init, stand_in_exit,
-    stand_in_poll, nullptr, nullptr, nullptr, nullptr,
+    AL_ID('S', 'T', 'N', 'D'),
+    "stand-in pad",
+    "stand-in pad",
+    "stand-in pad",
+    stand_in_init,
+    stand_in_exit,
+    stand_in_poll,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 _DRIVER_INFO pad_drivers[] = {
@@ -87,8 +94,9 @@ void release_all_keys()
 }
 
 // The controls started over with the given driver list.
-class Gamepad : public ::testing::Test {
-protected:
+class Gamepad : public ::testing::Test
+{
+  protected:
     void start(_DRIVER_INFO *(*drivers)(void))
     {
         snow_test_start_allegro();

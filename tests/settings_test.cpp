@@ -56,13 +56,15 @@ const ValueCase value_cases[] = {
     {"[snowgame]\nkey_back = backspace\n", &SETTINGS::key_back, KEY_BACKSPACE, nullptr},
     {"[snowgame]\nkey_jump = UP\n", &SETTINGS::key_jump, KEY_UP, nullptr},
     // Bad keys keep the default, named in the warning.
-    {"[snowgame]\nkey_left = Foo\n", &SETTINGS::key_left, KEY_LEFT, "key_left = \"Foo\" is not a key name; using LEFT"},
+    {"[snowgame]\nkey_left = Foo\n", &SETTINGS::key_left, KEY_LEFT,
+     "key_left = \"Foo\" is not a key name; using LEFT"},
     {"[snowgame]\nkey_jump = P\n", &SETTINGS::key_jump, KEY_S, "pauses the game; using S"},
     {"[snowgame]\nkey_back = pause\n", &SETTINGS::key_back, KEY_ESC, "pauses the game; using ESC"},
     // Two actions on one key: all keys go back to the defaults.
     {"[snowgame]\nkey_left = A\nkey_jump = A\n", &SETTINGS::key_left, KEY_LEFT,
      "key_jump = \"A\" is also the key of key_left; using the default keys LEFT, RIGHT, S and ESC"},
-    {"[snowgame]\nkey_left = RIGHT\n", &SETTINGS::key_left, KEY_LEFT, "key_right = \"RIGHT\" is also the key of key_left"},
+    {"[snowgame]\nkey_left = RIGHT\n", &SETTINGS::key_left, KEY_LEFT,
+     "key_right = \"RIGHT\" is also the key of key_left"},
     // The scale: 2, 3 or 4 and nothing else.
     {"[snowgame]\nscale = 3\n", &SETTINGS::scale, 3, nullptr},
     {"[snowgame]\nscale = 4\n", &SETTINGS::scale, 4, nullptr},
@@ -189,8 +191,7 @@ namespace
 struct ScaledScreen {
     BITMAP *saved;
     int saved_w, saved_h;
-    explicit ScaledScreen(int scale)
-        : saved(screen), saved_w(gfx_driver->w), saved_h(gfx_driver->h)
+    explicit ScaledScreen(int scale) : saved(screen), saved_w(gfx_driver->w), saved_h(gfx_driver->h)
     {
         screen = create_bitmap(BUFFER_W * scale, BUFFER_H * scale);
         clear_to_color(screen, 0);
@@ -211,7 +212,8 @@ void draw_pattern()
 {
     for (int y = 0; y < BUFFER_H; y++)
         for (int x = 0; x < BUFFER_W; x++)
-            putpixel(buffer, x, y, makecol((x * 37) & 255, (y * 53) & 255, ((x % 7) * 30 + (y % 5) * 5) & 255));
+            putpixel(buffer, x, y,
+                     makecol((x * 37) & 255, (y * 53) & 255, ((x % 7) * 30 + (y % 5) * 5) & 255));
 }
 
 struct ScaleCase {
@@ -239,7 +241,8 @@ TEST(SettingsEffect, EachScaleShowsEveryPixelAsASquareAndTheShakeInProportion)
             if (source_y < 0 || source_y >= SCREEN_H)
                 continue;
             for (int x = 0; x < SCREEN_W; x++)
-                if (getpixel(screen, x, y) != getpixel(buffer, x / c.scale, source_y / c.scale) && wrong++ < 3)
+                if (getpixel(screen, x, y) != getpixel(buffer, x / c.scale, source_y / c.scale) &&
+                    wrong++ < 3)
                     ADD_FAILURE() << "scale " << c.scale << " shake " << c.shake << ": display pixel (" << x
                                   << ", " << y << ")";
         }
@@ -263,7 +266,8 @@ extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int pan, int freq,
     return __real_play_sample(spl, vol, pan, freq, loop);
 }
 extern "C" AL_DUH_PLAYER *__real_al_start_duh(DUH *, int, long, float, long, int);
-extern "C" AL_DUH_PLAYER *__wrap_al_start_duh(DUH *duh, int channels, long pos, float volume, long bufsize, int freq)
+extern "C" AL_DUH_PLAYER *__wrap_al_start_duh(DUH *duh, int channels, long pos, float volume, long bufsize,
+                                              int freq)
 {
     stream_volumes.push_back(volume);
     return __real_al_start_duh(duh, channels, pos, volume, bufsize, freq);
@@ -277,7 +281,8 @@ TEST(SettingsEffect, TheVolumesScaleEffectsAndMusic)
         float music;               // the stream's volume
     };
     const VolumeCase cases[] = {
-        {100, 255, 255, 1.0f}, {100, 150, 150, 1.0f}, {50, 200, 100, 0.5f}, {0, 255, 0, 0.0f}, {33, 100, 33, 0.33f},
+        {100, 255, 255, 1.0f}, {100, 150, 150, 1.0f}, {50, 200, 100, 0.5f},
+        {0, 255, 0, 0.0f},     {33, 100, 33, 0.33f},
     };
     ASSERT_NE(snow_test_make_catalogue(), nullptr);
     data = snow_test_make_catalogue();

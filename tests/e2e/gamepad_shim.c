@@ -56,8 +56,17 @@ static int pad_poll(void)
 }
 
 static JOYSTICK_DRIVER stand_in_pad = {
-    AL_ID('S', 'T', 'N', 'D'), "stand-in pad", "stand-in pad", "stand-in pad", pad_init, pad_exit, pad_poll,
-    NULL, NULL, NULL, NULL,
+    AL_ID('S', 'T', 'N', 'D'),
+    "stand-in pad",
+    "stand-in pad",
+    "stand-in pad",
+    pad_init,
+    pad_exit,
+    pad_poll,
+    NULL,
+    NULL,
+    NULL,
+    NULL,
 };
 
 _DRIVER_INFO _linux_joystick_driver_list[] = {
