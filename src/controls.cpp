@@ -40,10 +40,11 @@ static const JOYSTICK_INFO *_pad(void)
     return &joy[0];
 }
 
-static int _pad_any(const JOYSTICK_INFO *pad, const int *buttons, int count)
+// 1 when the pad holds either of two buttons.
+static int _pad_either(const JOYSTICK_INFO *pad, const int (&buttons)[2])
 {
-    for (int i = 0; i < count; i++)
-        if (buttons[i] < pad->num_buttons && pad->button[buttons[i]].b)
+    for (int button : buttons)
+        if (button < pad->num_buttons && pad->button[button].b)
             return 1;
     return 0;
 }
@@ -60,9 +61,9 @@ static int _pad_state(const JOYSTICK_INFO *pad)
         if (pad->stick[stick].axis[0].d2)
             state |= PAD_RIGHT;
     }
-    if (_pad_any(pad, pad_jump_buttons, 2))
+    if (_pad_either(pad, pad_jump_buttons))
         state |= PAD_JUMP;
-    if (_pad_any(pad, pad_exit_buttons, 2))
+    if (_pad_either(pad, pad_exit_buttons))
         state |= PAD_EXIT;
     return state;
 }
