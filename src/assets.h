@@ -7,6 +7,8 @@
 
 #include <allegro.h>
 
+#include "settings.h"
+
 
 enum {
     BACKGROUND1 = 0,   // levels 1 and 2, drawn opaque with parallax
@@ -79,7 +81,11 @@ inline SAMPLE *asset_sample(int index) { return static_cast<SAMPLE *>(data[index
 inline FONT *asset_font(int index) { return static_cast<FONT *>(data[index].dat); }
 
 // Starts a sound effect the way every effect of the game is played:
-// centre pan, normal speed, no loop; only the volume (0..255) differs.
-inline void asset_play(int index, int volume) { play_sample(asset_sample(index), volume, 127, 1000, 0); }
+// centre pan, normal speed, no loop; only the volume (0..255) differs,
+// scaled by the effects volume setting.
+inline void asset_play(int index, int volume)
+{
+    play_sample(asset_sample(index), settings_effect_volume(volume), 127, 1000, 0);
+}
 
 #endif

@@ -1,9 +1,28 @@
-// The keyboard read as a handheld's buttons, and two thin key-buffer wrappers.
+// The keyboard and the first gamepad read as a handheld's buttons, and two thin key-buffer wrappers.
 #include "controls.h"
 
 #include <allegro.h>
 
-// Each button is one entry of the library's key-state table, which the
+#include "settings.h"
+
+// The game's buttons on a gamepad, as bits of one state.
+enum { PAD_LEFT = 1, PAD_RIGHT = 2, PAD_JUMP = 4, PAD_EXIT = 8 };
+
+// Pad button numbers as Linux reports pads of the common (Xbox-style)
+// layout: 0 A, 1 B, 6 Back, 7 Start.
+static const int pad_jump_buttons[] = {0, 1};
+static const int pad_exit_buttons[] = {6, 7};
+
+// The sticks that walk: 0 is the left stick (or the d-pad of pads that
+// report it first), 3 holds axes 6 and 7, the d-pad of Xbox-style and
+// PlayStation pads. Sticks 1 and 2 hold the triggers, which rest at one end.
+static const int pad_walk_sticks[] = {0, 3};
+
+static int pad_found;       // 1 when install_joystick found a pad at start-up
+static int pad_cleared;     // PAD_ bits held at clear_buttons, read as released until let go
+static unsigned pad_waited; // pad buttons down at keypressed2's last look, one bit each
+
+// Each key is one entry of the library's key-state table, which the
 // keyboard handler keeps up to date; nonzero while the key is held. The
 // table holds plain chars, so the entry is widened with its sign whatever
 // the platform's char is.
@@ -12,13 +31,87 @@ static int _held(int scancode)
     return static_cast<signed char>(key[scancode]);
 }
 
+// The first pad, freshly read; null without one or when its driver fails
+// (a pad unplugged), so that nothing it held last stays held.
+static const JOYSTICK_INFO *_pad(void)
+{
+    if (!pad_found || num_joysticks < 1 || poll_joystick() != 0)
+        return nullptr;
+    return &joy[0];
+}
+
+// 1 when the pad holds either of two buttons.
+static int _pad_either(const JOYSTICK_INFO *pad, const int (&buttons)[2])
+{
+    for (int button : buttons)
+        if (button < pad->num_buttons && pad->button[button].b)
+            return 1;
+    return 0;
+}
+
+// The pad's game buttons held now, as PAD_ bits.
+static int _pad_state(const JOYSTICK_INFO *pad)
+{
+    int state = 0;
+    for (int stick : pad_walk_sticks) {
+        if (stick >= pad->num_sticks || pad->stick[stick].num_axis < 1)
+            continue;
+        if (pad->stick[stick].axis[0].d1)
+            state |= PAD_LEFT;
+        if (pad->stick[stick].axis[0].d2)
+            state |= PAD_RIGHT;
+    }
+    if (_pad_either(pad, pad_jump_buttons))
+        state |= PAD_JUMP;
+    if (_pad_either(pad, pad_exit_buttons))
+        state |= PAD_EXIT;
+    return state;
+}
+
+// Nonzero while the pad holds bit; a bit held since clear_buttons reads as
+// released until it is let go.
+static int _pad_held(int bit)
+{
+    const JOYSTICK_INFO *pad = _pad();
+    int state = pad ? _pad_state(pad) : 0;
+    pad_cleared &= state;
+    return (state & bit & ~pad_cleared) != 0;
+}
+
+// A key read with its sign, or else the pad's button.
+static int _button(int scancode, int bit)
+{
+    int held = _held(scancode);
+    return held ? held : _pad_held(bit);
+}
+
+// Every button of the pad held now, one bit each.
+static unsigned _pad_buttons(void)
+{
+    const JOYSTICK_INFO *pad = _pad();
+    unsigned down = 0;
+    for (int i = 0; pad && i < pad->num_buttons && i < 32; i++)
+        if (pad->button[i].b)
+            down |= 1u << i;
+    return down;
+}
+
+// 1 when a pad button went down since the last look.
+static int _pad_pressed(void)
+{
+    unsigned down = _pad_buttons();
+    unsigned pressed = down & ~pad_waited;
+    pad_waited = down;
+    return pressed != 0;
+}
+
 int button_A(void)
 {
     return _held(KEY_Z);
 }
 int button_B(void)
 {
-    return _held(KEY_S);
+    return _button(settings.key_jump, PAD_JUMP);
 }
 int button_X(void)
 {
@@ -38,15 +131,15 @@ int button_R(void)
 }
 int button_Exit(void)
 {
-    return _held(KEY_ESC);
+    return _button(settings.key_back, PAD_EXIT);
 }
 int d_left(void)
 {
-    return _held(KEY_LEFT);
+    return _button(settings.key_left, PAD_LEFT);
 }
 int d_right(void)
 {
-    return _held(KEY_RIGHT);
+    return _button(settings.key_right, PAD_RIGHT);
 }
 int d_up(void)
 {
@@ -58,26 +151,45 @@ int d_down(void)
 }
 
 // A key still held from the screen before reads as released until the
-// handler next records it pressed. The direction pad is left alone, so a
-// cursor key held into a level moves the snowman at once.
+// handler next records it pressed; a pad button until it is let go. The
+// direction pad is left alone, so a direction held into a level moves the
+// snowman at once.
 void clear_buttons(void)
 {
-    key[KEY_A] = 0;   // Y
-    key[KEY_S] = 0;   // B
-    key[KEY_Z] = 0;   // A
-    key[KEY_X] = 0;   // X
-    key[KEY_Q] = 0;   // L
-    key[KEY_W] = 0;   // R
-    key[KEY_ESC] = 0; // Exit
+    key[KEY_A] = 0;             // Y
+    key[settings.key_jump] = 0; // B
+    key[KEY_Z] = 0;             // A
+    key[KEY_X] = 0;             // X
+    key[KEY_Q] = 0;             // L
+    key[KEY_W] = 0;             // R
+    key[settings.key_back] = 0; // Exit
+    const JOYSTICK_INFO *pad = _pad();
+    pad_cleared = pad ? _pad_state(pad) & (PAD_JUMP | PAD_EXIT) : 0;
 }
 
 int keypressed2(void)
 {
-    return keypressed();
+    return keypressed() || _pad_pressed();
 }
 
+// A pad button reads as Enter.
 int readkey2(void)
 {
     clear_keybuf();
-    return readkey();
+    if (!pad_found)
+        return readkey();
+    pad_waited = _pad_buttons(); // a button held now is no new press
+    for (;;) {
+        if (keypressed())
+            return readkey();
+        if (_pad_pressed())
+            return KEY_ENTER << 8 | '\r';
+        rest(1);
+    }
+}
+
+void controls_init(void)
+{
+    // No pad, or no driver for one, leaves the keyboard alone: not an error.
+    pad_found = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
 }

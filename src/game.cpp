@@ -11,6 +11,7 @@
 #include "hud.h"
 #include "map.h"
 #include "music.h"
+#include "pause.h"
 #include "player.h"
 #include "screen.h"
 
@@ -97,6 +98,7 @@ int game(PLAYER *player, MAP *map, int level)
     timer_ticks = 0; // ticks that came due during earlier screens are dropped
     game_start(player, map, level);
     clear_buttons();
+    pause_forget();
 
     for (;;) {
         if (button_Exit())
@@ -109,6 +111,11 @@ int game(PLAYER *player, MAP *map, int level)
         }
         game_draw(player, map, level);
         flip_screen();
+        if (pause_requested()) { // over the frame just shown
+            if (pause_hold() != 0)
+                return GAME_LEAVE;
+            timer_ticks = 0; // the paused time is not caught up
+        }
         while (timer_ticks <= 0) {
             music_buffer_refill();
             rest(1);

@@ -39,8 +39,9 @@ int game_tick(PLAYER *player, MAP *map, int level);
 void game_draw(PLAYER *player, MAP *map, int level);
 
 // An attempt in real time: game_start, then ticks at 60 a second with a
-// frame presented after them, until an attempt's end or Esc. Returns
-// GAME_LEAVE, GAME_LEVEL_DONE or GAME_LIFE_LOST.
+// frame presented after them, until an attempt's end or Esc. P, Pause or
+// the window losing the focus pauses it (pause_hold); the paused time is
+// not caught up. Returns GAME_LEAVE, GAME_LEVEL_DONE or GAME_LIFE_LOST.
 int game(PLAYER *player, MAP *map, int level);
 
 #endif

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "settings.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
 #include <csignal>
@@ -20,8 +22,7 @@ static AL_DUH_PLAYER *dp; // renders mod into the audio stream; null when nothin
 static int playing;       // 1 from a successful music_play until music_stop, else 0
 
 // Stream settings, the same for every module.
-static const int MUSIC_CHANNELS = 2; // stereo
-static const float MUSIC_VOLUME = 1.0f;
+static const int MUSIC_CHANNELS = 2;      // stereo
 static const int MUSIC_BUFFER = 4096;     // sample frames per stream buffer, about 93 ms
 static const int MUSIC_FREQUENCY = 44100; // Hz
 
@@ -168,7 +169,8 @@ int music_play(const char *path)
         return -1;
     }
 
-    dp = al_start_duh(mod, MUSIC_CHANNELS, 0, MUSIC_VOLUME, MUSIC_BUFFER, MUSIC_FREQUENCY);
+    float volume = settings.music_volume / 100.0f; // the default 100 plays at full volume, 1.0
+    dp = al_start_duh(mod, MUSIC_CHANNELS, 0, volume, MUSIC_BUFFER, MUSIC_FREQUENCY);
     playing = 1;
     return 0;
 }
@@ -190,6 +192,18 @@ int music_stop(void)
     mod = nullptr;
     playing = 0;
     return 0;
+}
+
+void music_pause(void)
+{
+    if (playing && dp)
+        al_pause_duh(dp);
+}
+
+void music_resume(void)
+{
+    if (playing && dp)
+        al_resume_duh(dp);
 }
 
 int music_quit(void)

@@ -8,6 +8,8 @@ int music_init(void);             // once, after the sound driver is installed
 int music_play(const char *path); // 0 playing, -1 no loader accepted the file
 void music_buffer_refill(void);   // feeds the stream; call often
 int music_stop(void);
+void music_pause(void);  // holds the playing module where it is; nothing when nothing plays
+void music_resume(void); // goes on from where music_pause held it
 int music_quit(void);
 
 // Position of the playing module in 1/65536 s, as far as the stream has

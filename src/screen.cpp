@@ -1,12 +1,15 @@
 // The back buffer and its presentation.
 #include "screen.h"
 
-BITMAP *buffer = nullptr; // made at start-up, SCREEN_W/2 x SCREEN_H/2 = 320x240
-int screen_shake = 0;     // display rows the picture stands lower, -2..2 (negative: higher)
+BITMAP *buffer = nullptr; // made at start-up, BUFFER_W x BUFFER_H = 320x240
+int screen_shake = 0;     // display rows at scale 2 the picture stands lower, -2..2 (negative: higher)
 
 void flip_screen(void)
 {
-    stretch_blit(buffer, screen, 0, 0, SCREEN_W / 2, SCREEN_H / 2, 0, screen_shake, SCREEN_W, SCREEN_H);
+    // The display is BUFFER_W times some scale wide; the shake, half a
+    // picture row per unit, keeps that share of a row at every scale.
+    int shake = screen_shake * SCREEN_W / (2 * BUFFER_W);
+    stretch_blit(buffer, screen, 0, 0, BUFFER_W, BUFFER_H, 0, shake, SCREEN_W, SCREEN_H);
 }
 
 void screen_make_headless(void)

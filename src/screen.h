@@ -8,14 +8,15 @@
 
 constexpr int BUFFER_W = 320;     // the game's picture, pixels
 constexpr int BUFFER_H = 240;
-constexpr int DISPLAY_W = 640;    // the display it is stretched to
+constexpr int DISPLAY_W = 640;    // the display it is stretched to at the default scale, 2
 constexpr int DISPLAY_H = 480;
 constexpr int DISPLAY_DEPTH = 16; // bits per pixel, 5:6:5
 
 extern BITMAP *buffer;   // 320x240 back buffer in 16-bit colour; every screen draws here
-extern int screen_shake; // vertical offset of the presented picture, display pixels
+extern int screen_shake; // vertical offset of the presented picture, display rows at scale 2
 
-// Presents buffer stretched to the whole display, screen_shake rows lower.
+// Presents buffer stretched to the whole display, screen_shake rows lower
+// (in proportion at a scale other than 2).
 void flip_screen(void);
 
 // For headless tools and tests: a 640x480 memory bitmap as the library's

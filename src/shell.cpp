@@ -5,11 +5,14 @@
 #include <ctime>
 
 #include "assets.h"
+#include "controls.h"
 #include "flow.h"
 #include "game.h"
 #include "gamelog.h"
 #include "music.h"
+#include "pause.h"
 #include "screen.h"
+#include "settings.h"
 
 namespace
 {
@@ -59,6 +62,9 @@ int _shell_start_library(int gfx_card)
     if (allegro_init() != 0 || install_timer() != 0 || install_keyboard() != 0)
         return _shell_fail("Unable to init Allegro!",
                            allegro_error[0] ? allegro_error : "is there a display?");
+    set_window_title("snowgame");
+    settings_load(stderr); // allegro.cfg is read by allegro_init; warnings go to the terminal only
+    controls_init();
 
     _log("Installing Sound...\n");
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
@@ -69,10 +75,11 @@ int _shell_start_library(int gfx_card)
 
     _log("Setting up screen...\n");
     set_color_depth(DISPLAY_DEPTH);
-    if (set_gfx_mode(gfx_card, DISPLAY_W, DISPLAY_H, 0, 0) != 0)
+    if (set_gfx_mode(gfx_card, BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) != 0)
         return _shell_fail("Error while trying to set up screen!", allegro_error);
+    pause_init();
     clear_bitmap(screen);
-    buffer = create_bitmap(SCREEN_W / 2, SCREEN_H / 2);
+    buffer = create_bitmap(BUFFER_W, BUFFER_H);
     if (!buffer)
         return _shell_fail("Unable to create the screen buffer!", nullptr);
     clear_to_color(buffer, 0);

@@ -26,3 +26,15 @@ endforeach()
 foreach(case editor_edit_save editor_quit_asks editor_test_play_fails editor_solve editor_bad_input)
   snow_add_e2e(test_editor.py ${case} 120)
 endforeach()
+
+# Pause, settings, the window and a stand-in gamepad. The gamepad case loads
+# a small shim into the game (LD_PRELOAD) that gives the library a stand-in
+# pad driver; the script finds it through SNOW_GAMEPAD_SHIM.
+add_library(snow_gamepad_shim MODULE tests/e2e/gamepad_shim.c)
+target_compile_options(snow_gamepad_shim PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_gamepad_shim PRIVATE PkgConfig::ALLEGRO)
+foreach(case pause_by_p pause_by_focus remapped_key scale_3 gamepad)
+  snow_add_e2e(test_options.py ${case} 180)
+endforeach()
+set_tests_properties(e2e_gamepad PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")

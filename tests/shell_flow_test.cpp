@@ -260,6 +260,14 @@ int music_quit(void)
 {
     return 0;
 }
+void music_pause(void)
+{
+    record("music_pause");
+}
+void music_resume(void)
+{
+    record("music_resume");
+}
 void player_init(PLAYER *player, MAP *)
 {
     record("player_init");
@@ -422,6 +430,48 @@ TEST_F(ShellFlow, LeavingToTheRightPlaysLevelDoneAndReturnsAtOnce)
     EXPECT_EQ(samples_played[0].frequency, 1000);
     EXPECT_EQ(samples_played[0].loop, 0);
     EXPECT_EQ(player.lives, 2);
+}
+
+// P held from 100 to 150 ms pauses; held again from 1100 to 1150 ms it goes
+// on; Esc at 1300 ms leaves. No tick runs in the pause and none is caught
+// up after it; the music is held and goes on.
+TEST_F(ShellFlow, PRunsNoTicksWhilePausedAndCatchesNoneUpAfter)
+{
+    player.lives = 3;
+    long resumed_at = 0;
+    on_rest = [&](long now) {
+        key[KEY_P] = (now >= 100 && now < 150) || (now >= 1100 && now < 1150) ? -1 : 0;
+        key[KEY_ESC] = now >= 1300 ? -1 : 0;
+        if (!resumed_at && !calls.empty() && calls.back() == "music_resume")
+            resumed_at = now;
+    };
+    EXPECT_EQ(game(&player, &map, 1), -1);
+    int ticks_before = 0, ticks_after = 0;
+    bool paused = false;
+    for (const std::string &c : calls) {
+        if (c == "music_pause")
+            paused = true;
+        if (c == "player_advance")
+            (paused ? ticks_after : ticks_before)++;
+    }
+    EXPECT_EQ(count("music_pause"), 1);
+    EXPECT_EQ(count("music_resume"), 1);
+    EXPECT_NEAR(ticks_before, 6, 1) << "60 ticks a second until the pause at 100 ms";
+    EXPECT_GE(resumed_at, 1100);
+    EXPECT_NEAR(ticks_after, (1300 - resumed_at) * 60 / 1000, 2) << "only the ticks due after going on";
+}
+
+TEST_F(ShellFlow, EscInThePauseLeavesTheLevelWithTheMusicHeld)
+{
+    player.lives = 3;
+    on_rest = [](long now) {
+        key[KEY_PAUSE] = now >= 100 && now < 150 ? -1 : 0;
+        key[KEY_ESC] = now >= 500 ? -1 : 0;
+    };
+    EXPECT_EQ(game(&player, &map, 1), -1);
+    EXPECT_EQ(count("music_pause"), 1);
+    EXPECT_EQ(count("music_resume"), 0);
+    EXPECT_EQ(calls.back(), "music_pause") << "no tick or frame after the pause began";
 }
 
 // "Game Over" in FONT_MAIN, black, centred, drawn over the white scene.

@@ -158,7 +158,9 @@ class GameRun:
         # command: an argument list started instead of ./program, with the run
         # folder (then left empty for prepare to fill) as its current folder.
         self.command = command
-        self.env = env  # called with the run folder: more environment variables
+        # env: more environment variables, as a dict, or as a function of the
+        # run folder that returns one.
+        self.env = env
         self.args = list(args)  # the program's arguments
         self.screen_size = screen_size  # of the Xvfb screen, pixels
         self.use_display = display
@@ -214,7 +216,7 @@ class GameRun:
         else:
             env.pop("DISPLAY", None)
         if self.env:
-            env.update(self.env(self.folder))
+            env.update(self.env(self.folder) if callable(self.env) else self.env)
         if self.capture_audio:
             env["ALSA_CONFIG_PATH"] = "/usr/share/alsa/alsa.conf:" + self._capture_conf()
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")

@@ -1,0 +1,237 @@
+// The player's settings from the [snowgame] section of allegro.cfg: read, checked, defaulted.
+#include "settings.h"
+
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+
+#include <cctype>
+#include <cstring>
+#include <strings.h>
+
+static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100};
+
+SETTINGS settings = SETTINGS_DEFAULT; // what the game plays with; see settings.h for each field
+
+static const char *const SECTION = "snowgame";
+
+// The four remappable actions in the order they are read; a key may serve one only.
+struct KEY_SETTING {
+    const char *name;
+    int SETTINGS::*field;
+};
+static const KEY_SETTING key_settings[] = {
+    {"key_left", &SETTINGS::key_left},
+    {"key_right", &SETTINGS::key_right},
+    {"key_jump", &SETTINGS::key_jump},
+    {"key_back", &SETTINGS::key_back},
+};
+static const int KEY_SETTING_COUNT = sizeof key_settings / sizeof key_settings[0];
+
+// The numeric settings and the values each allows.
+struct NUMBER_SETTING {
+    const char *name;
+    int SETTINGS::*field;
+    int low, high;      // allowed range, inclusive
+    const char *allows; // the range in words, for the warning
+};
+static const NUMBER_SETTING number_settings[] = {
+    {"scale", &SETTINGS::scale, 2, 4, "2, 3 or 4"},
+    {"music_volume", &SETTINGS::music_volume, 0, 100, "a whole number from 0 to 100"},
+    {"effects_volume", &SETTINGS::effects_volume, 0, 100, "a whole number from 0 to 100"},
+};
+static const int NUMBER_SETTING_COUNT = sizeof number_settings / sizeof number_settings[0];
+
+// Longest part of a bad value quoted in a warning, so that it stays one short line.
+static const int QUOTE_MAX = 32;
+
+namespace
+{
+
+// value as a warning may show it: printable ASCII only, cut to QUOTE_MAX.
+void _quote(const char *value, char *out, int size)
+{
+    int n = 0;
+    for (; value[n] && n < QUOTE_MAX && n < size - 4; n++) {
+        unsigned char c = static_cast<unsigned char>(value[n]);
+        out[n] = c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    if (value[n])
+        out[n++] = '.', out[n++] = '.', out[n++] = '.';
+    out[n] = '\0';
+}
+
+void _warn(FILE *warnings, const char *name, const char *value, const char *why, const char *instead)
+{
+    char shown[QUOTE_MAX + 4];
+    _quote(value, shown, sizeof shown);
+    if (warnings)
+        fprintf(warnings, "settings: [%s] %s = \"%s\" %s; using %s\n", SECTION, name, shown, why, instead);
+}
+
+// value without the blanks around it, into out; false when it does not fit.
+bool _trimmed(const char *value, char *out, int size)
+{
+    while (isspace(static_cast<unsigned char>(*value)))
+        value++;
+    int length = static_cast<int>(strlen(value));
+    while (length > 0 && isspace(static_cast<unsigned char>(value[length - 1])))
+        length--;
+    if (length >= size)
+        return false;
+    memcpy(out, value, length);
+    out[length] = '\0';
+    return true;
+}
+
+// A whole decimal number of at most six digits, nothing else; false otherwise.
+bool _parse_number(const char *value, int *number)
+{
+    char text[16];
+    if (!_trimmed(value, text, sizeof text) || !text[0] || strlen(text) > 6)
+        return false;
+    int result = 0;
+    for (const char *c = text; *c; c++) {
+        if (!isdigit(static_cast<unsigned char>(*c)))
+            return false;
+        result = result * 10 + (*c - '0');
+    }
+    *number = result;
+    return true;
+}
+
+// The library's own name of a key (scancode_to_name without a keyboard driver).
+const char *_key_name(int scancode)
+{
+    return _keyboard_common_names[scancode];
+}
+
+// The scancode named name, by the library's own names or, with the keyboard
+// installed, the names its driver gives (X: "Left", "s", "Escape"), in any
+// case; 0 when no key has that name.
+int _parse_key(const char *value)
+{
+    char name[32];
+    if (!_trimmed(value, name, sizeof name) || !name[0])
+        return 0;
+    for (int scancode = 1; scancode < KEY_MAX; scancode++) {
+        const char *own = _key_name(scancode);
+        if (own && strcasecmp(own, name) == 0)
+            return scancode;
+        const char *driver = _keyboard_installed ? scancode_to_name(scancode) : nullptr;
+        if (driver && strcasecmp(driver, name) == 0)
+            return scancode;
+    }
+    return 0;
+}
+
+void _load_number(const NUMBER_SETTING &entry, FILE *warnings)
+{
+    const char *value = get_config_string(SECTION, entry.name, nullptr);
+    if (!value)
+        return;
+    int number = 0;
+    int fallback = SETTINGS_DEFAULT.*entry.field;
+    if (_parse_number(value, &number) && number >= entry.low && number <= entry.high) {
+        settings.*entry.field = number;
+        return;
+    }
+    char instead[16];
+    snprintf(instead, sizeof instead, "%d", fallback);
+    char why[64];
+    snprintf(why, sizeof why, "is not %s", entry.allows);
+    _warn(warnings, entry.name, value, why, instead);
+}
+
+void _load_key(const KEY_SETTING &entry, FILE *warnings)
+{
+    const char *value = get_config_string(SECTION, entry.name, nullptr);
+    if (!value)
+        return;
+    const char *fallback = _key_name(SETTINGS_DEFAULT.*entry.field);
+    int scancode = _parse_key(value);
+    if (!scancode)
+        _warn(warnings, entry.name, value, "is not a key name", fallback);
+    else if (scancode == KEY_P || scancode == KEY_PAUSE)
+        _warn(warnings, entry.name, value, "pauses the game", fallback);
+    else
+        settings.*entry.field = scancode;
+}
+
+// Two actions on one key would hide one of them: the first clash found puts
+// all four keys back to their defaults, with one warning.
+void _check_keys_apart(FILE *warnings)
+{
+    for (int later = 1; later < KEY_SETTING_COUNT; later++) {
+        for (int earlier = 0; earlier < later; earlier++) {
+            int key = settings.*key_settings[later].field;
+            if (key != settings.*key_settings[earlier].field)
+                continue;
+            char why[48];
+            snprintf(why, sizeof why, "is also the key of %s", key_settings[earlier].name);
+            char instead[64];
+            snprintf(instead, sizeof instead, "the default keys %s, %s, %s and %s",
+                     _key_name(SETTINGS_DEFAULT.key_left), _key_name(SETTINGS_DEFAULT.key_right),
+                     _key_name(SETTINGS_DEFAULT.key_jump), _key_name(SETTINGS_DEFAULT.key_back));
+            _warn(warnings, key_settings[later].name, _key_name(key), why, instead);
+            for (const KEY_SETTING &entry : key_settings)
+                settings.*entry.field = SETTINGS_DEFAULT.*entry.field;
+            return;
+        }
+    }
+}
+
+bool _known_setting(const char *name)
+{
+    for (const KEY_SETTING &entry : key_settings)
+        if (strcmp(entry.name, name) == 0)
+            return true;
+    for (const NUMBER_SETTING &entry : number_settings)
+        if (strcmp(entry.name, name) == 0)
+            return true;
+    return false;
+}
+
+// A misspelt setting would otherwise be ignored without a word.
+void _warn_unknown(FILE *warnings)
+{
+    const char **names = nullptr;
+    int count = list_config_entries(SECTION, &names);
+    for (int i = 0; i < count; i++) {
+        if (!names[i] || _known_setting(names[i]))
+            continue;
+        char shown[QUOTE_MAX + 4];
+        _quote(names[i], shown, sizeof shown);
+        if (warnings)
+            fprintf(warnings, "settings: [%s] \"%s\" is not a setting; ignored\n", SECTION, shown);
+    }
+    if (names)
+        free_config_entries(&names);
+}
+
+} // namespace
+
+void settings_reset(void)
+{
+    settings = SETTINGS_DEFAULT;
+}
+
+void settings_load(FILE *warnings)
+{
+    settings_reset();
+    for (const KEY_SETTING &entry : key_settings)
+        _load_key(entry, warnings);
+    _check_keys_apart(warnings);
+    for (const NUMBER_SETTING &entry : number_settings)
+        _load_number(entry, warnings);
+    _warn_unknown(warnings);
+}
+
+const char *settings_key_name(int scancode)
+{
+    return scancode > 0 && scancode < KEY_MAX ? _key_name(scancode) : "";
+}
+
+int settings_effect_volume(int volume)
+{
+    return volume * settings.effects_volume / 100;
+}

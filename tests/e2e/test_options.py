@@ -1,0 +1,324 @@
+"""Pause, settings, the window and a gamepad, as a player meets them.
+
+pause_by_p, pause_by_focus: in level 1, with the cursor key held, P (or the
+window losing the input focus) holds the picture and silences the music
+(recorded through ALSA's file plugin); P goes on and both move again.
+remapped_key: allegro.cfg remaps jump and back; the new keys work, the old
+ones no longer do, and a bad value gets one warning line on stderr.
+scale_3: `scale = 3` gives a 960x720 window titled "snowgame" showing the
+same picture as at the default scale, each pixel three times as large; the
+full-screen program fills a 960x720 screen with it.
+gamepad: a stand-in pad (tests/e2e/gamepad_shim.c, loaded with LD_PRELOAD,
+fed through the file named by SNOW_TEST_GAMEPAD) goes from the titles into
+level 1 and walks and jumps through its first seconds.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from snowrun import GameRun, check, main  # noqa: E402
+from test_flow import FLOW_LOG, level_screen_shown, loudness  # noqa: E402
+from test_startup import NORMAL_RUN, require_game_data  # noqa: E402
+
+WHITE = (255, 255, 255)
+
+
+def settings_file(text):
+    """A prepare step writing allegro.cfg with text into the run folder."""
+    def prepare(folder):
+        with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+            f.write(text)
+    return prepare
+
+
+def x_output(run, *args):
+    return subprocess.run(list(args), env=dict(os.environ, DISPLAY=run.display), check=True,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10).stdout.decode()
+
+
+def game_window(run):
+    """The id of the window titled "snowgame" (the game's own title)."""
+    found = run.wait_for(lambda: x_output(run, "xdotool", "search", "--name", "^snowgame$").split(), 10,
+                         "a window titled snowgame")
+    return found[0]
+
+
+def window_size(run, window):
+    info = x_output(run, "xwininfo", "-id", window)
+    fields = dict(line.strip().split(":", 1) for line in info.splitlines() if ":" in line)
+    return int(fields["Width"]), int(fields["Height"])
+
+
+def into_level_1(run):
+    """From the start to level 1 running: returns its first screenshot."""
+    run.to_second_title()
+    run.press("s")
+    run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after S")
+    run.press("s")
+    return run.wait_for(lambda: (lambda now: now if not level_screen_shown(now) else None)(run.screenshot()),
+                        10, "level 1 after S on the level screen")
+
+
+def paused_picture(image):
+    """Dimmed: no pixel brighter than half but the white "Paused" and the
+    grey keys around display rows 200..280."""
+    bright = image.bounding_box(lambda c: max(c) > 140)
+    white = image.bounding_box(lambda c: c == WHITE)
+    return (bright is not None and white is not None and 196 <= bright[1] and bright[3] < 290
+            and 200 <= white[1] and white[3] < 240)
+
+
+def pause_case(pause, resume):
+    """Level 1 with the cursor key held: pause(run) pauses, resume(run) goes
+    on. The picture and the recording are watched before, during and after."""
+    def case(game_dir, artifacts):
+        require_game_data(game_dir, "data.dat", "maps/level1.map", "music/breeze.xm")
+        with GameRun(game_dir, capture_audio=True, artifacts=artifacts) as run:
+            into_level_1(run)
+            marks = {}
+
+            def mark(name):
+                marks[name] = (time.monotonic(), run.audio_size())
+
+            time.sleep(0.5)
+            mark("playing")
+            time.sleep(1.5)
+            mark("playing end")
+            # A short walk: the snowman meets the first wall after about
+            # a second and a half, and must still be walking after the pause.
+            run.xdotool("keydown", "Right")
+            time.sleep(0.3)
+            pause(run)
+            held = run.wait_for(lambda: (lambda now: now if paused_picture(now) else None)(run.screenshot()),
+                                10, "the paused picture")
+            mark("paused")
+            time.sleep(2.0)
+            still = run.screenshot("paused")
+            mark("paused end")
+            check(not still.differs(held), "the picture moved while paused with the cursor key held")
+            check(paused_picture(still), "the paused picture is not dimmed with \"Paused\" on it")
+
+            resume(run)
+            run.wait_for(lambda: run.screenshot().differs(still), 10, "the level going on after the pause")
+            first = run.screenshot()
+            time.sleep(0.3)
+            later = run.screenshot("going-on")
+            check(later.differs(first), "nothing moved after the pause with the cursor key held")
+            check(not paused_picture(later), "still the paused picture after going on")
+            run.xdotool("keyup", "Right")
+            mark("again")
+            time.sleep(1.5)
+            mark("again end")
+
+            raw = run.audio()
+
+            def window(start, end, skip=0.5):
+                (t0, b0), (t1, b1) = marks[start], marks[end]
+                rate = (b1 - b0) / (t1 - t0)
+                return loudness(raw, b0 + int(rate * skip), b1)
+
+            heard = {"playing": window("playing", "playing end"), "paused": window("paused", "paused end"),
+                     "going on": window("again", "again end")}
+            report = ", ".join("%s %s" % (k, "n/a" if v is None else "%.4f" % v) for k, v in heard.items())
+            if artifacts:
+                with open(os.path.join(artifacts, "loudness.txt"), "w") as f:
+                    f.write(report + "\n")
+            check(all(v is not None for v in heard.values()), "too little sound recorded (%s)" % report)
+            check(heard["playing"] > 0.01, "no music in level 1 (%s)" % report)
+            check(heard["paused"] < 0.001, "the pause is not silent (%s)" % report)
+            check(heard["going on"] > 0.01, "no music after the pause (%s)" % report)
+
+            run.press("Escape")
+            run.wait_stable(15, "the second title screen after Esc in the level",
+                            accept=lambda image: not level_screen_shown(image))
+            run.press("Escape")
+            status = run.wait_exit(15)
+            check(status == 0, "exit status %d; stderr:\n%s" % (status, run.stderr_text()))
+            check(run.log() == FLOW_LOG, "log.txt:\n%r\nexpected:\n%r" % (run.log(), FLOW_LOG))
+    return case
+
+
+def press_p(run):
+    run.press("p")
+
+
+def focus_away(run):
+    """The focus to the root window: the game's window loses it."""
+    root = x_output(run, "xwininfo", "-root").split("Window id:")[1].split()[0]
+    run.xdotool("windowfocus", root)
+
+
+def focus_back_and_p(run):
+    run.xdotool("windowfocus", game_window(run))
+    time.sleep(0.3)
+    run.xdotool("keyup", "Right")  # the key held before the focus went: pressed anew below
+    run.xdotool("keydown", "p")
+    time.sleep(0.25)
+    run.xdotool("keyup", "p")
+    run.xdotool("keydown", "Right")
+
+
+def remapped_key(game_dir, artifacts):
+    """Jump on Space and back on Q: S and Esc do nothing on the screens that
+    wait for them; Space starts, Q leaves and quits. A bad volume is named
+    on stderr and changes nothing else."""
+    require_game_data(game_dir, "data.dat", "maps/level1.map")
+    cfg = "[snowgame]\nkey_jump = SPACE\nkey_back = Q\nmusic_volume = loud\n"
+    with GameRun(game_dir, prepare=settings_file(cfg), artifacts=artifacts) as run:
+        title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        run.press("space")  # any key leaves the first title screen
+        intro = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()), 10,
+                             "the intro")
+        run.press("q")  # the back key cuts the story short
+        title2 = run.wait_stable(15, "the second title screen after Q in the intro",
+                                 accept=lambda image: image.differs(intro, 0, 360) and image.differs(title1))
+        run.press("s")
+        time.sleep(1.0)
+        check(not run.screenshot().differs(title2), "S still starts a game with jump on Space")
+        run.press("space")
+        run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after Space")
+        run.press("Escape")
+        run.press("s")
+        time.sleep(1.0)
+        check(level_screen_shown(run.screenshot("level-screen")), "Esc or S left the level screen")
+        run.press("q")
+        run.wait_stable(15, "the second title screen after Q", accept=lambda image: not image.differs(title2))
+        run.press("Escape")
+        time.sleep(1.0)
+        check(run.game.poll() is None, "Esc still quits with back on Q")
+        run.press("q")
+        status = run.wait_exit(15)
+        check(status == 0, "exit status %d" % status)
+        check(run.log() == FLOW_LOG, "log.txt:\n%r\nexpected:\n%r" % (run.log(), FLOW_LOG))
+        lines = run.own_stderr_lines()
+        check(lines == ['settings: [snowgame] music_volume = "loud" is not a whole number from 0 to 100; '
+                        'using 100'], "stderr: %r" % lines)
+
+
+def title_picture(game_dir, artifacts, program, scale, screen_size, name):
+    """The first title screen at a scale: (window size, screenshot)."""
+    prepare = settings_file("[snowgame]\nscale = %d\n" % scale) if scale != 2 else None
+    with GameRun(game_dir, program, prepare=prepare, artifacts=artifacts, screen_size=screen_size) as run:
+        image = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        run.screenshot(name)
+        # Titled with the game's name. (In full screen the library shows an
+        # untitled window of the screen's size and keeps the titled one hidden.)
+        size = window_size(run, game_window(run))
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "%s at scale %d did not end cleanly" % (program, scale))
+        check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
+        return size, image
+
+
+def scale_3(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat", "music/dolocron.xm")
+    size2, normal = title_picture(game_dir, artifacts, "snowgame_windowed", 2, (640, 480), "scale2")
+    check(size2 == (640, 480), "the default window is %dx%d" % size2)
+    size3, large = title_picture(game_dir, artifacts, "snowgame_windowed", 3, (1280, 960), "scale3")
+    check(size3 == (960, 720), "the window at scale 3 is %dx%d, expected 960x720" % size3)
+    _, full = title_picture(game_dir, artifacts, "snowgame", 3, (960, 720), "fullscreen3")
+    for name, image in (("windowed", large), ("full-screen", full)):
+        wrong = 0
+        for y in range(240):
+            for x in range(320):
+                pixel = normal.pixel(2 * x, 2 * y)
+                block = {image.pixel(3 * x + dx, 3 * y + dy) for dx in range(3) for dy in range(3)}
+                if block != {pixel}:
+                    wrong += 1
+        check(wrong == 0, "%s at scale 3: %d picture pixels are not the 3x3 enlargement" % (name, wrong))
+        check(image.is_black(720, image.height) and image.bounding_box(any, 0, 720)[2] < 960,
+              "%s at scale 3 draws outside its 960x720" % name)
+
+
+class Pad:
+    """The stand-in pad's state file: left stick x and buttons."""
+
+    def __init__(self, folder):
+        self.path = os.path.join(folder, "pad")
+        self.set(0, 0)
+
+    def set(self, x, buttons):
+        with open(self.path, "r+b" if os.path.exists(self.path) else "wb") as f:
+            f.write(struct.pack("=ii", x, buttons))
+
+    def press(self, button, hold=0.25, x=0):
+        self.set(x, 1 << button)
+        time.sleep(hold)
+        self.set(x, 0)
+
+
+def gamepad(game_dir, artifacts):
+    """Button 2 leaves the first title screen and each story page, Start
+    (button 7) cuts the story short, button 0 starts a game and the level,
+    the stick walks, button 1 jumps, Back (button 6) leaves the level."""
+    shim = os.environ.get("SNOW_GAMEPAD_SHIM")
+    check(shim and os.path.exists(shim), "the gamepad shim is not built: %r" % shim)
+    require_game_data(game_dir, "data.dat", "maps/level1.map")
+    work = tempfile.mkdtemp(prefix="snow-pad-")
+    pad = Pad(work)
+    env = {"LD_PRELOAD": shim, "SNOW_TEST_GAMEPAD": pad.path,
+           "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
+    try:
+        with GameRun(game_dir, env=env, artifacts=artifacts) as run:
+            title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+            pad.press(2)
+            page1 = run.wait_for(lambda: (lambda now: now if now.differs(title1) else None)(run.screenshot()),
+                                 10, "the intro after a pad button")
+            time.sleep(3.0)  # the first page's lines are typed
+            typed = run.wait_stable(10, "the first page typed")
+            pad.press(2)
+            run.wait_for(lambda: run.screenshot().differs(typed), 10, "the next page after a pad button")
+            pad.press(7)
+            title2 = run.wait_stable(15, "the second title screen after Start in the story",
+                                     accept=lambda image: image.differs(page1, 0, 360) and image.differs(title1))
+            pad.press(0)
+            run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after button 0")
+            pad.press(0)
+            first = run.wait_for(lambda: (lambda now: now if not level_screen_shown(now) else None)(
+                run.screenshot()), 10, "level 1 after button 0")
+            run.screenshot("level1-start")
+            pad.set(1, 0)  # the stick to the right
+            time.sleep(1.0)
+            walked = run.screenshot("level1-walked")
+            check(walked.differs(first), "nothing moved with the stick held right")
+            for _ in range(3):  # jumps while walking
+                pad.press(1, hold=0.4, x=1)
+                time.sleep(0.3)
+            pad.set(0, 0)
+            time.sleep(0.5)
+            here = run.screenshot("level1-stopped")
+            # Only jumps reach the power-ups over the first wall: the score
+            # (the digits at display columns 90..160, rows 8..30) goes up.
+            def score(image):
+                return [image.pixel(x, y) for y in range(8, 30) for x in range(90, 160)]
+            check(score(here) != score(walked), "the score did not change: no jump over the first wall")
+            time.sleep(0.5)
+            check(run.game.poll() is None, "the game ended in level 1")
+            pad.press(6)  # Back leaves the level
+            run.wait_stable(15, "the second title screen after Back in the level",
+                            accept=lambda image: not image.differs(title2) and image.differs(here))
+            pad.press(7)  # Start quits there, as Esc does
+            status = run.wait_exit(15)
+            check(status == 0, "exit status %d; stderr:\n%s" % (status, run.stderr_text()))
+            check(run.log() == FLOW_LOG, "log.txt:\n%r\nexpected:\n%r" % (run.log(), FLOW_LOG))
+    finally:
+        if os.path.exists(pad.path):
+            os.remove(pad.path)
+        os.rmdir(work)
+
+
+CASES = {
+    "pause_by_p": pause_case(press_p, press_p),
+    "pause_by_focus": pause_case(focus_away, focus_back_and_p),
+    "remapped_key": remapped_key,
+    "scale_3": scale_3,
+    "gamepad": gamepad,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))

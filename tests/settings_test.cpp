@@ -1,0 +1,305 @@
+// Tests of the player's settings: what each value of allegro.cfg's
+// [snowgame] section gives, the warning a bad one gets, and what each
+// setting changes in the game (keys, picture scale and shake, volumes).
+#include <aldumb.h>
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "allegro_fixture.h"
+#include "assets.h"
+#include "controls.h"
+#include "music.h"
+#include "screen.h"
+#include "settings.h"
+
+namespace
+{
+
+// settings_load over text as the whole configuration; its warnings, one per line.
+std::vector<std::string> load(const std::string &text)
+{
+    snow_test_start_allegro();
+    set_config_data(text.data(), static_cast<int>(text.size()));
+    FILE *warnings = tmpfile();
+    settings_load(warnings);
+    rewind(warnings);
+    std::vector<std::string> lines;
+    char line[512];
+    while (fgets(line, sizeof line, warnings))
+        lines.push_back(line);
+    fclose(warnings);
+    return lines;
+}
+
+struct ValueCase {
+    const char *text;         // the [snowgame] section's lines
+    int SETTINGS::*field;     // the setting looked at
+    int expected;             // its value after loading
+    const char *warning_part; // a part of the one warning, or null for none
+};
+
+const ValueCase value_cases[] = {
+    // The defaults: no file, an empty section, another program's section.
+    {"", &SETTINGS::key_left, KEY_LEFT, nullptr},
+    {"[snowgame]\n", &SETTINGS::scale, 2, nullptr},
+    {"[other]\nscale = 4\n", &SETTINGS::scale, 2, nullptr},
+    // An empty value is no value, as the library reads it.
+    {"[snowgame]\nkey_jump =\nscale =\n", &SETTINGS::key_jump, KEY_S, nullptr},
+    // Keys by the library's names, in any case, with blanks around.
+    {"[snowgame]\nkey_left = A\n", &SETTINGS::key_left, KEY_A, nullptr},
+    {"[snowgame]\nkey_right = d\n", &SETTINGS::key_right, KEY_D, nullptr},
+    {"[snowgame]\nkey_jump =   SPACE  \n", &SETTINGS::key_jump, KEY_SPACE, nullptr},
+    {"[snowgame]\nkey_back = backspace\n", &SETTINGS::key_back, KEY_BACKSPACE, nullptr},
+    {"[snowgame]\nkey_jump = UP\n", &SETTINGS::key_jump, KEY_UP, nullptr},
+    // Bad keys keep the default, named in the warning.
+    {"[snowgame]\nkey_left = Foo\n", &SETTINGS::key_left, KEY_LEFT,
+     "key_left = \"Foo\" is not a key name; using LEFT"},
+    {"[snowgame]\nkey_jump = P\n", &SETTINGS::key_jump, KEY_S, "pauses the game; using S"},
+    {"[snowgame]\nkey_back = pause\n", &SETTINGS::key_back, KEY_ESC, "pauses the game; using ESC"},
+    // Two actions on one key: all keys go back to the defaults.
+    {"[snowgame]\nkey_left = A\nkey_jump = A\n", &SETTINGS::key_left, KEY_LEFT,
+     "key_jump = \"A\" is also the key of key_left; using the default keys LEFT, RIGHT, S and ESC"},
+    {"[snowgame]\nkey_left = RIGHT\n", &SETTINGS::key_left, KEY_LEFT,
+     "key_right = \"RIGHT\" is also the key of key_left"},
+    // The scale: 2, 3 or 4 and nothing else.
+    {"[snowgame]\nscale = 3\n", &SETTINGS::scale, 3, nullptr},
+    {"[snowgame]\nscale = 4\n", &SETTINGS::scale, 4, nullptr},
+    {"[snowgame]\nscale=2\n", &SETTINGS::scale, 2, nullptr},
+    {"[snowgame]\nscale = 1\n", &SETTINGS::scale, 2, "scale = \"1\" is not 2, 3 or 4; using 2"},
+    {"[snowgame]\nscale = 5\n", &SETTINGS::scale, 2, "scale = \"5\" is not 2, 3 or 4; using 2"},
+    {"[snowgame]\nscale = 3x\n", &SETTINGS::scale, 2, "scale = \"3x\""},
+    {"[snowgame]\nscale = -3\n", &SETTINGS::scale, 2, "scale = \"-3\""},
+    {"[snowgame]\nscale = 3.0\n", &SETTINGS::scale, 2, "scale = \"3.0\""},
+    {"[snowgame]\nscale = 4294967299\n", &SETTINGS::scale, 2, "scale = \"4294967299\""},
+    // The volumes: whole numbers from 0 to 100.
+    {"[snowgame]\nmusic_volume = 0\n", &SETTINGS::music_volume, 0, nullptr},
+    {"[snowgame]\nmusic_volume = 55\n", &SETTINGS::music_volume, 55, nullptr},
+    {"[snowgame]\neffects_volume = 100\n", &SETTINGS::effects_volume, 100, nullptr},
+    {"[snowgame]\nmusic_volume = 101\n", &SETTINGS::music_volume, 100,
+     "music_volume = \"101\" is not a whole number from 0 to 100; using 100"},
+    {"[snowgame]\neffects_volume = 50%\n", &SETTINGS::effects_volume, 100, "effects_volume = \"50%\""},
+    {"[snowgame]\neffects_volume = loud\n", &SETTINGS::effects_volume, 100, "effects_volume = \"loud\""},
+    // A misspelt setting is named and changes nothing.
+    {"[snowgame]\nscael = 3\n", &SETTINGS::scale, 2, "\"scael\" is not a setting; ignored"},
+};
+
+} // namespace
+
+TEST(Settings, EachValueGivesItsSettingOrTheDefaultWithOneWarning)
+{
+    for (const ValueCase &c : value_cases) {
+        std::vector<std::string> warnings = load(c.text);
+        EXPECT_EQ(settings.*c.field, c.expected) << c.text;
+        if (!c.warning_part) {
+            EXPECT_TRUE(warnings.empty()) << c.text << "warned: " << (warnings.empty() ? "" : warnings[0]);
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.text;
+        EXPECT_NE(warnings[0].find(c.warning_part), std::string::npos) << c.text << "warned: " << warnings[0];
+        EXPECT_EQ(warnings[0].rfind("settings: [snowgame] ", 0), 0u) << warnings[0];
+    }
+    load("");
+}
+
+TEST(Settings, ABadValueLeavesTheOtherSettingsAsSet)
+{
+    std::vector<std::string> warnings =
+        load("[snowgame]\nkey_left = J\nscale = 9\nmusic_volume = 20\neffects_volume = x\nkey_jump = nope\n");
+    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(settings.key_left, KEY_J);
+    EXPECT_EQ(settings.key_jump, KEY_S);
+    EXPECT_EQ(settings.scale, 2);
+    EXPECT_EQ(settings.music_volume, 20);
+    EXPECT_EQ(settings.effects_volume, 100);
+    load("");
+}
+
+TEST(Settings, AWarningStaysOneShortPrintableLine)
+{
+    std::string garbage(5000, 'x');
+    garbage[3] = '\x01';
+    garbage[7] = '\xff';
+    std::vector<std::string> warnings = load("[snowgame]\nscale = " + garbage + "\n");
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_LT(warnings[0].size(), 120u);
+    for (char c : warnings[0].substr(0, warnings[0].size() - 1))
+        EXPECT_TRUE(c >= 32 && c < 127) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
+    EXPECT_EQ(settings.scale, 2);
+    load("");
+}
+
+// ---- what each setting changes ----
+
+namespace
+{
+
+struct KeyCase {
+    const char *setting;
+    int (*read)(void);
+    int default_key;
+};
+const KeyCase key_cases[] = {
+    {"key_left", d_left, KEY_LEFT},
+    {"key_right", d_right, KEY_RIGHT},
+    {"key_jump", button_B, KEY_S},
+    {"key_back", button_Exit, KEY_ESC},
+};
+
+void release_all_keys()
+{
+    for (int i = 0; i < KEY_MAX; i++)
+        key[i] = 0;
+}
+
+} // namespace
+
+TEST(SettingsEffect, ARemappedKeyActsAndTheKeyItReplacedNoLonger)
+{
+    for (const KeyCase &c : key_cases) {
+        load(std::string("[snowgame]\n") + c.setting + " = F5\n");
+        release_all_keys();
+        key[KEY_F5] = -1;
+        EXPECT_NE(c.read(), 0) << c.setting << ": F5 does not act";
+        release_all_keys();
+        key[c.default_key] = -1;
+        EXPECT_EQ(c.read(), 0) << c.setting << ": the replaced key still acts";
+    }
+    release_all_keys();
+    load("");
+}
+
+TEST(SettingsEffect, ClearButtonsForgetsTheRemappedJumpAndBackKeys)
+{
+    load("[snowgame]\nkey_jump = SPACE\nkey_back = Q\n");
+    key[KEY_SPACE] = -1;
+    key[KEY_Q] = -1;
+    clear_buttons();
+    EXPECT_EQ(button_B(), 0);
+    EXPECT_EQ(button_Exit(), 0);
+    release_all_keys();
+    load("");
+}
+
+namespace
+{
+
+// A screen of scale times the picture's size in place of the headless 640x480 one.
+struct ScaledScreen {
+    BITMAP *saved;
+    int saved_w, saved_h;
+    explicit ScaledScreen(int scale) : saved(screen), saved_w(gfx_driver->w), saved_h(gfx_driver->h)
+    {
+        screen = create_bitmap(BUFFER_W * scale, BUFFER_H * scale);
+        clear_to_color(screen, 0);
+        gfx_driver->w = BUFFER_W * scale;
+        gfx_driver->h = BUFFER_H * scale;
+    }
+    ~ScaledScreen()
+    {
+        destroy_bitmap(screen);
+        screen = saved;
+        gfx_driver->w = saved_w;
+        gfx_driver->h = saved_h;
+    }
+};
+
+// A picture with a different colour in every pixel of a 7x5 pattern.
+void draw_pattern()
+{
+    for (int y = 0; y < BUFFER_H; y++)
+        for (int x = 0; x < BUFFER_W; x++)
+            putpixel(buffer, x, y,
+                     makecol((x * 37) & 255, (y * 53) & 255, ((x % 7) * 30 + (y % 5) * 5) & 255));
+}
+
+struct ScaleCase {
+    int scale;
+    int shake;  // screen_shake, display rows at scale 2
+    int offset; // display rows the picture stands lower
+};
+const ScaleCase scale_cases[] = {
+    {2, 0, 0}, {2, 2, 2}, {2, -2, -2}, {3, 0, 0}, {3, 2, 3}, {3, -2, -3}, {4, 0, 0}, {4, 2, 4}, {4, -2, -4},
+};
+
+} // namespace
+
+TEST(SettingsEffect, EachScaleShowsEveryPixelAsASquareAndTheShakeInProportion)
+{
+    snow_test_start_allegro();
+    draw_pattern();
+    for (const ScaleCase &c : scale_cases) {
+        ScaledScreen display(c.scale);
+        screen_shake = c.shake;
+        flip_screen();
+        int wrong = 0;
+        for (int y = 0; y < SCREEN_H; y++) {
+            int source_y = y - c.offset;
+            if (source_y < 0 || source_y >= SCREEN_H)
+                continue;
+            for (int x = 0; x < SCREEN_W; x++)
+                if (getpixel(screen, x, y) != getpixel(buffer, x / c.scale, source_y / c.scale) &&
+                    wrong++ < 3)
+                    ADD_FAILURE() << "scale " << c.scale << " shake " << c.shake << ": display pixel (" << x
+                                  << ", " << y << ")";
+        }
+        EXPECT_EQ(wrong, 0) << "scale " << c.scale << " shake " << c.shake;
+    }
+    screen_shake = 0;
+}
+
+// The volumes reach the library: the effects through play_sample, the
+// music through the stream player (both wrapped at link time).
+namespace
+{
+std::vector<int> sample_volumes;
+std::vector<float> stream_volumes;
+} // namespace
+
+extern "C" int __real_play_sample(const SAMPLE *, int, int, int, int);
+extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
+{
+    sample_volumes.push_back(vol);
+    return __real_play_sample(spl, vol, pan, freq, loop);
+}
+extern "C" AL_DUH_PLAYER *__real_al_start_duh(DUH *, int, long, float, long, int);
+extern "C" AL_DUH_PLAYER *__wrap_al_start_duh(DUH *duh, int channels, long pos, float volume, long bufsize,
+                                              int freq)
+{
+    stream_volumes.push_back(volume);
+    return __real_al_start_duh(duh, channels, pos, volume, bufsize, freq);
+}
+
+TEST(SettingsEffect, TheVolumesScaleEffectsAndMusic)
+{
+    struct VolumeCase {
+        int setting;
+        int effect_in, effect_out; // asset_play's volume, and play_sample's
+        float music;               // the stream's volume
+    };
+    const VolumeCase cases[] = {
+        {100, 255, 255, 1.0f}, {100, 150, 150, 1.0f}, {50, 200, 100, 0.5f},
+        {0, 255, 0, 0.0f},     {33, 100, 33, 0.33f},
+    };
+    ASSERT_NE(snow_test_make_catalogue(), nullptr);
+    data = snow_test_make_catalogue();
+    music_init();
+    for (const VolumeCase &c : cases) {
+        load("[snowgame]\nmusic_volume = " + std::to_string(c.setting) +
+             "\neffects_volume = " + std::to_string(c.setting) + "\n");
+        sample_volumes.clear();
+        asset_play(SND_JUMP, c.effect_in);
+        ASSERT_EQ(sample_volumes.size(), 1u);
+        EXPECT_EQ(sample_volumes[0], c.effect_out) << "effects volume " << c.setting;
+
+        stream_volumes.clear();
+        ASSERT_EQ(music_play(snow_game_path("music/breeze.xm").c_str()), 0);
+        ASSERT_EQ(stream_volumes.size(), 1u);
+        EXPECT_FLOAT_EQ(stream_volumes[0], c.music) << "music volume " << c.setting;
+        music_stop();
+    }
+    load("");
+}
