@@ -3,6 +3,11 @@
 
 #include <allegro.h>
 
+#include <atomic>
+
+static int lent = -1; // the buttons a demo lends (bits as controls_override takes them), -1 for none
+static std::atomic<bool> window_closed{false}; // set once by the close button, from the library's thread
+
 // Each button is one entry of the library's key-state table, which the
 // keyboard handler keeps up to date; nonzero while the key is held. The
 // table holds plain chars, so the entry is widened with its sign whatever
@@ -18,6 +23,8 @@ int button_A(void)
 }
 int button_B(void)
 {
+    if (lent >= 0)
+        return lent & 4;
     return _held(KEY_S);
 }
 int button_X(void)
@@ -38,14 +45,22 @@ int button_R(void)
 }
 int button_Exit(void)
 {
+    if (lent >= 0)
+        return lent & 8;
+    if (window_closed)
+        return 1;
     return _held(KEY_ESC);
 }
 int d_left(void)
 {
+    if (lent >= 0)
+        return lent & 1;
     return _held(KEY_LEFT);
 }
 int d_right(void)
 {
+    if (lent >= 0)
+        return lent & 2;
     return _held(KEY_RIGHT);
 }
 int d_up(void)
@@ -73,6 +88,8 @@ void clear_buttons(void)
 
 int keypressed2(void)
 {
+    if (window_closed)
+        return 1;
     return keypressed();
 }
 
@@ -80,4 +97,19 @@ int readkey2(void)
 {
     clear_keybuf();
     return readkey();
+}
+
+void controls_override(int buttons)
+{
+    lent = buttons;
+}
+
+void controls_override_off(void)
+{
+    lent = -1;
+}
+
+void controls_window_closed(void)
+{
+    window_closed = true;
 }

@@ -21,4 +21,15 @@ void clear_buttons(void);
 int keypressed2(void); // a key waits in the key buffer
 int readkey2(void);    // empties the key buffer, then waits for a key
 
+// A demo's playback lends the buttons of a tick: d_left, d_right, button_B
+// and button_Exit return the bits of buttons (1 left, 2 right, 4 B, 8 Exit)
+// until controls_override_off.
+void controls_override(int buttons);
+void controls_override_off(void);
+
+// The window's close button, when the shell asks for it: from then on
+// button_Exit reads as held and keypressed2 as a key waiting, so that
+// every screen leaves as on Esc.
+void controls_window_closed(void);
+
 #endif
