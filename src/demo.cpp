@@ -1,6 +1,7 @@
 // Demos: the state hash, the demo file, and recording and playback.
 #include "demo.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -432,6 +433,10 @@ bool demo_write(const char *path, const DEMO &demo, const std::string &comment, 
 {
     std::string temporary = std::string(path) + ".XXXXXX";
     int fd = mkstemp(&temporary[0]);
+    mode_t mask = umask(0); // mkstemp makes the file private; a demo is made to be shared
+    umask(mask);
+    if (fd >= 0)
+        fchmod(fd, 0666 & ~mask);
     FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (!out) {
         if (fd >= 0)

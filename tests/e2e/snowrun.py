@@ -151,9 +151,10 @@ class GameRun:
     """One program in its own run folder under its own Xvfb."""
 
     def __init__(self, game_dir, program="snowgame_windowed", display=True, capture_audio=False,
-                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None):
+                 data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None, args=()):
         self.game_dir = os.path.abspath(game_dir)
         self.program = program
+        self.args = list(args)  # the command line after the program's name
         self.use_display = display
         self.capture_audio = capture_audio
         self.data_files = data_files
@@ -209,7 +210,7 @@ class GameRun:
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "wb")
         self.started_at = time.monotonic()
-        self.game = subprocess.Popen(["./" + self.program], cwd=self.folder, env=env,
+        self.game = subprocess.Popen(["./" + self.program] + self.args, cwd=self.folder, env=env,
                                      stdout=self.stdout, stderr=self.stderr)
 
     def _fill_folder(self):
@@ -305,6 +306,11 @@ class GameRun:
     def stderr_text(self):
         self.stderr.flush()
         with open(self.path("stderr.txt"), "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def stdout_text(self):
+        self.stdout.flush()
+        with open(self.path("stdout.txt"), "rb") as f:
             return f.read().decode(errors="replace")
 
     def own_stderr_lines(self):
