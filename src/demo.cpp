@@ -282,6 +282,9 @@ bool _read_header(READER *r, const std::vector<std::string> &w, const std::strin
     demo->map_path = line.substr(line.find_first_not_of(" \t", at));
     while (!demo->map_path.empty() && isspace(static_cast<unsigned char>(demo->map_path.back())))
         demo->map_path.pop_back();
+    for (char c : demo->map_path)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return _fail(r, "a control character in the map's file name");
     return true;
 }
 

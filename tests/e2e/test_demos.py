@@ -1,7 +1,7 @@
 """Demos in the real programs: a game recorded with keys pressed by xdotool
 and played back with the same state hashes and the same picture; a game
 recorded from the title screens and ended by the window's close button;
-every level's demo timed; an existing file never replaced without asking;
+a map played alone and recorded; every level's demo timed; an existing file never replaced without asking;
 and bad command lines and bad demos refused in one line with status 1."""
 
 import ctypes
@@ -180,6 +180,30 @@ def demo_record_closed_window(game_dir, artifacts):
         check(ticks == demo_ticks(demo) and ticks >= 60, "-timedemo ran %d ticks of %d" % (ticks, demo_ticks(demo)))
 
 
+def demo_map_level(game_dir, artifacts):
+    """A level maker's run: -map FILE alone plays the map in level 1's place
+    and, recorded, ends the program once the level is done (no title
+    screens after it). The demo names the map and plays back on it."""
+    flat = os.path.abspath(os.path.join(game_dir, "..", "test-levels", "flat.map"))
+    require_game_data(game_dir, "data.dat", flat)
+    with Scratch() as scratch:
+        demo = scratch.path("flat.dem")
+        with GameRun(game_dir, PROGRAM, args=["-map", flat, "-record", demo], artifacts=artifacts) as run:
+            level_screen(run)
+            run.press("s")
+            run.xdotool("keydown", "Right")
+            try:
+                status = run.wait_exit(20)
+            finally:
+                if run.game.poll() is None:
+                    run.xdotool("keyup", "Right")
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        with open(demo) as f:
+            check("\nmap 1 %s\nattempt 1\n" % flat in f.read(), "the demo does not name the map")
+        ticks, _, _ = timedemo(game_dir, demo, artifacts)
+        check(ticks == demo_ticks(demo), "-timedemo ran %d ticks of %d" % (ticks, demo_ticks(demo)))
+
+
 def demo_timedemo_levels(game_dir, artifacts):
     """Each level's demo (the solver's run, made at build time) times to its
     end with its state hashes: one line, ticks as the demo holds them, a
@@ -275,6 +299,7 @@ def demo_bad_inputs(game_dir, artifacts):
 CASES = {
     "demo_record_and_play": demo_record_and_play,
     "demo_record_closed_window": demo_record_closed_window,
+    "demo_map_level": demo_map_level,
     "demo_timedemo_levels": demo_timedemo_levels,
     "demo_refuse_replace": demo_refuse_replace,
     "demo_bad_inputs": demo_bad_inputs,
