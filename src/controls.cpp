@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-static int lent = -1; // the buttons a demo lends (bits as controls_override takes them), -1 for none
+static int lent = -1; // the buttons a demo lends (LENT_ bits), -1 for none
 static std::atomic<bool> window_closed{false}; // set once by the close button, from the library's thread
 
 // Each button is one entry of the library's key-state table, which the
@@ -24,7 +24,7 @@ int button_A(void)
 int button_B(void)
 {
     if (lent >= 0)
-        return lent & 4;
+        return lent & LENT_B;
     return _held(KEY_S);
 }
 int button_X(void)
@@ -46,7 +46,7 @@ int button_R(void)
 int button_Exit(void)
 {
     if (lent >= 0)
-        return lent & 8;
+        return lent & LENT_EXIT;
     if (window_closed)
         return 1;
     return _held(KEY_ESC);
@@ -54,13 +54,13 @@ int button_Exit(void)
 int d_left(void)
 {
     if (lent >= 0)
-        return lent & 1;
+        return lent & LENT_LEFT;
     return _held(KEY_LEFT);
 }
 int d_right(void)
 {
     if (lent >= 0)
-        return lent & 2;
+        return lent & LENT_RIGHT;
     return _held(KEY_RIGHT);
 }
 int d_up(void)

@@ -22,8 +22,8 @@ int keypressed2(void); // a key waits in the key buffer
 int readkey2(void);    // empties the key buffer, then waits for a key
 
 // A demo's playback lends the buttons of a tick: d_left, d_right, button_B
-// and button_Exit return the bits of buttons (1 left, 2 right, 4 B, 8 Exit)
-// until controls_override_off.
+// and button_Exit return these bits of buttons until controls_override_off.
+enum { LENT_LEFT = 1, LENT_RIGHT = 2, LENT_B = 4, LENT_EXIT = 8 };
 void controls_override(int buttons);
 void controls_override_off(void);
 

@@ -583,7 +583,7 @@ std::string demo_timing_report(void)
     return line;
 }
 
-void demo_attempt_begin(int level)
+void demo_attempt_begin(const PLAYER *player, const MAP *map, int level)
 {
     if (mode == DEMO_OFF)
         return;
@@ -599,6 +599,8 @@ void demo_attempt_begin(int level)
         current.attempts.back().level = level;
     } else if (!_attempt() || _attempt()->level != level) {
         _astray("the game plays level " + std::to_string(level));
+    } else {
+        _check_hash(player, map); // an attempt left at once has a hash of tick 0
     }
 }
 

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "controls.h"
+
 struct MAP;
 struct PLAYER;
 
-// Buttons of one tick, as bits (the solver's replays use the first three).
-enum { DEMO_LEFT = 1, DEMO_RIGHT = 2, DEMO_JUMP = 4, DEMO_EXIT = 8 };
+// Buttons of one tick, as bits, the ones the controls take when lent (the
+// solver's replays use the first three).
+enum { DEMO_LEFT = LENT_LEFT, DEMO_RIGHT = LENT_RIGHT, DEMO_JUMP = LENT_B, DEMO_EXIT = LENT_EXIT };
 
 // State hashes: a hash of each part of the game state, taken after every
 // DEMO_HASH_EVERY ticks of an attempt and after its last tick. The
@@ -89,7 +92,9 @@ std::string demo_timing_report(void);
 
 // Hooks of the game loop, in the order it calls them; they do nothing when
 // no demo is recorded or played.
-void demo_attempt_begin(int level); // before the attempt's start
+// After the attempt's start (game_start): a new attempt recorded, or the
+// demo's next one played, checked against the state it starts in.
+void demo_attempt_begin(const PLAYER *player, const MAP *map, int level);
 // Before a tick: records the buttons held, or lends the demo's to the
 // controls. False when playback has no tick left (or went astray).
 bool demo_tick_begin(void);

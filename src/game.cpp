@@ -96,8 +96,8 @@ void game_draw(PLAYER *player, MAP *map, int level)
 int game(PLAYER *player, MAP *map, int level)
 {
     timer_ticks = 0; // ticks that came due during earlier screens are dropped
-    demo_attempt_begin(level);
     game_start(player, map, level);
+    demo_attempt_begin(player, map, level);
     clear_buttons();
 
     for (;;) {
