@@ -1,8 +1,10 @@
 """Demos in the real programs: a game recorded with keys pressed by xdotool
 and played back with the same state hashes and the same picture; a game
 recorded from the title screens and ended by the window's close button;
-a map played alone and recorded; every level's demo timed; an existing file never replaced without asking;
-and bad command lines and bad demos refused in one line with status 1."""
+level 5 recorded through the battle and its outro; a map played alone and
+recorded; every level's demo timed; an existing file never replaced without
+asking; and bad command lines and bad demos refused in one line with
+status 1."""
 
 import ctypes
 import os
@@ -180,6 +182,34 @@ def demo_record_closed_window(game_dir, artifacts):
         check(ticks == demo_ticks(demo) and ticks >= 60, "-timedemo ran %d ticks of %d" % (ticks, demo_ticks(demo)))
 
 
+def demo_record_battle(game_dir, artifacts):
+    """Level 5 recorded to its end: the snowman jumps its way right into the
+    battle, the cinema runs, the player pages through the outro with keys.
+    The demo leaves the outro out (Esc in the battle's last tick), so it
+    times to its end with no key pressed."""
+    require_game_data(game_dir, "data.dat", "maps/level5.map")
+    with Scratch() as scratch:
+        demo = scratch.path("battle.dem")
+        with GameRun(game_dir, PROGRAM, args=["-warp", "5", "-record", demo], artifacts=artifacts) as run:
+            deadline = time.monotonic() + 150
+            while run.game.poll() is None:
+                check(time.monotonic() < deadline, "level 5 did not end in time")
+                image = run.screenshot()
+                if image.is_black(0, 190) and image.is_black(290, 480) and not image.is_black(190, 290):
+                    run.press("s")  # the level screen, first or after a death
+                    hold(run, ["Right", "s"], 6.0)
+                else:
+                    run.press("space")  # the next page of the outro; nothing in the battle
+                    time.sleep(1.0)
+            status = run.wait_exit(5)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        with open(demo) as f:
+            runs = [line for line in f if line[:1].isdigit()]
+        check(runs[-1].endswith("E\n"), "the last tick holds no Esc: %r" % runs[-1])
+        ticks, _, _ = timedemo(game_dir, demo, artifacts)
+        check(ticks == demo_ticks(demo), "-timedemo ran %d ticks of %d" % (ticks, demo_ticks(demo)))
+
+
 def demo_map_level(game_dir, artifacts):
     """A level maker's run: -map FILE alone plays the map in level 1's place
     and, recorded, ends the program once the level is done (no title
@@ -299,6 +329,7 @@ def demo_bad_inputs(game_dir, artifacts):
 CASES = {
     "demo_record_and_play": demo_record_and_play,
     "demo_record_closed_window": demo_record_closed_window,
+    "demo_record_battle": demo_record_battle,
     "demo_map_level": demo_map_level,
     "demo_timedemo_levels": demo_timedemo_levels,
     "demo_refuse_replace": demo_refuse_replace,
