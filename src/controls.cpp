@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-static int lent = -1; // the buttons a demo lends (LENT_ bits), -1 for none
+static int lent = -1;                          // the buttons a demo lends (LENT_ bits), -1 for none
 static std::atomic<bool> window_closed{false}; // set once by the close button, from the library's thread
 
 // Each button is one entry of the library's key-state table, which the

@@ -214,8 +214,8 @@ bool _attempt_complete(READER *r)
         return true;
     const DEMO_ATTEMPT &a = r->demo->attempts.back();
     if (a.hashes.empty() || a.hashes.back().tick != static_cast<int>(a.ticks.size()))
-        return _fail(r, "attempt " + std::to_string(r->demo->attempts.size()) + " has no hash of its last tick " +
-                            std::to_string(a.ticks.size()));
+        return _fail(r, "attempt " + std::to_string(r->demo->attempts.size()) +
+                            " has no hash of its last tick " + std::to_string(a.ticks.size()));
     return true;
 }
 
@@ -236,7 +236,8 @@ bool _read_hash(READER *r, const std::vector<std::string> &w)
     }
     hash.tick = static_cast<int>(tick);
     if (hash.tick > static_cast<int>(a.ticks.size()))
-        return _fail(r, "a hash of tick " + w[1] + " after only " + std::to_string(a.ticks.size()) + " ticks");
+        return _fail(r,
+                     "a hash of tick " + w[1] + " after only " + std::to_string(a.ticks.size()) + " ticks");
     if (!a.hashes.empty() && hash.tick <= a.hashes.back().tick)
         return _fail(r, "hash ticks must rise: " + w[1] + " after " + std::to_string(a.hashes.back().tick));
     a.hashes.push_back(hash);
@@ -317,7 +318,8 @@ bool _read_end(READER *r, const std::vector<std::string> &w)
     if (!_attempt_complete(r))
         return false;
     if (total != r->total_ticks)
-        return _fail(r, "'end " + w[1] + "' but the attempts hold " + std::to_string(r->total_ticks) + " ticks");
+        return _fail(r,
+                     "'end " + w[1] + "' but the attempts hold " + std::to_string(r->total_ticks) + " ticks");
     return true;
 }
 
@@ -463,16 +465,16 @@ bool demo_write(const char *path, const DEMO &demo, const std::string &comment, 
 namespace
 {
 
-int mode = DEMO_OFF;    // DEMO_OFF, DEMO_RECORDING, DEMO_PLAYING or DEMO_TIMING
-DEMO current;           // the demo being recorded or played
-std::string demo_path;  // its file
-int attempt = -1;       // index of the attempt in play; -1 before the first
-int tick = 0;           // ticks run in that attempt
-size_t next_hash = 0;   // playback: the attempt's next hash to check
-bool stopped = false;   // playback: the viewer ended it, or it went astray
-std::string failure;    // playback: where the game went astray, empty while it has not
-long ticks_run = 0;     // timed playback: ticks of all attempts
-long frames_shown = 0;  // timed playback: frames presented
+int mode = DEMO_OFF;                           // DEMO_OFF, DEMO_RECORDING, DEMO_PLAYING or DEMO_TIMING
+DEMO current;                                  // the demo being recorded or played
+std::string demo_path;                         // its file
+int attempt = -1;                              // index of the attempt in play; -1 before the first
+int tick = 0;                                  // ticks run in that attempt
+size_t next_hash = 0;                          // playback: the attempt's next hash to check
+bool stopped = false;                          // playback: the viewer ended it, or it went astray
+std::string failure;                           // playback: where the game went astray, empty while it has not
+long ticks_run = 0;                            // timed playback: ticks of all attempts
+long frames_shown = 0;                         // timed playback: frames presented
 std::chrono::steady_clock::time_point started; // timed playback: the first attempt's start
 std::chrono::steady_clock::time_point finished; // timed playback: when the last tick was run
 
@@ -484,7 +486,7 @@ bool _playing(void)
 DEMO_ATTEMPT *_attempt(void)
 {
     return attempt >= 0 && attempt < static_cast<int>(current.attempts.size()) ? &current.attempts[attempt]
-                                                                                : nullptr;
+                                                                               : nullptr;
 }
 
 // Playback stops with one line that names the demo, the attempt and the tick.
@@ -610,8 +612,8 @@ bool demo_tick_begin(void)
     if (mode == DEMO_OFF || !a)
         return true;
     if (mode == DEMO_RECORDING) {
-        int buttons = (d_left() ? DEMO_LEFT : 0) | (d_right() ? DEMO_RIGHT : 0) | (button_B() ? DEMO_JUMP : 0) |
-                      (button_Exit() ? DEMO_EXIT : 0);
+        int buttons = (d_left() ? DEMO_LEFT : 0) | (d_right() ? DEMO_RIGHT : 0) |
+                      (button_B() ? DEMO_JUMP : 0) | (button_Exit() ? DEMO_EXIT : 0);
         if (static_cast<long>(a->ticks.size()) < DEMO_MAX_TICKS)
             a->ticks.push_back(static_cast<uint8_t>(buttons));
         return true;

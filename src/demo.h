@@ -38,9 +38,9 @@ std::string demo_hash_difference(const STATE_HASH &a, const STATE_HASH &b);
 
 // A demo in memory, as its file holds it.
 struct DEMO_ATTEMPT {
-    int level = 0;                   // 1..levels_count()
-    std::vector<uint8_t> ticks;      // DEMO_ bits per tick
-    std::vector<STATE_HASH> hashes;  // rising ticks; the last at the attempt's last tick
+    int level = 0;                  // 1..levels_count()
+    std::vector<uint8_t> ticks;     // DEMO_ bits per tick
+    std::vector<STATE_HASH> hashes; // rising ticks; the last at the attempt's last tick
 };
 struct DEMO {
     unsigned seed = 0;    // srand() at the first attempt

@@ -13,7 +13,8 @@ namespace
 bool _value(int argc, char **argv, int *i, const char **value, std::string *error)
 {
     if (*i + 1 >= argc || !argv[*i + 1][0]) {
-        *error = std::string(argv[*i]) + " needs a " + (strcmp(argv[*i], "-warp") == 0 ? "level number" : "file name");
+        *error = std::string(argv[*i]) + " needs a " +
+                 (strcmp(argv[*i], "-warp") == 0 ? "level number" : "file name");
         return false;
     }
     *value = argv[++*i];
@@ -25,8 +26,8 @@ bool _warp(const char *text, int *level, std::string *error)
     char *end = nullptr;
     long n = strtol(text, &end, 10);
     if (*end != '\0' || end == text || n < 1 || n > levels_count()) {
-        *error = "-warp: '" + std::string(text) + "' is not a level number (1 to " + std::to_string(levels_count()) +
-                 ")";
+        *error = "-warp: '" + std::string(text) + "' is not a level number (1 to " +
+                 std::to_string(levels_count()) + ")";
         return false;
     }
     *level = static_cast<int>(n);
@@ -46,7 +47,8 @@ bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error
     else if (name == "-map")
         slot = &options->map;
     else if (name != "-warp") {
-        *error = "unknown option '" + name + "' (options: -record FILE, -record-over FILE, -playdemo FILE, "
+        *error = "unknown option '" + name +
+                 "' (options: -record FILE, -record-over FILE, -playdemo FILE, "
                  "-timedemo FILE, -warp N, -map FILE)";
         return false;
     }

@@ -123,9 +123,9 @@ void _shell_shutdown(void)
 
 // ---- Options ----
 
-OPTIONS options;               // the command line, read before anything starts
-DEMO loaded_demo;              // -playdemo or -timedemo: the demo, read before anything starts
-std::vector<LEVEL> level_table; // the game's levels with one map replaced (-map, or the demo's)
+OPTIONS options;                  // the command line, read before anything starts
+DEMO loaded_demo;                 // -playdemo or -timedemo: the demo, read before anything starts
+std::vector<LEVEL> level_table;   // the game's levels with one map replaced (-map, or the demo's)
 const char *program = "snowgame"; // the name errors are given under
 
 int _shell_refuse(const std::string &why)

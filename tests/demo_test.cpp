@@ -74,7 +74,8 @@ TEST(DemoOptions, ReadsEachOptionAndTheLevelAGameStartsAt)
     EXPECT_FALSE(o.record_over);
     EXPECT_EQ(options_level(o), 1) << "-map alone plays in level 1's place";
 
-    ASSERT_TRUE(parse({{"-record-over", "r.dem", "-warp", "4", "-map", "m.map"}, nullptr}, &o, &error)) << error;
+    ASSERT_TRUE(parse({{"-record-over", "r.dem", "-warp", "4", "-map", "m.map"}, nullptr}, &o, &error))
+        << error;
     EXPECT_TRUE(o.record_over);
     EXPECT_EQ(options_level(o), 4);
 
@@ -92,15 +93,9 @@ class DemoFile : public ::testing::Test
   protected:
     std::string path = testing::TempDir() + "snow-demo-test.dem";
 
-    void TearDown() override
-    {
-        remove(path.c_str());
-    }
+    void TearDown() override { remove(path.c_str()); }
 
-    void write_text(const std::string &text)
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void write_text(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
 
     // The error of reading text; empty when it was accepted.
     std::string read_error(const std::string &text)
@@ -194,7 +189,8 @@ TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
         {head + "5 R\nhash 5" + HASH0 + "end 6\n", 6, "'end 6' but the attempts hold 5 ticks"},
         {head + "5 R\nhash 5" + HASH0 + "end 5\n1 R\n", 7, "more after the 'end' line"},
         {head + "5 R\nhash 5" + HASH0 + "seed 3\n", 6, "'seed' after the first attempt"},
-        {"snowdemo 1\nseed 1\nmap 2 x.map\nattempt 1\n", 4, "an attempt at level 1 in a demo of the map of level 2"},
+        {"snowdemo 1\nseed 1\nmap 2 x.map\nattempt 1\n", 4,
+         "an attempt at level 1 in a demo of the map of level 2"},
         {"snowdemo 1\nseed 1\nend 0\n", 3, "no attempt before the 'end'"},
         {head + "2000000 R\n2000000 R\n", 5, "more than 2160000 ticks"},
     };
@@ -244,7 +240,8 @@ TEST_P(SolverDemo, HoldsTheRunAndItsRecordedHashes)
     REPLAY replay;
     std::vector<STATE_HASH> recorded;
     std::string error;
-    ASSERT_TRUE(demo_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
+    ASSERT_TRUE(
+        demo_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
         << error;
     ASSERT_TRUE(replay_read(run, &replay, &error)) << error;
     ASSERT_TRUE(hashes_read(hashes_path(run), &recorded, &error)) << error;

@@ -147,7 +147,7 @@ def demo_record_and_play(game_dir, artifacts):
             check(status == 0, "playback: status %d; stderr:\n%s" % (status, run.stderr_text()))
             check(run.own_stderr_lines() == [], "playback said: %r" % run.own_stderr_lines())
 
-        played_ticks, frames, seconds = timedemo(game_dir, demo)
+        played_ticks, _, _ = timedemo(game_dir, demo)
         check(played_ticks == ticks, "-timedemo ran %d ticks of %d" % (played_ticks, ticks))
 
 

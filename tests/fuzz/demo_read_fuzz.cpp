@@ -24,7 +24,8 @@ bool same(const DEMO &a, const DEMO &b)
         if (x.level != y.level || x.ticks != y.ticks || x.hashes.size() != y.hashes.size())
             return false;
         for (size_t h = 0; h < x.hashes.size(); h++)
-            if (x.hashes[h].tick != y.hashes[h].tick || !demo_hash_difference(x.hashes[h], y.hashes[h]).empty())
+            if (x.hashes[h].tick != y.hashes[h].tick ||
+                !demo_hash_difference(x.hashes[h], y.hashes[h]).empty())
                 return false;
     }
     return true;

@@ -52,7 +52,8 @@ int main(int argc, char **argv)
     DEMO_ATTEMPT *attempt = &demo.attempts.back();
     attempt->level = replay.level;
     RECORDING recording{&replay, attempt};
-    SIM_REPORT report = sim_play(replay, sim_extra_ticks(replay.level), _record_tick, &recording, &attempt->hashes);
+    SIM_REPORT report =
+        sim_play(replay, sim_extra_ticks(replay.level), _record_tick, &recording, &attempt->hashes);
     bool beaten = report.result == (replay.level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
     if (!beaten) {
         fprintf(stderr, "ERROR: %s no longer beats level %d (%s)\n", argv[1], replay.level,
