@@ -3,6 +3,8 @@
 
 #include <allegro.h>
 
+#include <atomic>
+
 #include "settings.h"
 
 // The game's buttons on a gamepad, as bits of one state.
@@ -21,6 +23,9 @@ static const int pad_walk_sticks[] = {0, 3};
 static int pad_found;       // 1 when install_joystick found a pad at start-up
 static int pad_cleared;     // PAD_ bits held at clear_buttons, read as released until let go
 static unsigned pad_waited; // pad buttons down at keypressed2's last look, one bit each
+
+static int lent = -1;                          // the buttons a demo lends (LENT_ bits), -1 for none
+static std::atomic<bool> window_closed{false}; // set once by the close button, from the library's thread
 
 // Each key is one entry of the library's key-state table, which the
 // keyboard handler keeps up to date; nonzero while the key is held. The
@@ -111,6 +116,8 @@ int button_A(void)
 }
 int button_B(void)
 {
+    if (lent >= 0)
+        return lent & LENT_B;
     return _button(settings.key_jump, PAD_JUMP);
 }
 int button_X(void)
@@ -131,14 +138,22 @@ int button_R(void)
 }
 int button_Exit(void)
 {
+    if (lent >= 0)
+        return lent & LENT_EXIT;
+    if (window_closed)
+        return 1;
     return _button(settings.key_back, PAD_EXIT);
 }
 int d_left(void)
 {
+    if (lent >= 0)
+        return lent & LENT_LEFT;
     return _button(settings.key_left, PAD_LEFT);
 }
 int d_right(void)
 {
+    if (lent >= 0)
+        return lent & LENT_RIGHT;
     return _button(settings.key_right, PAD_RIGHT);
 }
 int d_up(void)
@@ -169,6 +184,8 @@ void clear_buttons(void)
 
 int keypressed2(void)
 {
+    if (window_closed)
+        return 1;
     return keypressed() || _pad_pressed();
 }
 
@@ -192,4 +209,19 @@ void controls_init(void)
 {
     // No pad, or no driver for one, leaves the keyboard alone: not an error.
     pad_found = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+}
+
+void controls_override(int buttons)
+{
+    lent = buttons;
+}
+
+void controls_override_off(void)
+{
+    lent = -1;
+}
+
+void controls_window_closed(void)
+{
+    window_closed = true;
 }

@@ -28,4 +28,15 @@ int readkey2(void);    // empties the key buffer, then waits for a key or a pad 
 // (or when the library finds none) the controls are the keyboard alone.
 void controls_init(void);
 
+// A demo's playback lends the buttons of a tick: d_left, d_right, button_B
+// and button_Exit return these bits of buttons until controls_override_off.
+enum { LENT_LEFT = 1, LENT_RIGHT = 2, LENT_B = 4, LENT_EXIT = 8 };
+void controls_override(int buttons);
+void controls_override_off(void);
+
+// The window's close button, when the shell asks for it: from then on
+// button_Exit reads as held and keypressed2 as a key waiting, so that
+// every screen leaves as on Esc.
+void controls_window_closed(void);
+
 #endif

@@ -6,6 +6,7 @@
 
 #include "assets.h"
 #include "controls.h"
+#include "demo.h"
 #include "game.h"
 #include "intro.h"
 #include "levels.h"
@@ -16,15 +17,16 @@
 
 static MAP *current = nullptr; // the map get_map loaded last; owned here, released by the next get_map or title
 
-// One game from level 1 until it leads back to the second title screen.
-// A missing map ends the game there: no attempt is played without a map.
-static void _title_play_game(PLAYER *player)
+// One game from first_level until it leads back to the second title screen,
+// or with one_level until that level ends. A missing map ends the game
+// there: no attempt is played without a map.
+static void _title_play_game(PLAYER *player, int first_level, bool one_level)
 {
-    MAP *map = get_map(1);
+    MAP *map = get_map(first_level);
     if (!map)
         return;
     player_init(player, map);
-    int level = 1;
+    int level = first_level;
     for (;;) {
         if (level_screen(level) != 0)
             return;
@@ -36,27 +38,68 @@ static void _title_play_game(PLAYER *player)
         if (result == GAME_LEAVE)
             return;
         if (result == GAME_LEVEL_DONE) {
-            if (!levels_get(level + 1))
+            if (one_level || !levels_get(level + 1))
                 return; // nothing after the last level: the game is over
             level++;
         }
     }
 }
 
-void title(void)
+static PLAYER *_new_player(void)
 {
     PLAYER *player = static_cast<PLAYER *>(calloc(1, sizeof(PLAYER)));
-    if (!player) {
+    if (!player)
         fprintf(stderr, "Not enough memory to start a game!\n");
+    return player;
+}
+
+void title(void)
+{
+    PLAYER *player = _new_player();
+    if (!player)
         return;
-    }
     if (title1() == 0) {
         intro();
-        while (title2() == 0)
-            _title_play_game(player);
+        while (title2() == 0) {
+            _title_play_game(player, 1, false);
+            if (demo_mode() == DEMO_RECORDING)
+                break; // a demo holds one game
+        }
         if (current)
             map_destroy(&current);
     }
+    free(player);
+}
+
+void flow_play_level(int level)
+{
+    PLAYER *player = _new_player();
+    if (!player)
+        return;
+    _title_play_game(player, level, true);
+    if (current)
+        map_destroy(&current);
+    free(player);
+}
+
+void flow_play_demo(void)
+{
+    PLAYER *player = _new_player();
+    if (!player)
+        return;
+    bool first = true;
+    for (int level = demo_next_level(); level; level = demo_next_level()) {
+        MAP *map = get_map(level);
+        if (!map)
+            break;
+        if (first)
+            player_init(player, map);
+        first = false;
+        game(player, map, level);
+        screen_shake = 0;
+    }
+    if (current)
+        map_destroy(&current);
     free(player);
 }
 

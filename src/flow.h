@@ -7,8 +7,19 @@
 
 struct MAP;
 
-// The screen flow of the whole run; returns when the player quits.
+// The screen flow of the whole run; returns when the player quits, or
+// when the game that a demo records is over.
 void title(void);
+
+// One game at one level, past the title screens (-warp, -map): 3 lives,
+// score 0, the level screen before each attempt; returns when the level is
+// done, on Esc, or on Esc after "Game Over".
+void flow_play_level(int level);
+
+// The attempts of the demo in play, back to back with no level screen;
+// returns when they are over, the viewer pressed Esc or the game went
+// astray from the demo.
+void flow_play_demo(void);
 
 // "Level %d" screen: 0 when S starts the level, -1 on Esc.
 int level_screen(int level);

@@ -6,6 +6,7 @@
 #include "boss.h"
 #include "collapse.h"
 #include "controls.h"
+#include "demo.h"
 #include "enemy.h"
 #include "explosion.h"
 #include "hud.h"
@@ -97,14 +98,21 @@ int game(PLAYER *player, MAP *map, int level)
 {
     timer_ticks = 0; // ticks that came due during earlier screens are dropped
     game_start(player, map, level);
+    demo_attempt_begin(player, map, level);
     clear_buttons();
     pause_forget();
 
     for (;;) {
-        if (button_Exit())
+        if (button_Exit()) {
+            demo_attempt_left(player, map);
             return GAME_LEAVE;
+        }
         while (timer_ticks > 0) {
+            if (!demo_tick_begin())
+                return GAME_LEAVE; // a demo's attempt ends here
             int result = game_tick(player, map, level);
+            if (!demo_tick_end(player, map, result != GAME_GOES_ON, result == GAME_LEAVE))
+                return GAME_LEAVE;
             if (result != GAME_GOES_ON)
                 return result;
             timer_ticks--;
@@ -112,10 +120,14 @@ int game(PLAYER *player, MAP *map, int level)
         game_draw(player, map, level);
         flip_screen();
         if (pause_requested()) { // over the frame just shown
-            if (pause_hold() != 0)
+            if (pause_hold() != 0) {
+                demo_attempt_left(player, map);
                 return GAME_LEAVE;
+            }
             timer_ticks = 0; // the paused time is not caught up
         }
+        if (demo_frame_shown())
+            timer_ticks = 1; // a timed demo runs the next tick at once
         while (timer_ticks <= 0) {
             music_buffer_refill();
             rest(1);

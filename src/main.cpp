@@ -3,8 +3,8 @@
 
 #include "shell.h"
 
-int main(void)
+int main(int argc, char **argv)
 {
-    return shell_run(SNOW_GFX_CARD);
+    return shell_run(SNOW_GFX_CARD, argc, argv);
 }
 END_OF_MAIN()

@@ -1,15 +1,24 @@
 // The game shell: start-up and shutdown around the screen flow.
 #include "shell.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "assets.h"
 #include "controls.h"
+#include "demo.h"
 #include "flow.h"
 #include "game.h"
 #include "gamelog.h"
+#include "levels.h"
+#include "map.h"
 #include "music.h"
+#include "options.h"
 #include "pause.h"
 #include "screen.h"
 #include "settings.h"
@@ -54,7 +63,7 @@ int _shell_open_log(void)
 }
 
 // Steps 4 to 9 of start-up: library, sound, music, display, buffer, data.
-int _shell_start_library(int gfx_card)
+int _shell_start_library(int gfx_card, int digi_card)
 {
     _log("Opening Allegro...\n");
     // Without a display the library cannot start, and the next call would
@@ -67,7 +76,7 @@ int _shell_start_library(int gfx_card)
     controls_init();
 
     _log("Installing Sound...\n");
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
+    if (install_sound(digi_card, MIDI_NONE, nullptr) != 0)
         return _shell_fail("Unable to init sound driver!", allegro_error);
 
     _log("Music (MikMod) init...\n");
@@ -118,22 +127,138 @@ void _shell_shutdown(void)
     f_log = nullptr;
 }
 
+// ---- Options ----
+
+OPTIONS options;                  // the command line, read before anything starts
+DEMO loaded_demo;                 // -playdemo or -timedemo: the demo, read before anything starts
+std::vector<LEVEL> level_table;   // the game's levels with one map replaced (-map, or the demo's)
+const char *program = "snowgame"; // the name errors are given under
+
+int _shell_refuse(const std::string &why)
+{
+    fprintf(stderr, "%s: %s\n", program, why.c_str());
+    return 1;
+}
+
+// The level table with level's map replaced by path, which must load (the
+// map loader says why not, in one line naming the file).
+int _shell_use_map(int level, const char *path)
+{
+    MAP *map = map_load(path);
+    if (!map)
+        return 1;
+    map_destroy(&map);
+    level_table.assign(game_levels, game_levels + game_level_count);
+    level_table[level - 1].map = path;
+    levels_use(level_table.data(), game_level_count);
+    return 0;
+}
+
+// A new demo's file: it may not exist (unless -record-over), and its folder
+// must take a file.
+int _shell_check_record(void)
+{
+    if (!options.record_over && access(options.record, F_OK) == 0)
+        return _shell_refuse(std::string("-record: '") + options.record +
+                             "' exists; not replaced (use -record-over to replace it)");
+    std::string probe = std::string(options.record) + ".XXXXXX";
+    int fd = mkstemp(&probe[0]);
+    if (fd < 0)
+        return _shell_refuse(std::string("-record: '") + options.record + "' cannot be written there");
+    close(fd);
+    remove(probe.c_str());
+    return 0;
+}
+
+// Everything the options ask for that can fail, checked before the log is
+// opened, so that a bad command line changes nothing. 0, or 1 with one line.
+int _shell_prepare(int argc, char **argv)
+{
+    if (argc > 0 && argv[0] && argv[0][0]) {
+        const char *slash = strrchr(argv[0], '/');
+        program = slash ? slash + 1 : argv[0];
+    }
+    std::string error;
+    if (!options_parse(argc, argv, &options, &error))
+        return _shell_refuse(error);
+    if (options.map && _shell_use_map(options_level(options), options.map) != 0)
+        return 1;
+    if (options.record && _shell_check_record() != 0)
+        return 1;
+    if (options.demo) {
+        if (!demo_read(options.demo, &loaded_demo, &error))
+            return _shell_refuse(error);
+        if (loaded_demo.map_level && _shell_use_map(loaded_demo.map_level, loaded_demo.map_path.c_str()) != 0)
+            return 1;
+    }
+    return 0;
+}
+
+// The close button acts as Esc held from then on; asked for only with an
+// option, so that a plain run behaves as it always has.
+void _shell_close_button(void)
+{
+    controls_window_closed();
+}
+
+// What the run plays: a demo, one level, or the title screens.
+void _shell_play(void)
+{
+    if (options.demo) {
+        _log("Playing demo...\n");
+        flow_play_demo();
+    } else if (options_level(options)) {
+        _log("Playing one level...\n");
+        flow_play_level(options_level(options));
+    } else {
+        _log("Running title screen...\n");
+        title();
+    }
+}
+
+// After shutdown: the recorded demo is saved, a timed demo says how fast it
+// ran, a demo that went astray says where. The exit status.
+int _shell_finish(void)
+{
+    std::string error;
+    if (options.record) {
+        int saved = demo_save(options.record_over, &error);
+        if (saved < 0)
+            return _shell_refuse(error);
+        if (saved > 0)
+            fprintf(stderr, "%s: no attempt was played: '%s' not written\n", program, options.record);
+    }
+    if (options.demo && !demo_failure().empty())
+        return _shell_refuse(demo_failure());
+    if (options.timed)
+        printf("timedemo %s: %s\n", options.demo, demo_timing_report().c_str());
+    return 0;
+}
+
 } // namespace
 
-int shell_run(int gfx_card)
+int shell_run(int gfx_card, int argc, char **argv)
 {
+    if (_shell_prepare(argc, argv) != 0)
+        return 1;
     if (_shell_open_log() != 0)
         return -1;
     _log("## Vintrafest 2006 - Entry by Quillan Draxby\n");
     _log("# This is the PC version!\n");
     _log("Init RNG...\n");
-    srand(static_cast<unsigned>(time(nullptr)));
-    if (_shell_start_library(gfx_card) != 0)
+    unsigned seed = static_cast<unsigned>(time(nullptr));
+    srand(seed);
+    if (options.record)
+        demo_record(options.record, seed, options.map ? options_level(options) : 0, options.map);
+    if (options.demo)
+        demo_play(loaded_demo, options.demo, options.timed);
+    if (_shell_start_library(gfx_card, options.timed ? DIGI_NONE : DIGI_AUTODETECT) != 0)
         return -1;
-    install_int_ex(timer_callback, GAME_TIMER_PERIOD);
-    _log("Running title screen...\n");
-    title();
+    if (!options.timed) // a timed demo runs its ticks unpaced
+        install_int_ex(timer_callback, GAME_TIMER_PERIOD);
+    if (argc > 1)
+        set_close_button_callback(_shell_close_button);
+    _shell_play();
     _shell_shutdown();
-    return 0;
+    return _shell_finish();
 }
-

@@ -4,8 +4,11 @@
 #ifndef SNOW_SHELL_H
 #define SNOW_SHELL_H
 
-// The whole run: start-up, title(), shutdown. gfx_card is GFX_AUTODETECT or
-// GFX_AUTODETECT_WINDOWED. Returns the exit status: 0, or -1 when start-up failed.
-int shell_run(int gfx_card);
+// The whole run: the command line (see options.h), start-up, the title
+// screens (or the demo or the one level the options ask for), shutdown.
+// gfx_card is GFX_AUTODETECT or GFX_AUTODETECT_WINDOWED. Returns the exit
+// status: 0; 1 for a bad command line, a demo that went astray or could not
+// be saved; -1 when start-up failed.
+int shell_run(int gfx_card, int argc, char **argv);
 
 #endif

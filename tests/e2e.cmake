@@ -38,3 +38,6 @@ foreach(case pause_by_p pause_by_focus remapped_key scale_3 gamepad)
 endforeach()
 set_tests_properties(e2e_gamepad PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")
+foreach(case demo_record_and_play demo_record_closed_window demo_record_battle demo_map_level demo_timedemo_levels demo_refuse_replace demo_bad_inputs)
+  snow_add_e2e(test_demos.py ${case} 240)
+endforeach()

@@ -170,6 +170,16 @@ void collapse_advance(PLAYER *, MAP *)
     record("collapse_advance");
     screen_shake = 2; // the collapse shakes the screen
 }
+// What the demo's state hashes read (no demo is recorded or played here).
+int32_t col_running, col_position, col_progress, col_step, col_init_delay, col_delay;
+HURDLE col_hurdles[MAX_HURDLES];
+ENEMY enemies[MAX_ENEMIES];
+int32_t enemy_index;
+void boss_state(int numbers[BOSS_STATE_COUNT])
+{
+    for (int i = 0; i < BOSS_STATE_COUNT; i++)
+        numbers[i] = 0;
+}
 void enemies_create(MAP *, int)
 {
     record("enemies_create");

@@ -35,3 +35,25 @@ add_custom_target(level_gifs
   DEPENDS snow_replay_render art_data level_level1 level_level2 level_level3 level_level4 level_level5
   COMMENT "Drawing the level pictures"
   VERBATIM)
+
+# The recorded runs as demos of the game (<game>/demos/levelN.dem), made
+# again whenever a run, a level or the game changes:
+#   cd build/game && ./snowgame_windowed -playdemo demos/level3.dem
+add_executable(snow_replay_demo tools/solver/replay_demo.cpp)
+target_compile_options(snow_replay_demo PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_replay_demo PRIVATE snowsim)
+set_target_properties(snow_replay_demo PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+file(MAKE_DIRECTORY ${SNOW_GAME_DIR}/demos)
+set(SNOW_DEMOS)
+foreach(level 1 2 3 4 5)
+  set(demo ${SNOW_GAME_DIR}/demos/level${level}.dem)
+  add_custom_command(OUTPUT ${demo}
+    COMMAND snow_replay_demo ${CMAKE_SOURCE_DIR}/assets/replays/level${level}.txt ${demo}
+    DEPENDS snow_replay_demo ${CMAKE_SOURCE_DIR}/assets/replays/level${level}.txt
+            ${CMAKE_SOURCE_DIR}/assets/levels/level${level}.txt level_level${level} art_data
+    WORKING_DIRECTORY ${SNOW_GAME_DIR}
+    COMMENT "Making the demo of level ${level} from its recorded run"
+    VERBATIM)
+  list(APPEND SNOW_DEMOS ${demo})
+endforeach()
+add_custom_target(demos ALL DEPENDS ${SNOW_DEMOS})

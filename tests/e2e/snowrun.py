@@ -320,6 +320,11 @@ class GameRun:
         with open(self.path("stderr.txt"), "rb") as f:
             return f.read().decode(errors="replace")
 
+    def stdout_text(self):
+        self.stdout.flush()
+        with open(self.path("stdout.txt"), "rb") as f:
+            return f.read().decode(errors="replace")
+
     def own_stderr_lines(self):
         """stderr without the ALSA library's own chatter."""
         return [line for line in self.stderr_text().splitlines() if not line.startswith("ALSA lib ")]

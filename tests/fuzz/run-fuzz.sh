@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds the libFuzzer targets in their own clang build dir and runs them.
 #   run-fuzz.sh build <fuzz-build-dir>
-#   run-fuzz.sh run <fuzz-build-dir> <map_load|level_text> <seconds>
+#   run-fuzz.sh run <fuzz-build-dir> <map_load|level_text|demo_read> <seconds>
 # A run fails (nonzero) on any crash, leak, sanitizer report or timeout;
 # the input that caused it lands in <fuzz-build-dir>/artifacts/.
 set -eu

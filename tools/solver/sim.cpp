@@ -297,108 +297,9 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
     return true;
 }
 
-// State hashes: 32-bit FNV-1a, fed field by field with each number's value
-// as little-endian bytes, so that padding and the host's byte order do not count.
-const char *const hash_part_names[HASH_PARTS] = {"player", "map", "enemies", "collapse", "boss"};
-
-constexpr uint32_t FNV_OFFSET = 2166136261u;
-constexpr uint32_t FNV_PRIME = 16777619u;
-
-static void _fnv_byte(uint32_t *hash, uint8_t byte)
-{
-    *hash = (*hash ^ byte) * FNV_PRIME;
-}
-
-static void _fnv_int(uint32_t *hash, int32_t value)
-{
-    uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; i++)
-        _fnv_byte(hash, static_cast<uint8_t>(bits >> (8 * i)));
-}
-
-static uint32_t _hash_player(const PLAYER &p)
-{
-    uint32_t h = FNV_OFFSET;
-    const int32_t fields[] = {p.x,     p.y,    p.dying, p.lives,      p.score,
-                              p.state, p.jump, p.frame, p.anim_delay, p.direction};
-    for (int32_t field : fields)
-        _fnv_int(&h, field);
-    return h;
-}
-
-static uint32_t _hash_map(const MAP *map)
-{
-    uint32_t h = FNV_OFFSET;
-    _fnv_int(&h, map->width);
-    _fnv_int(&h, map->scroll_column);
-    _fnv_int(&h, map->scroll_offset);
-    for (int c = 0; c < map->width; c++)
-        _fnv_byte(&h, map->tiles[c]);
-    for (const POWERUP &p : map->powerups) {
-        _fnv_int(&h, p.x);
-        _fnv_int(&h, p.y);
-        _fnv_int(&h, p.type);
-        _fnv_int(&h, p.empty);
-    }
-    return h;
-}
-
-static uint32_t _hash_enemies(void)
-{
-    uint32_t h = FNV_OFFSET;
-    _fnv_int(&h, enemy_index);
-    for (int i = 0; i < enemy_index && i < MAX_ENEMIES; i++) {
-        const ENEMY &e = enemies[i];
-        const int32_t fields[] = {e.x, e.y, e.direction, e.dead, e.timer};
-        for (int32_t field : fields)
-            _fnv_int(&h, field);
-    }
-    return h;
-}
-
-// The collapse's counters and hurdles, and the screen's shake that it writes.
-// Only state that acts counts: the hurdles keep what an earlier game left
-// them on a level without a collapse, and their pattern is only ever written
-// (what it holds shows in the map's column).
-static uint32_t _hash_collapse(void)
-{
-    uint32_t h = FNV_OFFSET;
-    const int32_t fields[] = {col_running,    col_position, col_progress, col_step,
-                              col_init_delay, col_delay,    screen_shake};
-    for (int32_t field : fields)
-        _fnv_int(&h, field);
-    if (col_running) {
-        for (const HURDLE &hurdle : col_hurdles) {
-            _fnv_int(&h, hurdle.position);
-            _fnv_int(&h, hurdle.progress);
-        }
-    }
-    return h;
-}
-
-// The battle's numbers; where the boss stands and the bars' height are set
-// when a battle begins and keep an earlier battle's values until then.
-static uint32_t _hash_boss(void)
-{
-    enum { RUNNING = 0, BOSS_X = 3, BOSS_Y = 4, CINEMA_WIDTH = 6 };
-    uint32_t h = FNV_OFFSET;
-    int numbers[BOSS_STATE_COUNT];
-    boss_state(numbers);
-    if (numbers[RUNNING] == 0)
-        numbers[BOSS_X] = numbers[BOSS_Y] = numbers[CINEMA_WIDTH] = 0;
-    for (int number : numbers)
-        _fnv_int(&h, number);
-    return h;
-}
-
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash)
 {
-    hash->tick = game->tick;
-    hash->part[HASH_PLAYER] = _hash_player(game->player);
-    hash->part[HASH_MAP] = _hash_map(game->map);
-    hash->part[HASH_ENEMIES] = _hash_enemies();
-    hash->part[HASH_COLLAPSE] = _hash_collapse();
-    hash->part[HASH_BOSS] = _hash_boss();
+    demo_state_hash(&game->player, game->map, game->tick, hash);
 }
 
 std::string hashes_path(const std::string &replay_path)
@@ -487,10 +388,7 @@ int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::
                    std::to_string(recorded[i].tick);
             return static_cast<int>(i);
         }
-        std::string parts;
-        for (int p = 0; p < HASH_PARTS; p++)
-            if (played[i].part[p] != recorded[i].part[p])
-                parts += (parts.empty() ? "" : ", ") + std::string(hash_part_names[p]);
+        std::string parts = demo_hash_difference(recorded[i], played[i]);
         if (!parts.empty()) {
             *why = "tick " + std::to_string(recorded[i].tick) + ": differs in " + parts;
             return static_cast<int>(i);
@@ -514,6 +412,16 @@ static int _powerups_left(const MAP *map)
     return count;
 }
 
+int sim_replay_buttons(const REPLAY &replay, int tick, int cinema_start)
+{
+    int buttons = tick < static_cast<int>(replay.ticks.size()) ? replay.ticks[tick] : 0;
+    // The outro runs in the battle's last step; Esc lets it return at once
+    // (held on from there should the battle run longer than expected).
+    if (cinema_start >= 0 && tick >= cinema_start + SIM_CINEMA_TICKS)
+        buttons |= DEMO_EXIT;
+    return buttons;
+}
+
 SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context,
                     std::vector<STATE_HASH> *hashes)
 {
@@ -527,10 +435,9 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
     report.powerups_total = _powerups_left(game.map);
     int limit = static_cast<int>(replay.ticks.size()) + max_extra;
     while (game.tick < limit) {
-        int buttons = game.tick < static_cast<int>(replay.ticks.size()) ? replay.ticks[game.tick] : 0;
-        // The outro runs in the battle's last step; Esc lets it return at once
-        // (held on from there should the battle run longer than expected).
-        bool esc = game.cinema_start >= 0 && game.tick >= game.cinema_start + SIM_CINEMA_TICKS;
+        int buttons = sim_replay_buttons(replay, game.tick, game.cinema_start);
+        bool esc = (buttons & DEMO_EXIT) != 0;
+        buttons &= ~DEMO_EXIT;
         int powerups_before = _powerups_left(game.map);
         int lives_before = game.player.lives;
         bool battle_before = boss_battle_running() != 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo.h"
 #include "map.h"
 #include "player.h"
 
@@ -102,21 +103,18 @@ struct SIM_REPORT {
 // Called after every tick of a run (for drawing); may be null.
 typedef void (*SIM_TICK_HOOK)(SIM_GAME *game, void *context);
 
-// Determinism: a hash of each part of the game state, taken after every
-// SIM_HASH_EVERY ticks of a run and after its last tick. The explosions are
-// left out: their particles take their speeds from rand(), which the game
-// seeds with the time, and they change nothing else.
-constexpr int SIM_HASH_EVERY = 60;
-enum { HASH_PLAYER, HASH_MAP, HASH_ENEMIES, HASH_COLLAPSE, HASH_BOSS, HASH_PARTS };
-extern const char *const hash_part_names[HASH_PARTS];
-struct STATE_HASH {
-    int tick = 0;                // ticks run when the hash was taken
-    uint32_t part[HASH_PARTS]{}; // FNV-1a over the part's fields, field by field
-};
+// Determinism: the demo's state hashes (demo.h), taken after every
+// SIM_HASH_EVERY ticks of a run and after its last tick.
+constexpr int SIM_HASH_EVERY = DEMO_HASH_EVERY;
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash);
 
 // Ticks played after the recorded buttons: level 5's battle runs on its own.
 int sim_extra_ticks(int level);
+
+// The buttons a replay holds in a tick (DEMO_ bits): the recorded ones,
+// none after them, and Esc from the battle's last step on (cinema_start:
+// the tick in which the cinema began, -1 before).
+int sim_replay_buttons(const REPLAY &replay, int tick, int cinema_start);
 
 // Plays a replay from a fresh attempt: the recorded buttons, then no buttons
 // until the level is done, the battle is over, a death runs its course or

@@ -1,0 +1,90 @@
+// The command line: options with one value each, checked one by one.
+#include "options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "levels.h"
+
+namespace
+{
+
+// The option's value; false when the option is the last word.
+bool _value(int argc, char **argv, int *i, const char **value, std::string *error)
+{
+    if (*i + 1 >= argc || !argv[*i + 1][0]) {
+        *error = std::string(argv[*i]) + " needs a " +
+                 (strcmp(argv[*i], "-warp") == 0 ? "level number" : "file name");
+        return false;
+    }
+    *value = argv[++*i];
+    return true;
+}
+
+bool _warp(const char *text, int *level, std::string *error)
+{
+    char *end = nullptr;
+    long n = strtol(text, &end, 10);
+    if (*end != '\0' || end == text || n < 1 || n > levels_count()) {
+        *error = "-warp: '" + std::string(text) + "' is not a level number (1 to " +
+                 std::to_string(levels_count()) + ")";
+        return false;
+    }
+    *level = static_cast<int>(n);
+    return true;
+}
+
+// One option and its value into *options; false for anything wrong with it.
+bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error)
+{
+    const std::string name = argv[*i];
+    const char *value = nullptr;
+    const char **slot = nullptr;
+    if (name == "-record" || name == "-record-over")
+        slot = &options->record;
+    else if (name == "-playdemo" || name == "-timedemo")
+        slot = &options->demo;
+    else if (name == "-map")
+        slot = &options->map;
+    else if (name != "-warp") {
+        *error = "unknown option '" + name +
+                 "' (options: -record FILE, -record-over FILE, -playdemo FILE, "
+                 "-timedemo FILE, -warp N, -map FILE)";
+        return false;
+    }
+    if ((slot && *slot) || (!slot && options->warp)) {
+        *error = name + ": given twice, or with another option of its kind";
+        return false;
+    }
+    if (!_value(argc, argv, i, &value, error))
+        return false;
+    if (!slot)
+        return _warp(value, &options->warp, error);
+    *slot = value;
+    options->record_over = options->record_over || name == "-record-over";
+    options->timed = options->timed || name == "-timedemo";
+    return true;
+}
+
+} // namespace
+
+bool options_parse(int argc, char **argv, OPTIONS *options, std::string *error)
+{
+    *options = OPTIONS();
+    for (int i = 1; i < argc; i++)
+        if (!_option(argc, argv, &i, options, error))
+            return false;
+    if (options->demo && (options->record || options->warp || options->map)) {
+        *error = std::string(options->timed ? "-timedemo" : "-playdemo") +
+                 " goes with no other option: the demo says what it plays";
+        return false;
+    }
+    return true;
+}
+
+int options_level(const OPTIONS &options)
+{
+    if (options.warp)
+        return options.warp;
+    return options.map ? 1 : 0;
+}

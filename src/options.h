@@ -1,0 +1,28 @@
+// The command line of both programs: demos (-record, -record-over,
+// -playdemo, -timedemo) and where a game starts (-warp, -map). Parsing
+// only: the shell acts on the result. With no option the game runs as it
+// always has.
+#ifndef SNOW_OPTIONS_H
+#define SNOW_OPTIONS_H
+
+#include <string>
+
+struct OPTIONS {
+    const char *record = nullptr; // -record FILE or -record-over FILE: the demo to write
+    bool record_over = false;     // -record-over: FILE may be replaced
+    const char *demo = nullptr;   // -playdemo FILE or -timedemo FILE: the demo to play
+    bool timed = false;           // -timedemo: as fast as the machine can, silent
+    int warp = 0;                 // -warp N: the level played alone, 1..levels_count(); 0 for none
+    const char *map = nullptr;    // -map FILE: the map played in place of the level's own
+};
+
+// Reads argv[1..argc-1]. False with one line naming the option in *error
+// for an unknown option, a missing or bad value, an option given twice or
+// options that do not go together.
+bool options_parse(int argc, char **argv, OPTIONS *options, std::string *error);
+
+// The level a game with these options starts at: -warp's, level 1 for -map
+// alone, 0 for the title screens.
+int options_level(const OPTIONS &options);
+
+#endif

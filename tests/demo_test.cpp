@@ -1,0 +1,265 @@
+// Demos: the command line that asks for them, the demo file (written and
+// read back, and refused line by line when it is malformed), and the
+// solver's runs as the build turns them into demos.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "allegro_fixture.h"
+#include "demo.h"
+#include "options.h"
+#include "sim.h"
+
+namespace
+{
+
+// ---- The command line ----
+
+struct OptionsCase {
+    std::vector<const char *> words; // after the program's name
+    const char *error;               // a part of the one-line error, or null when accepted
+};
+
+bool parse(const OptionsCase &c, OPTIONS *options, std::string *error)
+{
+    std::vector<char *> argv{const_cast<char *>("snowgame")};
+    for (const char *word : c.words)
+        argv.push_back(const_cast<char *>(word));
+    return options_parse(static_cast<int>(argv.size()), argv.data(), options, error);
+}
+
+TEST(DemoOptions, RefusesWhatIsWrongInOneLineNamingTheOption)
+{
+    const OptionsCase cases[] = {
+        {{"-warp"}, "-warp needs a level number"},
+        {{"-warp", "0"}, "-warp: '0' is not a level number (1 to 5)"},
+        {{"-warp", "6"}, "-warp: '6'"},
+        {{"-warp", "2x"}, "-warp: '2x'"},
+        {{"-warp", ""}, "-warp needs a level number"},
+        {{"-warp", "1", "-warp", "2"}, "-warp: given twice"},
+        {{"-record"}, "-record needs a file name"},
+        {{"-record", "a.dem", "-record-over", "b.dem"}, "-record-over: given twice"},
+        {{"-playdemo", "a.dem", "-timedemo", "a.dem"}, "-timedemo: given twice"},
+        {{"-playdemo", "a.dem", "-record", "b.dem"}, "-playdemo goes with no other option"},
+        {{"-timedemo", "a.dem", "-warp", "3"}, "-timedemo goes with no other option"},
+        {{"-playdemo", "a.dem", "-map", "m.map"}, "-playdemo goes with no other option"},
+        {{"--help"}, "unknown option '--help'"},
+        {{"level1"}, "unknown option 'level1'"},
+    };
+    for (const OptionsCase &c : cases) {
+        OPTIONS options;
+        std::string error;
+        EXPECT_FALSE(parse(c, &options, &error)) << c.error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(DemoOptions, ReadsEachOptionAndTheLevelAGameStartsAt)
+{
+    OPTIONS o;
+    std::string error;
+    ASSERT_TRUE(parse({{}, nullptr}, &o, &error));
+    EXPECT_EQ(options_level(o), 0) << "no option: the title screens";
+    EXPECT_FALSE(o.record || o.demo || o.map || o.warp);
+
+    ASSERT_TRUE(parse({{"-map", "m.map", "-record", "r.dem"}, nullptr}, &o, &error)) << error;
+    EXPECT_STREQ(o.map, "m.map");
+    EXPECT_STREQ(o.record, "r.dem");
+    EXPECT_FALSE(o.record_over);
+    EXPECT_EQ(options_level(o), 1) << "-map alone plays in level 1's place";
+
+    ASSERT_TRUE(parse({{"-record-over", "r.dem", "-warp", "4", "-map", "m.map"}, nullptr}, &o, &error))
+        << error;
+    EXPECT_TRUE(o.record_over);
+    EXPECT_EQ(options_level(o), 4);
+
+    ASSERT_TRUE(parse({{"-timedemo", "t.dem"}, nullptr}, &o, &error)) << error;
+    EXPECT_STREQ(o.demo, "t.dem");
+    EXPECT_TRUE(o.timed);
+    ASSERT_TRUE(parse({{"-playdemo", "p.dem"}, nullptr}, &o, &error)) << error;
+    EXPECT_FALSE(o.timed);
+}
+
+// ---- The demo file ----
+
+class DemoFile : public ::testing::Test
+{
+  protected:
+    std::string path = testing::TempDir() + "snow-demo-test.dem";
+
+    void TearDown() override { remove(path.c_str()); }
+
+    void write_text(const std::string &text) { std::ofstream(path, std::ios::binary) << text; }
+
+    // The error of reading text; empty when it was accepted.
+    std::string read_error(const std::string &text)
+    {
+        write_text(text);
+        DEMO demo;
+        std::string error;
+        return demo_read(path.c_str(), &demo, &error) ? std::string() : error;
+    }
+};
+
+const char *const HASH0 = " 00000000 11111111 22222222 33333333 44444444\n";
+
+std::string good_demo(void)
+{
+    return std::string("; a comment\nsnowdemo 1\nseed 42\nattempt 2\n3 R\n1 LRSE\n2 -\nhash 6") + HASH0 +
+           "attempt 2\nhash 0" + HASH0 + "end 6\n";
+}
+
+TEST_F(DemoFile, WrittenAndReadBackTheSame)
+{
+    DEMO demo;
+    demo.seed = 4000000000u;
+    demo.map_level = 3;
+    demo.map_path = "my maps/steep.map";
+    for (int level : {3, 3}) {
+        DEMO_ATTEMPT a;
+        a.level = level;
+        for (int t = 0; t < 130; t++)
+            a.ticks.push_back(static_cast<uint8_t>((t / 7) % 16));
+        for (int tick : {60, 120, 130}) {
+            STATE_HASH h;
+            h.tick = tick;
+            for (int p = 0; p < HASH_PARTS; p++)
+                h.part[p] = 0x9e3779b9u * (tick + p);
+            a.hashes.push_back(h);
+        }
+        demo.attempts.push_back(a);
+    }
+    std::string error;
+    ASSERT_TRUE(demo_write(path.c_str(), demo, "two lines\nof comment", &error)) << error;
+    DEMO back;
+    ASSERT_TRUE(demo_read(path.c_str(), &back, &error)) << error;
+    EXPECT_EQ(back.seed, demo.seed);
+    EXPECT_EQ(back.map_level, 3);
+    EXPECT_EQ(back.map_path, demo.map_path);
+    ASSERT_EQ(back.attempts.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(back.attempts[i].ticks, demo.attempts[i].ticks);
+        ASSERT_EQ(back.attempts[i].hashes.size(), 3u);
+        EXPECT_EQ(back.attempts[i].hashes[2].tick, 130);
+        EXPECT_EQ(demo_hash_difference(back.attempts[i].hashes[1], demo.attempts[i].hashes[1]), "");
+    }
+}
+
+TEST_F(DemoFile, AWellFormedDemoIsRead)
+{
+    EXPECT_EQ(read_error(good_demo()), "");
+    std::string crlf;
+    for (char c : good_demo())
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    EXPECT_EQ(read_error(crlf), "") << "a demo that went through a Windows editor";
+}
+
+TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
+{
+    struct Case {
+        std::string text;
+        int line;          // the line named, 0 for the file alone
+        const char *error; // a part of the message
+    };
+    const std::string head = "snowdemo 1\nseed 1\nattempt 1\n";
+    const Case cases[] = {
+        {"", 0, "empty, not a demo"},
+        {"\x89PNG\r\n\x1a\n", 1, "not a demo of this game"},
+        {"snowdemo 2\n", 1, "its first line must be 'snowdemo 1'"},
+        {"snowdemo 1\nattempt 1\n", 2, "an attempt before the 'seed'"},
+        {"snowdemo 1\nseed -3\n", 2, "not 'seed <number>'"},
+        {"snowdemo 1\nseed 1\nseed 2\n", 3, "a second 'seed'"},
+        {"snowdemo 1\nseed 1\nattempt 6\n", 3, "not 'attempt <level 1 to 5>'"},
+        {"snowdemo 1\nseed 1\n5 R\n", 3, "ticks before the first 'attempt'"},
+        {head + "5 Q\n", 4, "not '<count> <buttons>'"},
+        {head + "0 R\n", 4, "not '<count> <buttons>'"},
+        {head + "99999999999 R\n", 4, "not '<count> <buttons>'"},
+        {head + "5 R\n", 4, "cut short: no 'end' line"}, // named by its last line
+        {head + "5 R\nhash 5 0000000", 5, "not 'hash <tick> <five hashes>'"},
+        {head + "5 R\nhash 5" + HASH0 + "5 R\n", 6, "ticks after the attempt's hashes"},
+        {head + "5 R\nhash 6" + HASH0, 5, "a hash of tick 6 after only 5 ticks"},
+        {head + "5 R\nhash 5" + HASH0 + "hash 5" + HASH0, 6, "hash ticks must rise"},
+        {head + "5 R\nhash 4" + HASH0 + "end 5\n", 6, "has no hash of its last tick 5"},
+        {head + "5 R\nhash 5" + HASH0 + "end 6\n", 6, "'end 6' but the attempts hold 5 ticks"},
+        {head + "5 R\nhash 5" + HASH0 + "end 5\n1 R\n", 7, "more after the 'end' line"},
+        {head + "5 R\nhash 5" + HASH0 + "seed 3\n", 6, "'seed' after the first attempt"},
+        {"snowdemo 1\nseed 1\nmap 2 x.map\nattempt 1\n", 4,
+         "an attempt at level 1 in a demo of the map of level 2"},
+        {"snowdemo 1\nseed 1\nend 0\n", 3, "no attempt before the 'end'"},
+        {head + "2000000 R\n2000000 R\n", 5, "more than 2160000 ticks"},
+    };
+    for (const Case &c : cases) {
+        std::string error = read_error(c.text);
+        std::string where = c.line ? path + ":" + std::to_string(c.line) + ": " : path + ": ";
+        EXPECT_EQ(error.rfind(where, 0), 0u) << "expected '" << where << "' first in: " << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+    }
+    DEMO demo;
+    std::string error;
+    EXPECT_FALSE(demo_read((path + ".missing").c_str(), &demo, &error));
+    EXPECT_EQ(error, path + ".missing: cannot be opened");
+}
+
+TEST_F(DemoFile, ReplacesThroughATemporaryFileAndFailsCleanlyWhereNothingCanBeWritten)
+{
+    DEMO demo;
+    std::string error;
+    EXPECT_FALSE(demo_write("/nonexistent-folder/x.dem", demo, "", &error));
+    EXPECT_NE(error.find("/nonexistent-folder/x.dem: cannot write beside it"), std::string::npos) << error;
+
+    write_text("an older demo\n");
+    demo.attempts.emplace_back();
+    demo.attempts.back().level = 1;
+    demo.attempts.back().hashes.emplace_back();
+    ASSERT_TRUE(demo_write(path.c_str(), demo, "", &error)) << error;
+    DEMO back;
+    EXPECT_TRUE(demo_read(path.c_str(), &back, &error)) << error;
+    std::string folder = path.substr(0, path.rfind('/'));
+    std::string leftovers = "ls " + folder + " | grep -c 'snow-demo-test.dem.' > /dev/null";
+    EXPECT_NE(system(leftovers.c_str()), 0) << "a temporary file was left beside the demo";
+}
+
+// ---- The solver's runs as demos ----
+
+class SolverDemo : public AllegroTest, public ::testing::WithParamInterface<int>
+{
+};
+
+// The build's demos/levelN.dem pass through the states recorded beside the run.
+TEST_P(SolverDemo, HoldsTheRunAndItsRecordedHashes)
+{
+    int level = GetParam();
+    std::string run = std::string(SNOW_SOURCE_DIR) + "/assets/replays/level" + std::to_string(level) + ".txt";
+    DEMO demo;
+    REPLAY replay;
+    std::vector<STATE_HASH> recorded;
+    std::string error;
+    ASSERT_TRUE(
+        demo_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
+        << error;
+    ASSERT_TRUE(replay_read(run, &replay, &error)) << error;
+    ASSERT_TRUE(hashes_read(hashes_path(run), &recorded, &error)) << error;
+    ASSERT_EQ(demo.attempts.size(), 1u);
+    const DEMO_ATTEMPT &a = demo.attempts[0];
+    EXPECT_EQ(a.level, level);
+    ASSERT_GE(a.ticks.size(), replay.ticks.size());
+    for (size_t t = 0; t < replay.ticks.size(); t++)
+        ASSERT_EQ(a.ticks[t] & ~DEMO_EXIT, replay.ticks[t]) << "tick " << t;
+    std::string why;
+    EXPECT_EQ(hashes_first_difference(recorded, a.hashes, &why), -1) << why;
+    // Only the battle's last step holds Esc, so that the outro returns at once.
+    EXPECT_EQ((a.ticks.back() & DEMO_EXIT) != 0, level == 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SolverDemo, ::testing::Values(1, 2, 3, 4, 5),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+
+} // namespace
