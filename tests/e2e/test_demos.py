@@ -20,6 +20,7 @@ from snowrun import GameRun, check, main  # noqa: E402
 from test_startup import require_game_data  # noqa: E402
 
 PROGRAM = "snowgame_windowed"
+WINDOW_TITLE = "snowgame"  # both programs title their window with the game's name
 TIMEDEMO_LINE = re.compile(r"^timedemo (\S+): (\d+) ticks, (\d+) frames, ([0-9.]+) seconds, ([0-9.]+) frames/s$")
 
 
@@ -71,10 +72,10 @@ def close_window(run):
     class Event(ctypes.Union):
         _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
-    found = subprocess.run(["xdotool", "search", "--name", PROGRAM], env=dict(os.environ, DISPLAY=run.display),
+    found = subprocess.run(["xdotool", "search", "--name", "^%s$" % WINDOW_TITLE], env=dict(os.environ, DISPLAY=run.display),
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
     windows = found.stdout.split()
-    check(len(windows) == 1, "expected one window named %s, found %r" % (PROGRAM, windows))
+    check(len(windows) == 1, "expected one window named %s, found %r" % (WINDOW_TITLE, windows))
     x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
     x11.XOpenDisplay.restype = ctypes.c_void_p
     x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
