@@ -59,6 +59,14 @@ int _short_runs(const REPLAY &replay)
     return count;
 }
 
+// Where the player's first death of a trial begins, by map column.
+void _note_death(SIM_GAME *game, void *context)
+{
+    std::vector<int> *deaths = static_cast<std::vector<int> *>(context);
+    if (game->player.dying == 1 && deaths->size() < static_cast<size_t>(game->tick))
+        deaths->push_back(sim_player_world_x(game) / TILESIZE);
+}
+
 // Each boundary: its tick, the buttons on either side, where the player
 // stands, and how far it may move alone.
 int _windows(const char *path)
@@ -82,10 +90,27 @@ int _windows(const char *path)
         sim_begin(&game, replay.level);
         for (uint8_t buttons : prefix.ticks)
             sim_tick(&game, buttons);
-        printf("tick %5d  %d -> %d  at x %5d y %3d (column %3d)  window %3d .. %+d%s\n", tick, runs[i].buttons,
-               runs[i + 1].buttons, sim_player_world_x(&game), game.player.y, sim_player_world_x(&game) / TILESIZE,
-               low, high, high - low < 4 ? "  NARROW" : "");
+        printf("tick %5d  %d -> %d  at x %5d y %3d (column %3d)  window %3d .. %+d%s\n", tick,
+               runs[i].buttons, runs[i + 1].buttons, sim_player_world_x(&game), game.player.y,
+               sim_player_world_x(&game) / TILESIZE, low, high, high - low < 4 ? "  NARROW" : "");
         sim_end(&game);
+    }
+    // The columns where jittered trials die first, at J = 2 and 3.
+    for (int spread = 2; spread <= 3; spread++) {
+        std::vector<int> count(1000, 0);
+        std::mt19937 random(static_cast<unsigned>(1000 * replay.level + 10 * spread));
+        for (int t = 0; t < 200; t++) {
+            std::vector<int> deaths;
+            sim_play(replay_jitter(replay, spread, 0, HOLD_ON, &random), sim_extra_ticks(replay.level),
+                     _note_death, &deaths);
+            if (!deaths.empty() && deaths[0] >= 0 && deaths[0] < 1000)
+                count[deaths[0]]++;
+        }
+        printf("first deaths of 200 trials at J = %d, by column:", spread);
+        for (int c = 0; c < 1000; c++)
+            if (count[c])
+                printf(" %d: %d", c, count[c]);
+        printf("\n");
     }
     return 0;
 }
@@ -111,9 +136,10 @@ int main(int argc, char **argv)
     }
     if (!sim_start_headless())
         return 1;
-    printf("| level | runs (shorter than %d ticks) | J = 1 | J = 2 | J = 3 | J = 5 | J = 2, start 0-10 late | "
-           "start 0-10 ticks late |\n",
-           HUMAN_RUN_TICKS);
+    printf(
+        "| level | runs (shorter than %d ticks) | J = 1 | J = 2 | J = 3 | J = 5 | J = 2, start 0-10 late | "
+        "start 0-10 ticks late |\n",
+        HUMAN_RUN_TICKS);
     printf("|---|---|---|---|---|---|---|---|\n");
     int failures = 0;
     for (int i = first; i < argc; i++) {
