@@ -77,7 +77,17 @@ int _windows(const char *path)
         fprintf(stderr, "ERROR: %s\n", error.c_str());
         return 1;
     }
+    SIM_GAME game;
+    if (!sim_begin(&game, replay.level)) {
+        fprintf(stderr, "ERROR: no map for level %d\n", replay.level);
+        return 1;
+    }
+    sim_end(&game);
     std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    if (runs.empty()) {
+        fprintf(stderr, "ERROR: %s holds no buttons\n", path);
+        return 1;
+    }
     runs.back().ticks += HOLD_ON;
     int tick = 0;
     for (size_t i = 0; i + 1 < runs.size(); i++) {
@@ -86,7 +96,6 @@ int _windows(const char *path)
         replay_boundary_window(replay.level, runs, i, 20, 1, &low, &high);
         REPLAY prefix = replay;
         prefix.ticks.resize(tick);
-        SIM_GAME game;
         sim_begin(&game, replay.level);
         for (uint8_t buttons : prefix.ticks)
             sim_tick(&game, buttons);
