@@ -6,10 +6,10 @@
 namespace
 {
 
-const LEVEL_SPAWN level2_spawns[] = {{7, 2},  {9, 2},  {11, 2}, {16, 2}, {20, 2},
-                                     {28, 2}, {47, 2}, {55, 2}, {60, 2}, {93, 2}};
-const LEVEL_SPAWN level4_spawns[] = {{4, 1},  {9, 2},  {35, 2},  {57, 2},  {70, 2},  {79, 2}, {80, 2},
-                                     {81, 2}, {90, 2}, {113, 2}, {118, 2}, {125, 2}, {142, 2}};
+const LEVEL_SPAWN level2_spawns[] = {{12, 1}, {21, 1}, {22, 2}, {32, 2}, {36, 2},
+                                     {44, 1}, {63, 2}, {71, 2}, {76, 2}, {109, 2}};
+const LEVEL_SPAWN level4_spawns[] = {{4, 1},  {10, 1}, {38, 2},  {60, 2},  {73, 2},  {82, 2}, {83, 2},
+                                     {84, 2}, {93, 1}, {116, 1}, {121, 1}, {128, 1}, {145, 1}};
 const LEVEL_SPAWN level5_spawns[] = {{3, 2}};
 
 // A spawn list and its length, as a row takes them.
@@ -22,10 +22,23 @@ const LEVEL_SPAWN level5_spawns[] = {{3, 2}};
 const LEVEL game_levels[] = {
     {"The Beginning", "maps/level1.map", "music/breeze.xm", BACKGROUND1, nullptr, 0, 0, {}, -1},
     {"Enemy Territory", "maps/level2.map", "music/breeze.xm", BACKGROUND1, SPAWNS(level2_spawns), 0, {}, -1},
-    {"Run!", "maps/level3.map", "music/terror.xm", BACKGROUND2, nullptr, 0, 1,
-     {{21, 0}, {33, 1}, {48, 2}, {70, 3}, {84, 4}}, -1},
-    {"Jump'n'Run!", "maps/level4.map", "music/terror.xm", BACKGROUND2, SPAWNS(level4_spawns), 1,
-     {{45, 0}, {88, 1}, {92, 3}, {0, 4}, {0, 4}}, -1},
+    {"Run!",
+     "maps/level3.map",
+     "music/terror.xm",
+     BACKGROUND2,
+     nullptr,
+     0,
+     1,
+     {{21, 0}, {33, 1}, {48, 2}, {70, 3}, {84, 4}},
+     -1},
+    {"Jump'n'Run!",
+     "maps/level4.map",
+     "music/terror.xm",
+     BACKGROUND2,
+     SPAWNS(level4_spawns),
+     1,
+     {{48, 0}, {91, 1}, {95, 3}, {0, 4}, {0, 4}},
+     -1},
     // The battle starts its own music.
     {"The End", "maps/level5.map", nullptr, BACKGROUND3, SPAWNS(level5_spawns), 0, {}, 30},
 };

@@ -139,9 +139,9 @@ TEST_F(CollapseTest, Level4HurdlesAndInertEntries)
     collapse_start(4, 10, 1);
     for (int tick = 1; tick <= 169; tick++)
         collapse_advance(&player, &level.map);
-    EXPECT_EQ(level.bytes[45], 0xF3);
-    EXPECT_EQ(level.bytes[88], 0xE7);
-    EXPECT_EQ(level.bytes[92], 0xE7);
+    EXPECT_EQ(level.bytes[48], 0xF3);
+    EXPECT_EQ(level.bytes[91], 0xE7);
+    EXPECT_EQ(level.bytes[95], 0xE7);
     for (int tick = 170; tick <= 700; tick++)
         collapse_advance(&player, &level.map);
     EXPECT_EQ(level.bytes[0], 0xFF);

@@ -75,19 +75,19 @@ TEST(EnemySpawn, EachLevelPlacesItsTable)
 {
     snow_test_start_allegro();
     TestMap level(150);
-    level.tiles[9] = 0xE0; // rows 5-7 solid: an enemy placed there stands in row 4, y 120
+    level.tiles[10] = 0xE0; // rows 5-7 solid: an enemy placed there stands in row 4, y 120
     struct Case {
         int level;
         std::vector<int> columns;
-        int first_direction;
+        std::vector<int> directions;
     } cases[] = {
-        {1, {}, 0},
-        {2, {7, 9, 11, 16, 20, 28, 47, 55, 60, 93}, 2},
-        {3, {}, 0},
-        {4, {4, 9, 35, 57, 70, 79, 80, 81, 90, 113, 118, 125, 142}, 1},
-        {5, {3}, 2},
-        {0, {}, 0},
-        {6, {}, 0},
+        {1, {}, {}},
+        {2, {12, 21, 22, 32, 36, 44, 63, 71, 76, 109}, {1, 1, 2, 2, 2, 1, 2, 2, 2, 2}},
+        {3, {}, {}},
+        {4, {4, 10, 38, 60, 73, 82, 83, 84, 93, 116, 121, 128, 145}, {1, 1, 2, 2, 2, 2, 2, 2, 1, 1, 1, 1, 1}},
+        {5, {3}, {2}},
+        {0, {}, {}},
+        {6, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level);
@@ -97,10 +97,10 @@ TEST(EnemySpawn, EachLevelPlacesItsTable)
         for (int i = 0; i < enemy_index; i++) {
             SCOPED_TRACE(i);
             EXPECT_EQ(enemies[i].x, c.columns[i] * TILESIZE);
-            EXPECT_EQ(enemies[i].y, c.columns[i] == 9 ? 120 : GROUND_Y);
+            EXPECT_EQ(enemies[i].y, c.columns[i] == 10 ? 120 : GROUND_Y);
             EXPECT_EQ(enemies[i].dead, 0);
             EXPECT_EQ(enemies[i].timer, 0);
-            EXPECT_EQ(enemies[i].direction, i == 0 ? c.first_direction : 2);
+            EXPECT_EQ(enemies[i].direction, c.directions[i]);
         }
     }
 }

@@ -4,6 +4,8 @@
 // change of behaviour names the tick where it shows.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,10 +76,55 @@ TEST_P(LevelReplay, PassesThroughTheRecordedStates)
         << "level " << level << ": the game state first differs at " << why;
 }
 
+// A person rarely holds or releases a button for less than 100 ms: every
+// run of equal buttons lasts that long, but the last, cut by the level's end.
+TEST_P(LevelReplay, RecordedRunIsHumanTimed)
+{
+    REPLAY replay;
+    std::string error;
+    ASSERT_TRUE(replay_read(replay_path(GetParam()), &replay, &error)) << error;
+    std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    int tick = 0;
+    for (size_t i = 0; i + 1 < runs.size(); i++) {
+        EXPECT_GE(runs[i].ticks, HUMAN_RUN_TICKS) << "the run from tick " << tick;
+        tick += runs[i].ticks;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(1, 2, 3, 4, 5),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+// The jitter of the tolerance measure: each boundary moves by at most the
+// spread, no run vanishes, the delay comes first and the last run is held on.
+TEST(ReplayJitter, MovesBoundariesWithinTheSpread)
+{
+    REPLAY replay;
+    replay.level = 2;
+    for (REPLAY_RUN run : {REPLAY_RUN{6, SIM_RIGHT}, REPLAY_RUN{1, SIM_RIGHT | SIM_JUMP}, REPLAY_RUN{2, 0},
+                           REPLAY_RUN{9, SIM_LEFT}})
+        replay.ticks.insert(replay.ticks.end(), run.ticks, run.buttons);
+    std::mt19937 random(7);
+    for (int trial = 0; trial < 200; trial++) {
+        int delay = trial % 3;
+        REPLAY moved = replay_jitter(replay, 3, delay, 4, &random);
+        ASSERT_EQ(moved.ticks.size(), replay.ticks.size() + delay + 4);
+        for (int t = 0; t < delay; t++)
+            ASSERT_EQ(moved.ticks[t], 0);
+        moved.ticks.erase(moved.ticks.begin(), moved.ticks.begin() + delay);
+        std::vector<REPLAY_RUN> runs = replay_runs(moved), original = replay_runs(replay);
+        ASSERT_EQ(runs.size(), original.size()) << "a run vanished or two merged";
+        int end = 0, original_end = 0;
+        for (size_t i = 0; i + 1 < runs.size(); i++) {
+            end += runs[i].ticks;
+            original_end += original[i].ticks;
+            EXPECT_EQ(runs[i].buttons, original[i].buttons);
+            EXPECT_LE(abs(end - original_end), 3) << "boundary " << i;
+        }
+    }
+    EXPECT_EQ(replay_jitter(replay, 0, 0, 0, &random).ticks, replay.ticks);
+}
 
 class LevelStateHash : public LevelSim
 {
@@ -178,7 +225,7 @@ TEST_F(LevelMaps, EnemiesAndBossStandOnGround)
 
 TEST_F(LevelMaps, ChasesReachBeyondTheirHurdles)
 {
-    const int last_hurdle[] = {0, 0, 0, 84, 92};
+    const int last_hurdle[] = {0, 0, 0, 84, 95};
     for (int level : {3, 4}) {
         MAP *map = load(level);
         ASSERT_NE(map, nullptr) << "level " << level;
@@ -202,6 +249,22 @@ TEST_F(LevelMaps, HurdleColumnsHoldTheirStartingGap)
             ASSERT_LT(hurdle.position, map->width);
             EXPECT_EQ(map->tiles[hurdle.position], progression[hurdle.progress])
                 << "level " << level << ", hurdle in column " << hurdle.position;
+        }
+        map_destroy(&map);
+    }
+}
+
+// The HUD (emblem, score and life cells) covers the top two rows at the
+// view's left, and the view scrolls every column under it.
+TEST_F(LevelMaps, NoPowerUpLiesUnderTheHud)
+{
+    for (int level = 1; level <= 5; level++) {
+        MAP *map = load(level);
+        ASSERT_NE(map, nullptr) << "level " << level;
+        for (const POWERUP &p : map->powerups) {
+            if (p.empty == 0) {
+                EXPECT_GE(p.y, 2) << "level " << level << ", column " << p.x;
+            }
         }
         map_destroy(&map);
     }

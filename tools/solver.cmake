@@ -5,7 +5,7 @@ target_include_directories(snowsim PUBLIC tools/solver)
 target_compile_options(snowsim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snowsim PUBLIC snowcore)
 
-foreach(tool snow_solver snow_replay_render snow_replay_hashes)
+foreach(tool snow_solver snow_replay_render snow_replay_hashes snow_tolerance)
   string(REPLACE "snow_replay_" "" tool_source ${tool})
   string(REPLACE "snow_" "" tool_source ${tool_source})
   add_executable(${tool} tools/solver/${tool_source}.cpp)

@@ -288,6 +288,56 @@ static void text_at(Image &img, int cx, int y, const std::string &text, Rgb c)
 
 // ---------------------------------------------------------------- backgrounds
 
+// The bottom band, what a pit shows of the background: a drop into the
+// dark, under a broken lip of the ground's colour, so that a gap reads as
+// deadly. Its colours fade from wall to deep and its floor holds ice spikes.
+constexpr int DROP_TOP = 210; // the map's lowest row starts here
+
+static void drop_lip(Image &img, int seed, Rgb lip, Rgb shade)
+{
+    for (int x = 0; x < img.w; x++) {
+        int depth = 1 + (int)(noise_smooth(x, 9, seed) * 4);
+        for (int y = DROP_TOP; y < DROP_TOP + depth; y++)
+            img.put(x, y, lip);
+        img.put(x, DROP_TOP + depth, shade);
+    }
+}
+
+static void ice_spikes(Image &img, int seed, int count, Rgb body, Rgb lit, Rgb edge)
+{
+    for (int i = 0; i < count; i++) {
+        double x = (i + noise_hash(i, 1, seed) * 0.8) * img.w / count;
+        double h = 8 + noise_hash(i, 2, seed) * 12, half = 2.5 + noise_hash(i, 3, seed) * 2.5;
+        double base = img.h;
+        fill_polygon(img, {x - half, base, x, base - h, x + half, base}, body);
+        fill_polygon(img, {x - half * 0.2, base, x, base - h, x + half * 0.6, base}, lit);
+        draw_line(img, (int)(x - half), (int)base, (int)x, (int)(base - h), edge);
+        draw_line(img, (int)x, (int)(base - h), (int)(x + half), (int)base, edge);
+    }
+}
+
+static void chasm(Image &img, int seed, Rgb lip, Rgb wall, Rgb deep, Rgb spike, Rgb spike_lit)
+{
+    gradient_rows(img, DROP_TOP, img.h, {wall, deep, pal("night0"), pal("outline")});
+    drop_lip(img, seed, lip, wall);
+    ice_spikes(img, seed, 44, spike, spike_lit, pal("outline"));
+}
+
+// Black water far down, with the moon's glints on it.
+static void dark_water(Image &img, int seed, Rgb lip, Rgb wall)
+{
+    gradient_rows(img, DROP_TOP, 226, {wall, pal("night1"), pal("night0")});
+    gradient_rows(img, 226, img.h, {pal("outline"), pal("night0")});
+    drop_lip(img, seed, lip, wall);
+    draw_line(img, 0, 226, img.w - 1, 226, pal("night2"));
+    for (int i = 0; i < 70; i++) {
+        int x = (int)(noise_hash(i, 1, seed) * img.w), y = 228 + (int)(noise_hash(i, 2, seed) * 11);
+        int len = 2 + (int)(noise_hash(i, 3, seed) * 6);
+        draw_line(img, x, y, x + len, y, noise_hash(i, 4, seed) < 0.3 ? pal("moon") : pal("night3"));
+    }
+    ice_spikes(img, seed, 16, pal("night2"), pal("night3"), pal("outline"));
+}
+
 Image scene_background(int group)
 {
     Image img(640, SCREEN_H);
@@ -304,6 +354,7 @@ Image scene_background(int group)
         }
         hills(img, 226, 16, 70, 63, pal("snow0"), pal("snow1"), pal("snow0"));
         snowfall(img, 9, 140, pal("snow0"), pal("sky3"), 0, 200);
+        chasm(img, 8, pal("snow1"), pal("snow4"), pal("night2"), pal("ice1"), pal("ice0"));
     } else if (group == 2) { // a dark, threatening sky for the chase
         gradient_rows(img, 0, 170, {pal("storm0"), pal("storm1"), pal("dusk0"), pal("dusk1")});
         clouds(img, 5, 16, 8, 70, pal("storm2"), pal("storm1"), pal("storm0"));
@@ -317,7 +368,8 @@ Image scene_background(int group)
             bare_tree(img, x, base, h, pal("night0"), i);
         }
         hills(img, 228, 14, 60, 93, pal("storm3"), pal("storm2"), pal("storm4"));
-        snowfall(img, 11, 260, pal("storm4"), pal("storm3"), 1.5, 230);
+        snowfall(img, 11, 260, pal("storm4"), pal("storm3"), 1.5, DROP_TOP);
+        chasm(img, 10, pal("storm3"), pal("rock1"), pal("rock0"), pal("snow4"), pal("snow3"));
     } else { // dusk into night over the kid's house
         gradient_rows(
             img, 0, 175,
@@ -337,7 +389,8 @@ Image scene_background(int group)
         double hb = 210 - ridge_height(505, 30, 100, 112) + 4;
         house(img, 492, (int)hb, 34, 22, true);
         hills(img, 230, 12, 60, 123, pal("night3"), pal("night2"), pal("snow3"));
-        snowfall(img, 17, 90, pal("snow2"), pal("night3"), 0, 220);
+        snowfall(img, 17, 90, pal("snow2"), pal("night3"), 0, DROP_TOP);
+        dark_water(img, 18, pal("snow3"), pal("night2"));
     }
     return img;
 }

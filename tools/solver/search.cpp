@@ -23,6 +23,14 @@ struct CANDIDATE {
     int priority; // world x, plus a little for points
     int column;   // world column, for spreading the beam
     int slot;     // snapshot in the child pool
+    int run;      // ticks the buttons have been held unchanged, at most HUMAN_RUN_TICKS
+};
+
+// A state of the search besides its snapshot: its buttons and how long they
+// have been held, for keeping button runs long enough.
+struct HELD {
+    uint8_t buttons;
+    int run;
 };
 
 struct STEP {
@@ -76,7 +84,7 @@ void _walk_back(const std::vector<std::vector<STEP>> &history, int index, std::v
 
 } // namespace
 
-bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks)
+bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks, bool human_timed)
 {
     const int level = game->level;
     const int column_cap = std::max(8, beam / 8);
@@ -84,6 +92,7 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
 
     std::vector<SIM_SNAPSHOT> layer(1), pool(beam * ACTIONS);
     sim_save(game, &layer[0]);
+    std::vector<HELD> held = {{0, HUMAN_RUN_TICKS}}, next_held; // nothing held before the start
     std::vector<std::vector<STEP>> history;
     std::vector<CANDIDATE> candidates;
     std::unordered_set<uint64_t> seen;
@@ -94,6 +103,10 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
         int used = 0;
         for (int s = 0; s < (int)layer.size() && goal < 0; s++) {
             for (int a = 0; a < ACTIONS; a++) {
+                bool change = action_buttons[a] != held[s].buttons;
+                if (human_timed && change && held[s].run < HUMAN_RUN_TICKS)
+                    continue;
+                int run = change ? 1 : std::min(held[s].run + 1, HUMAN_RUN_TICKS);
                 sim_restore(game, &layer[s]);
                 int result = sim_tick(game, action_buttons[a]);
                 if (result == SIM_LIFE_LOST || game->player.dying || game->player.y > FALLEN_Y)
@@ -101,8 +114,10 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
                 int world_x = sim_player_world_x(game);
                 bool done = result == SIM_LEVEL_DONE ||
                             (level == 5 && result == SIM_GO_ON && world_x / TILESIZE >= BATTLE_COLUMN);
-                CANDIDATE c = {s,   action_buttons[a], _state_key(game), _priority(game), world_x / TILESIZE,
-                               used};
+                uint64_t key = _state_key(game);
+                if (human_timed) // the same place with other buttons held is another state
+                    key = _mix(_mix(key, action_buttons[a]), run);
+                CANDIDATE c = {s, action_buttons[a], key, _priority(game), world_x / TILESIZE, used, run};
                 sim_save(game, &pool[used++]);
                 candidates.push_back(c);
                 if (done) {
@@ -124,6 +139,7 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
         std::vector<STEP> steps;
         std::vector<SIM_SNAPSHOT> next;
         next.reserve(beam);
+        next_held.clear();
         for (const CANDIDATE &c : candidates) {
             if ((int)steps.size() >= beam)
                 break;
@@ -133,7 +149,9 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
             per_column[column]++;
             steps.push_back({c.parent, (uint8_t)c.action});
             next.push_back(pool[c.slot]);
+            next_held.push_back({(uint8_t)c.action, c.run});
         }
+        held.swap(next_held);
         history.push_back(steps);
         layer.swap(next);
         if (progress && tick % 200 == 0) {

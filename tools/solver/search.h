@@ -16,6 +16,9 @@
 // (buttons per tick); false with the way of the search's leader when it gave
 // up. Progress lines go to progress every 200 ticks when it is not null.
 // Leaves the game in a state of the search: sim_end it, or begin afresh.
-bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks);
+// human_timed: the buttons change only after HUMAN_RUN_TICKS ticks unchanged
+// (nothing counts as held that long before the start).
+bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks,
+                  bool human_timed = false);
 
 #endif

@@ -297,6 +297,48 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
     return true;
 }
 
+std::vector<REPLAY_RUN> replay_runs(const REPLAY &replay)
+{
+    std::vector<REPLAY_RUN> runs;
+    for (uint8_t buttons : replay.ticks) {
+        if (runs.empty() || runs.back().buttons != buttons)
+            runs.push_back({0, buttons});
+        runs.back().ticks++;
+    }
+    return runs;
+}
+
+REPLAY replay_from_runs(int level, const std::vector<REPLAY_RUN> &runs)
+{
+    REPLAY replay;
+    replay.level = level;
+    for (const REPLAY_RUN &run : runs)
+        replay.ticks.insert(replay.ticks.end(), std::max(run.ticks, 0), run.buttons);
+    return replay;
+}
+
+REPLAY replay_jitter(const REPLAY &replay, int spread, int delay, int hold_on, std::mt19937 *random)
+{
+    std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    std::uniform_int_distribution<int> offset(-spread, spread);
+    // Boundary i ends run i; moving it lengthens run i and shortens run i + 1.
+    int start = 0;
+    for (size_t i = 0; i + 1 < runs.size(); i++) {
+        int end = start + runs[i].ticks;
+        int moved = std::max(end + offset(*random), start + 1);
+        int next_end = end + runs[i + 1].ticks;
+        moved = std::min(moved, next_end - 1);
+        runs[i + 1].ticks = next_end - moved;
+        runs[i].ticks = moved - start;
+        start = moved;
+    }
+    if (!runs.empty())
+        runs.back().ticks += hold_on;
+    if (delay > 0)
+        runs.insert(runs.begin(), REPLAY_RUN{delay, 0});
+    return replay_from_runs(replay.level, runs);
+}
+
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash)
 {
     demo_state_hash(&game->player, game->map, game->tick, hash);
@@ -480,6 +522,32 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
     report.score = game.player.score;
     sim_end(&game);
     return report;
+}
+
+bool sim_beaten(const SIM_REPORT &report, int level)
+{
+    return report.result == (level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
+}
+
+static bool _beats_moved(int level, std::vector<REPLAY_RUN> runs, size_t i, int shift, int min_run)
+{
+    runs[i].ticks += shift;
+    runs[i + 1].ticks -= shift;
+    bool last = i + 2 == runs.size();
+    if (runs[i].ticks < min_run || runs[i + 1].ticks < (last ? 1 : min_run))
+        return false;
+    REPLAY replay = replay_from_runs(level, runs);
+    return sim_beaten(sim_play(replay, sim_extra_ticks(level), nullptr, nullptr), level);
+}
+
+void replay_boundary_window(int level, const std::vector<REPLAY_RUN> &runs, size_t i, int max_shift,
+                            int min_run, int *low, int *high)
+{
+    *low = *high = 0;
+    while (*low > -max_shift && _beats_moved(level, runs, i, *low - 1, min_run))
+        (*low)--;
+    while (*high < max_shift && _beats_moved(level, runs, i, *high + 1, min_run))
+        (*high)++;
 }
 
 std::string sim_report_text(const SIM_REPORT &report)

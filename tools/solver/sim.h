@@ -5,6 +5,7 @@
 #define SNOW_SIM_H
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,29 @@ struct REPLAY {
 bool replay_read(const std::string &path, REPLAY *replay, std::string *error);
 bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment);
 
+// A replay as a person presses it: runs of equal buttons, in order.
+struct REPLAY_RUN {
+    int ticks;
+    uint8_t buttons;
+};
+std::vector<REPLAY_RUN> replay_runs(const REPLAY &replay);
+REPLAY replay_from_runs(int level, const std::vector<REPLAY_RUN> &runs);
+
+// Shortest button run a person presses reliably: 6 ticks, 100 ms.
+constexpr int HUMAN_RUN_TICKS = 6;
+
+// The replay as a less exact hand plays it: delay ticks with no buttons
+// first, then every boundary between two runs moved by its own uniform
+// offset in [-spread, spread] (each run keeps at least one tick), and the
+// last run held on for hold_on more ticks.
+REPLAY replay_jitter(const REPLAY &replay, int spread, int delay, int hold_on, std::mt19937 *random);
+
+// The window of shifts of boundary i (the end of run i) within which the
+// runs still beat the level, searched outward from 0 up to max_shift either
+// way; every run keeps at least min_run ticks, the last at least one.
+void replay_boundary_window(int level, const std::vector<REPLAY_RUN> &runs, size_t i, int max_shift,
+                            int min_run, int *low, int *high);
+
 // The measures of a whole run.
 struct SIM_REPORT {
     int result = SIM_GO_ON; // how the run ended
@@ -137,6 +161,10 @@ std::string hashes_comment(const std::string &replay_path);
 // agree. Tells which and why in *why.
 int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::vector<STATE_HASH> &played,
                             std::string *why);
+
+// True when the report's run beat its level: finished (level 5: the battle
+// played to its end) without the player ever starting to die.
+bool sim_beaten(const SIM_REPORT &report, int level);
 
 std::string sim_report_text(const SIM_REPORT &report);
 
