@@ -529,6 +529,18 @@ int demo_mode(void)
     return mode;
 }
 
+bool demo_map_name_fits(const char *map_path)
+{
+    std::string name = map_path;
+    if (name.empty() || isspace(static_cast<unsigned char>(name.front())) ||
+        isspace(static_cast<unsigned char>(name.back())))
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}
+
 void demo_record(const char *path, unsigned seed, int map_level, const char *map_path)
 {
     mode = DEMO_RECORDING;
@@ -574,6 +586,12 @@ int demo_next_level(void)
 const std::string &demo_failure(void)
 {
     return failure;
+}
+
+void demo_fail(const std::string &why)
+{
+    failure = demo_path + ": " + why;
+    stopped = true;
 }
 
 std::string demo_timing_report(void)

@@ -71,6 +71,10 @@ int demo_mode(void);
 // map_path name a map that replaces a level's own (0 and null for none).
 void demo_record(const char *path, unsigned seed, int map_level, const char *map_path);
 
+// Whether a map's file name reads back the same from a demo's "map" line:
+// no control character, no white space at either end.
+bool demo_map_name_fits(const char *map_path);
+
 // Plays demo back: at real speed, or timed (no waits, one frame a tick).
 void demo_play(const DEMO &demo, const char *path, bool timed);
 
@@ -86,6 +90,9 @@ int demo_next_level(void);
 // Playback: the line that says where the game went astray from the demo,
 // empty while it has not.
 const std::string &demo_failure(void);
+
+// Playback: ends it as failed, with why (after the demo's name) as its line.
+void demo_fail(const std::string &why);
 
 // Timed playback: "<ticks> ticks, <frames> frames, <s> seconds, <f> frames/s".
 std::string demo_timing_report(void);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "assets.h"
 #include "controls.h"
@@ -90,8 +91,10 @@ void flow_play_demo(void)
     bool first = true;
     for (int level = demo_next_level(); level; level = demo_next_level()) {
         MAP *map = get_map(level);
-        if (!map)
+        if (!map) {
+            demo_fail("no map for level " + std::to_string(level));
             break;
+        }
         if (first)
             player_init(player, map);
         first = false;

@@ -158,6 +158,9 @@ int _shell_use_map(int level, const char *path)
 // must take a file.
 int _shell_check_record(void)
 {
+    if (options.map && !demo_map_name_fits(options.map))
+        return _shell_refuse("-record: the -map file's name holds a control character or ends in a space; "
+                             "a demo cannot keep it");
     if (!options.record_over && access(options.record, F_OK) == 0)
         return _shell_refuse(std::string("-record: '") + options.record +
                              "' exists; not replaced (use -record-over to replace it)");

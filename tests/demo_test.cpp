@@ -151,6 +151,29 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
     }
 }
 
+// -record takes a map only when its name comes back the same from the demo.
+TEST_F(DemoFile, AMapNameFitsExactlyWhenItReadsBackTheSame)
+{
+    const char *names[] = {"maps/mine.map", "my maps/steep.map", " lead.map", "trail.map ", "tab\there.map",
+                           "line\nbreak.map", ""};
+    for (const char *name : names) {
+        DEMO demo;
+        demo.map_level = 2;
+        demo.map_path = name;
+        DEMO_ATTEMPT a;
+        a.level = 2;
+        a.ticks.assign(5, 0);
+        a.hashes.push_back(STATE_HASH());
+        a.hashes.back().tick = 5;
+        demo.attempts.push_back(a);
+        std::string error;
+        ASSERT_TRUE(demo_write(path.c_str(), demo, "", &error)) << error;
+        DEMO back;
+        bool same = demo_read(path.c_str(), &back, &error) && back.map_path == name;
+        EXPECT_EQ(demo_map_name_fits(name), same) << "'" << name << "'";
+    }
+}
+
 TEST_F(DemoFile, AWellFormedDemoIsRead)
 {
     EXPECT_EQ(read_error(good_demo()), "");

@@ -326,6 +326,19 @@ def demo_bad_inputs(game_dir, artifacts):
                 astray + ": attempt 1 (level 1), tick 120: the game differs from the demo in player",
                 artifacts=artifacts, display=True)
 
+        # A demo whose level has no map here fails too: the map's lines, then the demo's.
+        def maps_without_level1(folder):
+            os.mkdir(os.path.join(folder, "maps"))
+            for level in range(2, 6):
+                name = "level%d.map" % level
+                os.symlink(os.path.join(os.path.abspath(game_dir), "maps", name), os.path.join(folder, "maps", name))
+        with GameRun(game_dir, PROGRAM, args=["-timedemo", level1], data_files=("data.dat", "music"),
+                     prepare=maps_without_level1, artifacts=artifacts) as run:
+            status = run.wait_exit(60)
+            lines = run.own_stderr_lines()
+            check(status == 1, "a demo with no map: status %d, expected 1; stderr: %r" % (status, lines))
+            check(lines and lines[-1].endswith(level1 + ": no map for level 1"), "a demo with no map: stderr %r" % lines)
+
 
 CASES = {
     "demo_record_and_play": demo_record_and_play,
