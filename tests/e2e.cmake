@@ -23,7 +23,7 @@ endforeach()
 foreach(case level_screen_flow game_start)
   snow_add_e2e(test_flow.py ${case} 180)
 endforeach()
-foreach(case editor_edit_save editor_quit_asks editor_test_play_fails editor_solve editor_bad_input)
+foreach(case editor_edit_save editor_quit_asks editor_test_play editor_test_play_fails editor_solve editor_bad_input)
   snow_add_e2e(test_editor.py ${case} 120)
 endforeach()
 

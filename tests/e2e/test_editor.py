@@ -171,6 +171,52 @@ def test_play_fails(game_dir, artifacts):
         check(run.wait_exit(15) == 0, "the editor did not carry on after the failed launch")
 
 
+def game_started_by(run):
+    """PID of the game that test-play started in the editor's run folder, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if (os.readlink("/proc/%s/cwd" % entry) == run.folder and
+                    os.path.basename(os.readlink("/proc/%s/exe" % entry)) == "snowgame_windowed"):
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def test_play(game_dir, artifacts):
+    """F5 plays the level in the real game (-map, -warp); the game ends with
+    the level left by Esc, and the editor goes on."""
+    def prepare(folder):
+        with_level(SOURCE, "level1.txt")(folder)
+        for name in ("maps", "music"):
+            os.symlink(os.path.join(os.path.abspath(game_dir), name), os.path.join(folder, name))
+    with editor_run(game_dir, artifacts, ["level1.txt"], prepare) as run:
+        open_window(run)
+        keys(run, "F5")
+        game = run.wait_for(lambda: game_started_by(run), 15, "the game started by test-play")
+        try:
+            time.sleep(2)
+            run.screenshot("level_screen")
+            run.press("s")                   # the level screen: start
+            time.sleep(1)
+            run.screenshot("playing")
+            run.press("Escape")              # leave the level: the game ends
+            run.wait_for(lambda: not os.path.exists("/proc/%d" % game) or
+                         open("/proc/%d/stat" % game).read().split()[2] == "Z", 15, "the game's end")
+        finally:
+            if os.path.exists("/proc/%d" % game):
+                os.kill(game, 9)
+        check(b"Playing one level...\n" in run.log(), "the game did not play one level: %r" % run.log())
+        time.sleep(0.5)
+        check(run.game.poll() is None, "the editor ended with the game")
+        check("test-play failed" not in run.stderr_text(), "the test-play failed: %s" % run.stderr_text())
+        open_window(run)
+        keys(run, "Escape")                  # nothing unsaved: quits at once
+        check(run.wait_exit(15) == 0, "the editor did not go on after the test-play")
+
+
 def dots(image, colour):
     """How many pixels of the view show the colour."""
     box = image.bounding_box(lambda c: near(c, colour, 14), 0, 480)
@@ -224,6 +270,7 @@ def bad_input(game_dir, artifacts):
 CASES = {
     "editor_edit_save": edit_and_save,
     "editor_quit_asks": quit_asks,
+    "editor_test_play": test_play,
     "editor_test_play_fails": test_play_fails,
     "editor_solve": solve,
     "editor_bad_input": bad_input,
