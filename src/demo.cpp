@@ -398,14 +398,7 @@ std::string _buttons_text(int buttons)
 void _write_attempt(FILE *out, const DEMO_ATTEMPT &a)
 {
     fprintf(out, "attempt %d\n", a.level);
-    size_t i = 0;
-    while (i < a.ticks.size()) {
-        size_t j = i;
-        while (j < a.ticks.size() && a.ticks[j] == a.ticks[i])
-            j++;
-        fprintf(out, "%zu %s\n", j - i, _buttons_text(a.ticks[i]).c_str());
-        i = j;
-    }
+    demo_write_runs(out, a.ticks);
     for (const STATE_HASH &hash : a.hashes) {
         fprintf(out, "hash %d", hash.tick);
         for (uint32_t part : hash.part)
@@ -433,6 +426,18 @@ bool _write_body(FILE *out, const DEMO &demo, const std::string &comment)
 }
 
 } // namespace
+
+void demo_write_runs(FILE *out, const std::vector<uint8_t> &ticks)
+{
+    size_t i = 0;
+    while (i < ticks.size()) {
+        size_t j = i;
+        while (j < ticks.size() && ticks[j] == ticks[i])
+            j++;
+        fprintf(out, "%zu %s\n", j - i, _buttons_text(ticks[i]).c_str());
+        i = j;
+    }
+}
 
 bool demo_write(const char *path, const DEMO &demo, const std::string &comment, std::string *error)
 {

@@ -8,6 +8,7 @@
 #define SNOW_DEMO_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ constexpr int DEMO_MAX_ATTEMPTS = 10000;
 // Reads a demo file; false with "FILE:LINE: what is wrong" (or "FILE: ...")
 // in *error for anything missing, malformed or cut short.
 bool demo_read(const char *path, DEMO *demo, std::string *error);
+
+// Writes buttons per tick as runs, one "<ticks> <buttons>" line each, the
+// buttons spelled with L, R, S and E (left 1, right 2, jump 4, Esc 8), or "-"
+// for none: the lines of a demo's attempt and of the solver's replays.
+void demo_write_runs(FILE *out, const std::vector<uint8_t> &ticks);
 
 // Writes a demo through a temporary file beside path, renamed over it at
 // the end, so that nothing half written is ever left under its name.

@@ -14,6 +14,8 @@
 #include "assets.h"
 #include "boss.h"
 #include "collapse.h"
+#include "controls.h"
+#include "demo.h"
 #include "enemy.h"
 #include "explosion.h"
 #include "game.h"
@@ -251,18 +253,6 @@ bool replay_read(const std::string &path, REPLAY *replay, std::string *error)
     return true;
 }
 
-static std::string _replay_buttons(int buttons)
-{
-    std::string text;
-    if (buttons & SIM_LEFT)
-        text += 'L';
-    if (buttons & SIM_RIGHT)
-        text += 'R';
-    if (buttons & SIM_JUMP)
-        text += 'S';
-    return text.empty() ? "-" : text;
-}
-
 // Opens path for writing and starts it with the comment, a "; " line for
 // each of its lines; null, said on stderr, when it cannot be written.
 static FILE *_open_with_comment(const std::string &path, const std::string &comment)
@@ -285,14 +275,9 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
     if (!out)
         return false;
     fprintf(out, "level %d\n", replay.level);
-    size_t i = 0;
-    while (i < replay.ticks.size()) {
-        size_t j = i;
-        while (j < replay.ticks.size() && replay.ticks[j] == replay.ticks[i])
-            j++;
-        fprintf(out, "%zu %s\n", j - i, _replay_buttons(replay.ticks[i]).c_str());
-        i = j;
-    }
+    static_assert(int(SIM_LEFT) == int(LENT_LEFT) && int(SIM_RIGHT) == int(LENT_RIGHT) && int(SIM_JUMP) == int(LENT_B),
+                  "a replay's buttons are a demo's");
+    demo_write_runs(out, replay.ticks);
     fclose(out);
     return true;
 }
