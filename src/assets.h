@@ -9,7 +9,6 @@
 
 #include "settings.h"
 
-
 enum {
     BACKGROUND1 = 0,   // levels 1 and 2, drawn opaque with parallax
     BACKGROUND2 = 1,   // levels 3 and 4

@@ -54,6 +54,14 @@ static PLAYER *_new_player(void)
     return player;
 }
 
+// After the run's games: the last map and the player record go.
+static void _end_games(PLAYER *player)
+{
+    if (current)
+        map_destroy(&current);
+    free(player);
+}
+
 void title(void)
 {
     PLAYER *player = _new_player();
@@ -66,10 +74,8 @@ void title(void)
             if (demo_mode() == DEMO_RECORDING)
                 break; // a demo holds one game
         }
-        if (current)
-            map_destroy(&current);
     }
-    free(player);
+    _end_games(player);
 }
 
 void flow_play_level(int level)
@@ -78,9 +84,7 @@ void flow_play_level(int level)
     if (!player)
         return;
     _title_play_game(player, level, true);
-    if (current)
-        map_destroy(&current);
-    free(player);
+    _end_games(player);
 }
 
 void flow_play_demo(void)
@@ -101,9 +105,7 @@ void flow_play_demo(void)
         game(player, map, level);
         screen_shake = 0;
     }
-    if (current)
-        map_destroy(&current);
-    free(player);
+    _end_games(player);
 }
 
 int level_screen(int level)

@@ -514,6 +514,11 @@ bool sim_beaten(const SIM_REPORT &report, int level)
     return report.result == (level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
 }
 
+bool sim_replay_beats(const REPLAY &replay)
+{
+    return sim_beaten(sim_play(replay, sim_extra_ticks(replay.level), nullptr, nullptr), replay.level);
+}
+
 static bool _beats_moved(int level, std::vector<REPLAY_RUN> runs, size_t i, int shift, int min_run)
 {
     runs[i].ticks += shift;
@@ -521,8 +526,7 @@ static bool _beats_moved(int level, std::vector<REPLAY_RUN> runs, size_t i, int 
     bool last = i + 2 == runs.size();
     if (runs[i].ticks < min_run || runs[i + 1].ticks < (last ? 1 : min_run))
         return false;
-    REPLAY replay = replay_from_runs(level, runs);
-    return sim_beaten(sim_play(replay, sim_extra_ticks(level), nullptr, nullptr), level);
+    return sim_replay_beats(replay_from_runs(level, runs));
 }
 
 void replay_boundary_window(int level, const std::vector<REPLAY_RUN> &runs, size_t i, int max_shift,

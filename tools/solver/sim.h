@@ -166,6 +166,10 @@ int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::
 // played to its end) without the player ever starting to die.
 bool sim_beaten(const SIM_REPORT &report, int level);
 
+// Plays the replay from a fresh attempt (with the level's extra ticks) and
+// tells whether it beat its level.
+bool sim_replay_beats(const REPLAY &replay);
+
 std::string sim_report_text(const SIM_REPORT &report);
 
 #endif

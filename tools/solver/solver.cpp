@@ -108,7 +108,7 @@ REPLAY _human_timed(const REPLAY &found)
     SIM_REPORT report = sim_play(replay, sim_extra_ticks(level), nullptr, nullptr);
     REPLAY cut = replay;
     cut.ticks.resize(level == 5 ? report.trigger_tick + 1 : report.ticks);
-    if (sim_beaten(sim_play(cut, sim_extra_ticks(level), nullptr, nullptr), level))
+    if (sim_replay_beats(cut))
         return cut;
     return replay;
 }

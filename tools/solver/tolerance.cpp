@@ -28,11 +28,6 @@ constexpr int SPREAD_COUNT = sizeof spreads / sizeof spreads[0];
 constexpr int MAX_START_DELAY = 10; // ticks
 constexpr int HOLD_ON = 30;         // ticks the last run is held past the recording
 
-bool _beats(const REPLAY &replay)
-{
-    return sim_beaten(sim_play(replay, sim_extra_ticks(replay.level), nullptr, nullptr), replay.level);
-}
-
 // Share of trials, in per cent, that beat the level with boundaries moved by
 // up to spread ticks, each trial after a random start delay when delayed.
 double _share(const REPLAY &replay, int spread, bool delayed, int trials)
@@ -42,7 +37,7 @@ double _share(const REPLAY &replay, int spread, bool delayed, int trials)
     int beaten = 0;
     for (int t = 0; t < trials; t++) {
         int ticks_late = delayed ? delay(random) : 0;
-        if (_beats(replay_jitter(replay, spread, ticks_late, HOLD_ON, &random)))
+        if (sim_replay_beats(replay_jitter(replay, spread, ticks_late, HOLD_ON, &random)))
             beaten++;
     }
     return 100.0 * beaten / trials;
@@ -166,7 +161,7 @@ int main(int argc, char **argv)
         int on_time = 0;
         std::mt19937 unused;
         for (int delay = 0; delay <= MAX_START_DELAY; delay++)
-            if (_beats(replay_jitter(replay, 0, delay, HOLD_ON, &unused)))
+            if (sim_replay_beats(replay_jitter(replay, 0, delay, HOLD_ON, &unused)))
                 on_time++;
         printf(" %d of %d |\n", on_time, MAX_START_DELAY + 1);
         fflush(stdout);
