@@ -91,7 +91,9 @@ TEST(DemoOptions, ReadsEachOptionAndTheLevelAGameStartsAt)
 class DemoFile : public ::testing::Test
 {
   protected:
-    std::string path = testing::TempDir() + "snow-demo-test.dem";
+    // Each test its own file: CTest runs the tests side by side.
+    std::string path = testing::TempDir() + "snow_demo_" + std::to_string(getpid()) + "_" +
+                       testing::UnitTest::GetInstance()->current_test_info()->name() + ".dem";
 
     void TearDown() override { remove(path.c_str()); }
 

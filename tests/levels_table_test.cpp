@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include <unistd.h>
+
 #include "allegro_fixture.h"
 #include "assets.h"
 #include "boss.h"
@@ -43,7 +45,7 @@ class SixthLevel : public AllegroTest
 {
   protected:
     LEVEL table[6];
-    std::string map_path = testing::TempDir() + "snow_level6.map";
+    std::string map_path = testing::TempDir() + "snow_level6_" + std::to_string(getpid()) + ".map";
     static constexpr LEVEL_SPAWN spawns[] = {{25, 1}};
 
     void SetUp() override
