@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <allegro/internal/aintern.h>
+
 DATAFILE *data = nullptr; // "data.dat", from start-up to shutdown
 
 const ASSET_ENTRY asset_catalogue[ASSET_COUNT] = {
@@ -66,30 +68,177 @@ static bool _assets_skip(PACKFILE *f, int32_t n)
     return true;
 }
 
+// One object's chunk, read through the library's own chunk reader as its
+// loader reads it (compressed or not), with the bytes left in it.
+struct CHUNK_READ {
+    PACKFILE *f;
+    int32_t left;
+};
+
+static bool _chunk_skip(CHUNK_READ *chunk, int64_t n)
+{
+    if (n < 0 || n > chunk->left)
+        return false;
+    chunk->left -= static_cast<int32_t>(n);
+    return _assets_skip(chunk->f, static_cast<int32_t>(n));
+}
+
+// A big-endian number of count bytes (1, 2 or 4); false when the chunk ends first.
+static bool _chunk_number(CHUNK_READ *chunk, int count, int32_t *value)
+{
+    unsigned char bytes[4];
+    if (count > chunk->left || pack_fread(bytes, count, chunk->f) != count)
+        return false;
+    chunk->left -= count;
+    uint32_t number = 0;
+    for (int i = 0; i < count; i++)
+        number = number << 8 | bytes[i];
+    *value = static_cast<int32_t>(number);
+    return true;
+}
+
+// Bytes each pixel of a picture of the given depth takes in the chunk (at
+// least); 0 for a depth the library cannot load.
+static int _pixel_bytes(int32_t bits)
+{
+    switch (bits) {
+    case 8:
+        return 1;
+    case 15:
+    case 16:
+        return 2;
+    case 24:
+    case 32:
+    case -32: // 32 bits with alpha
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+// A picture's size and then its pixels, all there.
+static bool _picture_fits(CHUNK_READ *chunk, int32_t bits)
+{
+    int32_t w = 0, h = 0;
+    int bytes = _pixel_bytes(bits);
+    return bytes && _chunk_number(chunk, 2, &w) && _chunk_number(chunk, 2, &h) &&
+           _chunk_skip(chunk, int64_t(w) * h * bytes);
+}
+
+static bool _bitmap_fits(CHUNK_READ *chunk)
+{
+    int32_t bits = 0;
+    return _chunk_number(chunk, 2, &bits) && _picture_fits(chunk, int16_t(bits));
+}
+
+// Depth in bits (negative for stereo), rate, length in samples, then the samples.
+static bool _sample_fits(CHUNK_READ *chunk)
+{
+    int32_t bits = 0, rate = 0, length = 0;
+    if (!_chunk_number(chunk, 2, &bits) || !_chunk_number(chunk, 2, &rate) || !_chunk_number(chunk, 4, &length))
+        return false;
+    int depth = int16_t(bits) < 0 ? -int16_t(bits) : int16_t(bits);
+    int channels = int16_t(bits) < 0 ? 2 : 1;
+    return (depth == 8 || depth == 16) && length >= 0 && _chunk_skip(chunk, int64_t(length) * channels * (depth / 8));
+}
+
+// A font of glyph ranges, each glyph a one-bit or a coloured picture. Only
+// the ranged kind the library's tools write; the older kinds are refused.
+static bool _font_fits(CHUNK_READ *chunk)
+{
+    int32_t old_height = 0, ranges = 0;
+    if (!_chunk_number(chunk, 2, &old_height) || old_height != 0 || !_chunk_number(chunk, 2, &ranges))
+        return false;
+    for (int32_t range = 0; range < ranges; range++) {
+        int32_t depth = 0, first = 0, last = 0;
+        if (!_chunk_number(chunk, 1, &depth) || !_chunk_number(chunk, 4, &first) || !_chunk_number(chunk, 4, &last))
+            return false;
+        bool mono = depth == 1 || depth == 255;
+        if (depth == 0) // colour fonts of older tools
+            depth = 8;
+        int64_t glyphs = int64_t(last) + 1 - first;
+        if (glyphs < 0)
+            return false;
+        for (int64_t glyph = 0; glyph < glyphs; glyph++) {
+            int32_t w = 0, h = 0;
+            if (mono && !(_chunk_number(chunk, 2, &w) && _chunk_number(chunk, 2, &h) &&
+                          _chunk_skip(chunk, int64_t(w + 7) / 8 * h)))
+                return false;
+            if (!mono && !_picture_fits(chunk, depth))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The object of the given type in the chunk, whole. The library loads
+// pictures, sounds and fonts by their headers, and a header it cannot
+// follow makes it free one buffer twice while giving up on the file; the
+// kinds the game never uses that it also decodes are refused outright.
+// Any other kind it keeps as a block of bytes.
+static bool _object_fits(int32_t type, CHUNK_READ *chunk)
+{
+    switch (type) {
+    case DAT_BITMAP:
+        return _bitmap_fits(chunk);
+    case DAT_SAMPLE:
+        return _sample_fits(chunk);
+    case DAT_FONT:
+        return _font_fits(chunk);
+    case DAT_MIDI:
+    case DAT_RLE_SPRITE:
+    case DAT_C_SPRITE:
+    case DAT_XC_SPRITE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// One object's chunk: stored as it is (see assets_well_formed), its two
+// lengths equal, its header and every byte of it.
+static bool _chunk_whole(PACKFILE *f, int32_t type)
+{
+    PACKFILE *opened = pack_fopen_chunk(f, FALSE);
+    if (!opened)
+        return false;
+    bool packed = opened->normal.flags & PACKFILE_FLAG_PACK;
+    CHUNK_READ chunk = {opened, _packfile_datasize};
+    bool ok = !packed && _packfile_datasize >= 0 && _packfile_datasize == _packfile_filesize &&
+              _object_fits(type, &chunk) && _chunk_skip(&chunk, chunk.left);
+    pack_fclose_chunk(opened);
+    return ok;
+}
+
 // Walks the datafile's outline (magic, count, then each object's properties
-// and chunk) without loading anything. The library's loader, reading past
-// the end of a cut or garbled file, takes the end-of-file value for an
-// object type and calls a loader that does not exist; so nothing it reads
-// may lie beyond the end, and no object may claim that type. Nested
-// datafiles, which the catalogue has none of, are refused too.
+// and chunk) as the library's loader will, without loading anything. The
+// loader, reading past the end of a cut or garbled file, takes the
+// end-of-file value for an object type and calls a loader that does not
+// exist; so nothing it reads may lie beyond the end, no object may claim
+// that type, and each object's header must describe the bytes that follow
+// it. Nested datafiles, which the catalogue has none of, are refused too,
+// and so are compressed files and chunks: on a damaged one the library's
+// decompressor reads buffer bytes it never set, so the loader may not see
+// what this walk saw. The game's data.dat is stored as it is.
 int assets_well_formed(const char *path)
 {
-    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
+    PACKFILE *f = pack_fopen(path, F_READ); // raw: the magic is ours to check
     if (!f)
         return false;
     int32_t magic = 0, count = 0;
-    bool ok = _assets_read_long(f, &magic) && magic == DAT_MAGIC && _assets_read_long(f, &count) && count >= 0;
+    bool ok = _assets_read_long(f, &magic) && magic == F_NOPACK_MAGIC && _assets_read_long(f, &magic) &&
+              magic == DAT_MAGIC && _assets_read_long(f, &count) && count >= 0;
     for (int32_t i = 0; ok && i < count; i++) {
-        int32_t type = 0, stored = 0, size = 0;
+        int32_t type = 0;
         ok = _assets_read_long(f, &type);
         while (ok && type == DAT_PROPERTY) {
             int32_t property = 0, length = 0;
-            ok = _assets_read_long(f, &property) && _assets_read_long(f, &length) && length >= 0 &&
+            // A property typed as the end marker is dropped by the loader, text and all.
+            ok = _assets_read_long(f, &property) && property != DAT_END && _assets_read_long(f, &length) &&
+                 length >= 0 &&
                  _assets_skip(f, length) && _assets_read_long(f, &type);
         }
-        // The stored size is negative for a compressed chunk.
-        ok = ok && type != DAT_END && type != DAT_FILE && _assets_read_long(f, &stored) &&
-             _assets_read_long(f, &size) && stored != INT32_MIN && _assets_skip(f, stored < 0 ? -stored : stored);
+        ok = ok && type != DAT_END && type != DAT_FILE && _chunk_whole(f, type);
     }
     pack_fclose(f);
     return ok;

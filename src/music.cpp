@@ -10,8 +10,15 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
+#include <poll.h>
+#include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #define MUSIC_CAN_PROBE 1
@@ -57,10 +64,9 @@ static unsigned _read_le(const unsigned char *bytes, int count)
     return value;
 }
 
-// 1 when path is an IT module with a sample that DUMB's IT loader would
-// answer with exit(37). The sample headers are found through the offset
-// table after the orders and instrument offsets.
-static int _music_it_would_exit(const char *path)
+// The sample headers are found through the offset table after the orders
+// and instrument offsets.
+int music_file_would_exit(const char *path)
 {
     FILE *f = fopen(path, "rb");
     if (!f)
@@ -88,6 +94,20 @@ static int _music_it_would_exit(const char *path)
     return found;
 }
 
+// How long the probe waits for the loaders; tools may shorten it.
+static int probe_limit_ms = MUSIC_PROBE_LIMIT_MS;
+
+// What the probe found of a file.
+enum PROBE_VERDICT {
+    PROBE_LOADS,   // a loader accepted it in time
+    PROBE_REFUSED, // every loader refused it cleanly
+    PROBE_UNSAFE,  // the loaders crashed, hung or ended the process
+    PROBE_WRITES,  // the loaders wrote a file into the current folder
+};
+
+// The exit status of a probe child whose loaders wrote a file.
+static const int PROBE_WROTE_STATUS = 2;
+
 #ifdef MUSIC_CAN_PROBE
 static long _elapsed_ms(const struct timespec *since)
 {
@@ -96,57 +116,124 @@ static long _elapsed_ms(const struct timespec *since)
     return (now.tv_sec - since->tv_sec) * 1000L + (now.tv_nsec - since->tv_nsec) / 1000000L;
 }
 
-// Runs the loaders once in a child process: 1 when they finish in time and
-// the child ends normally, 0 when they hang or crash (the child is killed).
-// The child leaves with _exit so that no atexit handler of the game (Allegro
-// talks to X in one) runs twice; its signals go back to their defaults so
-// that a crash there does not shut the library down through Allegro's handlers.
-static int _music_probe_load(const char *path)
+// Waits for child to end, at most until limit_ms after start: 1 when it
+// ended (status set), 0 when time ran out. A descriptor of the child wakes
+// the wait the moment it ends; without one (an old kernel) the wait looks
+// every millisecond.
+static int _music_wait_child(pid_t child, const struct timespec *start, int limit_ms, int *status)
+{
+    int watch = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    for (;;) {
+        pid_t done = waitpid(child, status, WNOHANG);
+        if (done == child || (done < 0 && errno != EINTR)) {
+            if (done < 0)
+                *status = 0; // reaped elsewhere: it did end
+            break;
+        }
+        long left = limit_ms - _elapsed_ms(start);
+        if (left <= 0) {
+            if (watch >= 0)
+                close(watch);
+            return 0;
+        }
+        if (watch >= 0) {
+            struct pollfd ended = {watch, POLLIN, 0};
+            poll(&ended, 1, static_cast<int>(left));
+        } else {
+            struct timespec slice = {0, 1000000L};
+            nanosleep(&slice, nullptr);
+        }
+    }
+    if (watch >= 0)
+        close(watch);
+    return 1;
+}
+
+// DUMB's IT reader appends a note to "dupentry.txt" in the current folder
+// when a pattern holds two events for one channel in one row. The probe's
+// child loads in a scratch folder of its own instead, and tells whether
+// anything appeared there; the game then refuses the file rather than leave
+// that note in the player's folder. 1 when the scratch folder was empty.
+static int _music_scratch_clean(const char *scratch)
+{
+    if (rmdir(scratch) == 0)
+        return 1;
+    if (DIR *folder = opendir(scratch)) {
+        while (struct dirent *entry = readdir(folder))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                unlinkat(dirfd(folder), entry->d_name, 0);
+        closedir(folder);
+    }
+    rmdir(scratch);
+    return 0;
+}
+
+// The probe child's work: the loaders on path, from a scratch folder when
+// one can be made. Its exit status: 0 loaded, 1 refused, PROBE_WROTE_STATUS.
+[[noreturn]] static void _music_probe_child(const char *path)
+{
+    char absolute[PATH_MAX];
+    const char *tmp = getenv("TMPDIR");
+    std::string scratch = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/snowgame-probe-XXXXXX";
+    bool moved = realpath(path, absolute) && mkdtemp(&scratch[0]) && chdir(scratch.c_str()) == 0;
+    DUH *duh = _music_load(moved ? absolute : path);
+    if (moved && !_music_scratch_clean(scratch.c_str()))
+        _exit(PROBE_WROTE_STATUS);
+    _exit(duh ? 0 : 1);
+}
+
+// Runs the loaders once in a child process and says how they fared; the
+// child is killed when it takes too long. The child leaves with _exit so
+// that no atexit handler of the game (Allegro talks to X in one) runs
+// twice; its signals go back to their defaults so that a crash there does
+// not shut the library down through Allegro's handlers.
+static PROBE_VERDICT _music_probe_load(const char *path)
 {
     pid_t child = fork();
     if (child < 0)
-        return 1; // no probe possible: load in place
+        return PROBE_LOADS; // no probe possible: load in place
     if (child == 0) {
         static const int signals[] = {SIGABRT, SIGALRM, SIGBUS,  SIGFPE, SIGILL,
                                       SIGINT,  SIGQUIT, SIGSEGV, SIGTERM};
         for (int sig : signals)
             signal(sig, SIG_DFL);
-        alarm(MUSIC_PROBE_LIMIT_MS / 1000 + 2); // never outlives the parent's patience
-        _exit(_music_load(path) ? 0 : 1);
+        alarm(probe_limit_ms / 1000 + 2); // never outlives the parent's patience
+        _music_probe_child(path);
     }
 
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
     int status = 0;
-    for (;;) {
-        pid_t done = waitpid(child, &status, WNOHANG);
-        if (done == child)
-            break;
-        if (done < 0 && errno != EINTR)
-            return 1; // reaped elsewhere: it did end
-        if (_elapsed_ms(&start) >= MUSIC_PROBE_LIMIT_MS) {
-            kill(child, SIGKILL);
-            waitpid(child, &status, 0);
-            return 0;
-        }
-        struct timespec slice = {0, 1000000L};
-        nanosleep(&slice, nullptr);
+    if (!_music_wait_child(child, &start, probe_limit_ms, &status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        return PROBE_UNSAFE;
     }
-    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return PROBE_LOADS;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 1)
+        return PROBE_REFUSED;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == PROBE_WROTE_STATUS)
+        return PROBE_WRITES;
+    return PROBE_UNSAFE;
 }
 #else
-static int _music_probe_load(const char *)
+static PROBE_VERDICT _music_probe_load(const char *)
 {
-    return 1;
+    return PROBE_LOADS;
 }
 #endif
 
-// 1 when loading path can neither end the game nor freeze it. The IT check
-// comes first: the probe's child must never reach DUMB's exit(37), which
-// would run the game's exit handlers there.
-static int _music_file_safe(const char *path)
+// The IT check comes first: the probe's child must never reach DUMB's
+// exit(37), which would run the game's exit handlers there.
+int music_file_safe(const char *path)
 {
-    return !_music_it_would_exit(path) && _music_probe_load(path);
+    return !music_file_would_exit(path) && _music_probe_load(path) == PROBE_LOADS;
+}
+
+void music_probe_limit(int ms)
+{
+    probe_limit_ms = ms > 0 ? ms : MUSIC_PROBE_LIMIT_MS;
 }
 
 int music_init(void)
@@ -162,7 +249,9 @@ int music_play(const char *path)
     if (mod || playing)
         music_stop();
 
-    if (_music_file_safe(path))
+    // A file the probe saw refused is not tried again here: it would only be
+    // refused again (and DUMB's XM reader leaks a buffer on each refusal).
+    if (music_file_safe(path))
         mod = _music_load(path);
     if (!mod) {
         fprintf(stderr, "Failed to load %s!\n", path);

@@ -12,6 +12,19 @@ void music_pause(void);  // holds the playing module where it is; nothing when n
 void music_resume(void); // goes on from where music_pause held it
 int music_quit(void);
 
+// The guard music_play puts before DUMB, whose loaders may end the
+// process, crash or spin for ever on a damaged file.
+// music_file_would_exit: 1 when path is an IT module with a sample that
+// DUMB's IT loader would answer with exit(37); such a file is refused
+// before any loader sees it.
+// music_file_safe: 1 when music_play would load path: it passes that check
+// and a loader accepts it in a child process within the time limit (2 s;
+// music_probe_limit changes it for tools, 0 puts it back) without writing
+// any file (DUMB's IT reader leaves notes in the current folder on some).
+int music_file_would_exit(const char *path);
+int music_file_safe(const char *path);
+void music_probe_limit(int ms);
+
 // Position of the playing module in 1/65536 s, as far as the stream has
 // been fed; -1 when nothing plays or the stream could not start.
 long music_position(void);

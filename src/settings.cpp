@@ -210,6 +210,11 @@ void _warn_unknown(FILE *warnings)
 
 } // namespace
 
+void settings_before_library(void)
+{
+    set_uformat(U_ASCII);
+}
+
 void settings_reset(void)
 {
     settings = SETTINGS_DEFAULT;

@@ -19,6 +19,11 @@ struct SETTINGS {
 
 extern SETTINGS settings; // the defaults until settings_load, then what it read
 
+// Before allegro_init: the library reads allegro.cfg byte by byte from then
+// on. Its UTF-8 reader loops for ever on some runs of bytes that a damaged
+// file may hold, and every text of the game is plain ASCII.
+void settings_before_library(void);
+
 // Reads the [snowgame] section of the library's current configuration
 // (allegro.cfg, or whatever set_config_file/set_config_data gave it) into
 // settings. Each missing value keeps its default; each bad one keeps its

@@ -66,6 +66,7 @@ int _shell_open_log(void)
 int _shell_start_library(int gfx_card, int digi_card)
 {
     _log("Opening Allegro...\n");
+    settings_before_library();
     // Without a display the library cannot start, and the next call would
     // crash; the timer and keyboard must be there for every screen.
     if (allegro_init() != 0 || install_timer() != 0 || install_keyboard() != 0)

@@ -377,6 +377,37 @@ TEST_F(MusicTest, EndlessLengthScanIsRefusedWithoutFreezing)
     EXPECT_EQ(0, music_play(control.c_str())) << "the player goes on after a refusal";
 }
 
+// DUMB's IT reader appends a note to "dupentry.txt" in the current folder
+// when a row holds two events for one channel (found by the module fuzzer).
+// Such a file is refused, and neither the game's folder nor the scratch
+// folder the guard loads it from keeps anything.
+TEST_F(MusicTest, AModuleOnWhichTheLoaderWritesANoteIsRefusedAndLeavesNoFile)
+{
+    std::string control = write_file("one_event.it", make_it(plain_rows(), SAMPLE_PLAIN));
+    std::string path = write_file("two_events.it", make_it({{{0, 60, 0, 0}, {0, 60, 0, 0}}, {}, {}, {}}, SAMPLE_PLAIN));
+    std::filesystem::path folder = dir / "game", scratch = dir / "tmp";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(scratch);
+    std::filesystem::path was = std::filesystem::current_path();
+    const char *tmpdir = getenv("TMPDIR");
+    std::string old_tmpdir = tmpdir ? tmpdir : "";
+    std::filesystem::current_path(folder);
+    setenv("TMPDIR", scratch.c_str(), 1);
+
+    EXPECT_EQ(0, music_play(control.c_str())) << "one event a row plays";
+    std::string message;
+    EXPECT_EQ(-1, play_capturing(path, &message));
+    EXPECT_EQ("Failed to load " + path + "!\n", message);
+
+    std::filesystem::current_path(was);
+    if (tmpdir)
+        setenv("TMPDIR", old_tmpdir.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_TRUE(std::filesystem::is_empty(folder)) << "a note was left in the game's folder";
+    EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the guard's scratch folder was left behind";
+}
+
 } // namespace
 
 extern "C" AL_DUH_PLAYER *__real_al_start_duh(DUH *duh, int n_channels, long pos, float volume, long bufsize,

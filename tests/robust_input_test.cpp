@@ -219,6 +219,39 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
         return b;
     };
     const size_t n = real.size();
+    // Where object i's chunk data starts, past its type and two lengths.
+    auto chunk_at = [&](int object) {
+        size_t at = 12;
+        for (int i = 0;; i++) {
+            while (long_at(at) == DAT_PROPERTY)
+                at += 12 + long_at(at + 8);
+            if (i == object)
+                return at + 12;
+            at += 12 + long_at(at + 4);
+        }
+    };
+    auto with_word = [](Bytes b, size_t pos, uint16_t v) {
+        b[pos] = static_cast<uint8_t>(v >> 8);
+        b[pos + 1] = static_cast<uint8_t>(v);
+        return b;
+    };
+    // Object i's chunk emptied: both lengths 0 and its bytes gone.
+    auto with_empty_chunk = [&](Bytes b, int object) {
+        size_t data = chunk_at(object);
+        size_t length = long_at(data - 8);
+        b.erase(b.begin() + data, b.begin() + data + length);
+        for (size_t pos : {data - 8, data - 4})
+            b = with_long(b, pos, 0);
+        return b;
+    };
+    // A property of the given type (4 bytes of text) before object 0's own.
+    auto with_property_before_object_0 = [&](uint32_t type) {
+        Bytes property = {'p', 'r', 'o', 'p', 0, 0, 0, 0, 0, 0, 0, 4, 't', 'e', 'x', 't'};
+        property = with_long(property, 4, type);
+        Bytes b = real;
+        b.insert(b.begin() + 12, property.begin(), property.end());
+        return b;
+    };
     struct {
         const char *name;
         Bytes bytes;
@@ -252,6 +285,20 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
         {"object 0 typed as the end marker", with_long(real, type_at, uint32_t(DAT_END)), false},
         {"object 0 a nested datafile", with_long(real, type_at, uint32_t(DAT_FILE)), false},
         {"object 0's chunk longer than the file", with_long(real, type_at + 4, 0x7FFFFFF0u), false},
+        // What the fuzzer found: objects the library's loader fails on,
+        // which makes it free one buffer twice (or ask for all memory).
+        {"a picture of a depth the library cannot load", with_word(real, chunk_at(1), 7), false},
+        {"a picture whose chunk is empty", with_empty_chunk(real, 1), false},
+        {"a picture taller than its chunk", with_word(real, chunk_at(1) + 4, 0x7FFF), false},
+        {"a sound of negative length", with_long(real, chunk_at(SND_DEATH) + 4, 0xFFFFFFFFu), false},
+        {"a sound longer than its chunk", with_long(real, chunk_at(SND_DEATH) + 4, 0x7FFFFFFFu), false},
+        {"a font of the old fixed kind", with_word(real, chunk_at(FONT_MAIN), 8), false},
+        {"a font whose glyphs run past its chunk", with_long(real, chunk_at(FONT_MAIN) + 9, 0x00FFFFFFu),
+         false},
+        {"a property typed as the end marker", with_property_before_object_0(uint32_t(DAT_END)), false},
+        {"a chunk stored compressed", with_long(real, type_at + 8, uint32_t(-long_at(type_at + 8))), false},
+        {"the whole file stored compressed", with_long(real, 0, uint32_t(F_PACK_MAGIC)), false},
+        {"a property of a kind the loader keeps", with_property_before_object_0(uint32_t(DAT_NAME)), true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,9 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -130,6 +133,31 @@ TEST(Settings, AWarningStaysOneShortPrintableLine)
         EXPECT_TRUE(c >= 32 && c < 127) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
     EXPECT_EQ(settings.scale, 2);
     load("");
+}
+
+// The library's UTF-8 reader loops for ever on a byte 0xFF followed by
+// seven continuation bytes (found by the settings fuzzer); read as the game
+// reads allegro.cfg, byte by byte, such a file only gets its warnings. The
+// reading runs in a child process, so that a loop fails the test at once.
+TEST(Settings, AFileOfBytesTheUtf8ReaderLoopsOnIsReadThrough)
+{
+    const std::string spoilt = "[snowgame]\nscale = 3\n\xff\xbd\xbd\xbd\xbd\xbd\xbd\xbd = 1\n"
+                               "music_volume = \xff\xbd\xbd\xbd\xbd\xbd\xbd\xbd\n";
+    snow_test_start_allegro();
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        settings_before_library();
+        std::vector<std::string> warnings = load(spoilt);
+        bool read_through = settings.scale == 3 && settings.music_volume == 100 && warnings.size() == 2;
+        _exit(read_through ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the reading was killed (signal " << WTERMSIG(status) << "): it looped";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "scale 3 kept, the bad volume and the unknown name warned about";
 }
 
 // ---- what each setting changes ----

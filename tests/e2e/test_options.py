@@ -8,6 +8,10 @@ ones no longer do, and a bad value gets one warning line on stderr.
 scale_3: `scale = 3` gives a 960x720 window titled "snowgame" showing the
 same picture as at the default scale, each pixel three times as large; the
 full-screen program fills a 960x720 screen with it.
+spoilt_settings: an allegro.cfg holding a run of bytes that the library's
+UTF-8 reader loops on for ever (0xFF and seven continuation bytes, found by
+the settings fuzzer) still starts the game at the scale it asks for; the
+spoilt name gets its one warning line.
 gamepad: a stand-in pad (tests/e2e/gamepad_shim.c, loaded with LD_PRELOAD,
 fed through the file named by SNOW_TEST_GAMEPAD) goes from the titles into
 level 1 and walks and jumps through its first seconds.
@@ -29,10 +33,10 @@ WHITE = (255, 255, 255)
 
 
 def settings_file(text):
-    """A prepare step writing allegro.cfg with text into the run folder."""
+    """A prepare step writing allegro.cfg with text (or bytes) into the run folder."""
     def prepare(folder):
-        with open(os.path.join(folder, "allegro.cfg"), "w") as f:
-            f.write(text)
+        with open(os.path.join(folder, "allegro.cfg"), "wb") as f:
+            f.write(text if isinstance(text, bytes) else text.encode())
     return prepare
 
 
@@ -235,6 +239,21 @@ def scale_3(game_dir, artifacts):
               "%s at scale 3 draws outside its 960x720" % name)
 
 
+def spoilt_settings(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat", "music/dolocron.xm")
+    cfg = b"[snowgame]\nscale = 3\n\xff" + b"\xbd" * 7 + b" = 1\n"
+    with GameRun(game_dir, prepare=settings_file(cfg), artifacts=artifacts, screen_size=(1280, 960)) as run:
+        run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        size = window_size(run, game_window(run))
+        check(size == (960, 720), "the window is %dx%d, expected 960x720 (scale 3 read)" % size)
+        run.press("Escape")
+        status = run.wait_exit(15)
+        check(status == 0, "exit status %d" % status)
+        lines = run.own_stderr_lines()
+        check(lines == ['settings: [snowgame] "?%s = 1" is not a setting; ignored' % ("?" * 7)]
+              or (len(lines) == 1 and "is not a setting" in lines[0]), "stderr: %r" % lines)
+
+
 class Pad:
     """The stand-in pad's state file: left stick x and buttons."""
 
@@ -317,6 +336,7 @@ CASES = {
     "pause_by_focus": pause_case(focus_away, focus_back_and_p),
     "remapped_key": remapped_key,
     "scale_3": scale_3,
+    "spoilt_settings": spoilt_settings,
     "gamepad": gamepad,
 }
 

@@ -1,0 +1,38 @@
+#!/bin/sh
+# Writes the datafile fuzzer's seeds: small datafiles made by the library's
+# `dat` from tiny pictures and sounds, stored plain, compressed object by
+# object, and compressed whole, with and without properties; one follows
+# the game's catalogue (with the game's own font picture from the art build).
+#   make-datafile-seeds.sh <art-build-dir> <seeds-dir>
+set -eu
+art=$1
+out=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$out"
+convert -size 2x2 xc:'#3080c0' "BMP3:$work/a.bmp"
+convert -size 3x1 xc:'#ff00ff' "BMP3:$work/b.bmp"
+# 16 samples of 8-bit mono at 11025 Hz.
+python3 -c "
+import struct, sys
+data = bytes(range(120, 136))
+sys.stdout.buffer.write(b'RIFF' + struct.pack('<I', 36 + len(data)) + b'WAVEfmt ' +
+    struct.pack('<IHHIIHH', 16, 1, 1, 11025, 11025, 1, 8) + b'data' + struct.pack('<I', len(data)) + data)
+" >"$work/s.wav"
+
+dat -a -t BMP -bpp 16 -n0 -s2 "$out/plain.dat" "$work/a.bmp" "$work/b.bmp" >/dev/null
+dat -a -t SAMP -n0 -s2 "$out/plain.dat" "$work/s.wav" >/dev/null
+cp "$out/plain.dat" "$out/named.dat"
+dat -a -t BMP -bpp 16 -n0 "$out/named.dat" "$work/b.bmp" >/dev/null
+cp "$out/plain.dat" "$out/objects_packed.dat"
+dat -c1 "$out/objects_packed.dat" >/dev/null
+cp "$out/plain.dat" "$out/all_packed.dat"
+dat -c2 "$out/all_packed.dat" >/dev/null
+
+# The catalogue's order: 18 pictures, 6 sounds, 7 pictures, the font.
+catalogue=$out/catalogue.dat
+for i in $(seq 18); do dat -a -t BMP -bpp 16 -n0 -s2 "$catalogue" "$work/a.bmp" >/dev/null; done
+for i in $(seq 6); do dat -a -t SAMP -n0 -s2 "$catalogue" "$work/s.wav" >/dev/null; done
+for i in $(seq 7); do dat -a -t BMP -bpp 16 -n0 -s2 "$catalogue" "$work/b.bmp" >/dev/null; done
+dat -a -t FONT -n0 -s2 "$catalogue" "$art/31_font_main.bmp" >/dev/null
+dat -c1 "$catalogue" >/dev/null

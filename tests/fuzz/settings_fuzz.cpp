@@ -1,0 +1,88 @@
+// Fuzz target: the [snowgame] settings on arbitrary configuration text.
+// Whatever the text holds, every setting ends up in its range, the four
+// keys stay apart and off the pause keys, and every warning is one short
+// printable line naming the section.
+#include <allegro.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "settings.h"
+
+namespace
+{
+
+// Longest warning: the prefix, a setting's name, a quoted value cut to 32
+// characters and the longest reason and default.
+const size_t WARNING_MAX = 200;
+
+void check_settings(void)
+{
+    const int keys[] = {settings.key_left, settings.key_right, settings.key_jump, settings.key_back};
+    for (int i = 0; i < 4; i++) {
+        if (keys[i] <= 0 || keys[i] >= KEY_MAX || keys[i] == KEY_P || keys[i] == KEY_PAUSE)
+            abort();
+        for (int j = 0; j < i; j++)
+            if (keys[i] == keys[j])
+                abort();
+    }
+    if (settings.scale < 2 || settings.scale > 4 || settings.music_volume < 0 || settings.music_volume > 100 ||
+        settings.effects_volume < 0 || settings.effects_volume > 100)
+        abort();
+}
+
+void check_warnings(const char *text, size_t size)
+{
+    static const char prefix[] = "settings: [snowgame] ";
+    size_t start = 0;
+    while (start < size) {
+        const char *end = static_cast<const char *>(memchr(text + start, '\n', size - start));
+        if (!end) {
+            fprintf(stderr, "a warning without its line feed\n");
+            abort();
+        }
+        size_t length = static_cast<size_t>(end - (text + start));
+        if (length > WARNING_MAX || strncmp(text + start, prefix, sizeof prefix - 1) != 0) {
+            fprintf(stderr, "a warning that is not one short line: %.*s\n", static_cast<int>(length), text + start);
+            abort();
+        }
+        for (size_t i = start; i < start + length; i++)
+            if (static_cast<unsigned char>(text[i]) < 32 || static_cast<unsigned char>(text[i]) >= 127)
+                abort();
+        start += length + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    settings_before_library(); // as the game starts
+    if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0)
+        abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
+{
+    set_config_data(reinterpret_cast<const char *>(bytes), static_cast<int>(size));
+
+    char *warnings = nullptr;
+    size_t warnings_size = 0;
+    FILE *out = open_memstream(&warnings, &warnings_size);
+    settings_load(out);
+    fclose(out);
+    check_settings();
+    check_warnings(warnings, warnings_size);
+    const SETTINGS first = settings;
+    free(warnings);
+
+    // Read again, the same text gives the same settings.
+    settings_load(nullptr);
+    if (memcmp(&first, &settings, sizeof first) != 0)
+        abort();
+    return 0;
+}
