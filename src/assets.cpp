@@ -147,7 +147,10 @@ static bool _sample_fits(CHUNK_READ *chunk)
 static bool _font_fits(CHUNK_READ *chunk)
 {
     int32_t old_height = 0, ranges = 0;
-    if (!_chunk_number(chunk, 2, &old_height) || old_height != 0 || !_chunk_number(chunk, 2, &ranges))
+    // A font of no ranges is loaded without its drawing functions, and
+    // crashes the first time it is drawn or freed.
+    if (!_chunk_number(chunk, 2, &old_height) || old_height != 0 || !_chunk_number(chunk, 2, &ranges) ||
+        ranges < 1)
         return false;
     for (int32_t range = 0; range < ranges; range++) {
         int32_t depth = 0, first = 0, last = 0;

@@ -3,6 +3,7 @@
 #include <aldumb.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -375,6 +376,22 @@ TEST_F(MusicTest, EndlessLengthScanIsRefusedWithoutFreezing)
     EXPECT_EQ(-1, music_position());
 
     EXPECT_EQ(0, music_play(control.c_str())) << "the player goes on after a refusal";
+}
+
+// DUMB's XM reader leaks a buffer each time it refuses this file (found by
+// the module fuzzer). The guard's child has seen it refused, so the game
+// does not try it again in its own process, and leaks nothing.
+TEST_F(MusicTest, AFileTheGuardSawRefusedIsNotLoadedAgainInTheGame)
+{
+    std::string path = snow_testdata_path("modules/spoilt_tiny.xm");
+    std::string message;
+    ASSERT_EQ(-1, play_capturing(path, &message)); // the first call sets up what stays
+    size_t before = mallinfo2().uordblks;
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(-1, play_capturing(path, &message));
+    size_t after = mallinfo2().uordblks;
+    EXPECT_EQ("Failed to load " + path + "!\n", message);
+    EXPECT_LT(after, before + 1024) << "each refusal leaked DUMB's buffer in the game's process";
 }
 
 // DUMB's IT reader appends a note to "dupentry.txt" in the current folder

@@ -293,6 +293,7 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
         {"a sound of negative length", with_long(real, chunk_at(SND_DEATH) + 4, 0xFFFFFFFFu), false},
         {"a sound longer than its chunk", with_long(real, chunk_at(SND_DEATH) + 4, 0x7FFFFFFFu), false},
         {"a font of the old fixed kind", with_word(real, chunk_at(FONT_MAIN), 8), false},
+        {"a font of no glyph ranges", with_word(real, chunk_at(FONT_MAIN) + 2, 0), false},
         {"a font whose glyphs run past its chunk", with_long(real, chunk_at(FONT_MAIN) + 9, 0x00FFFFFFu),
          false},
         {"a property typed as the end marker", with_property_before_object_0(uint32_t(DAT_END)), false},

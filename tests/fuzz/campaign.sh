@@ -35,6 +35,7 @@ for target in $targets; do
 done
 
 nice -n 19 sh "$here/run-fuzz.sh" build "$dir"
+dir=$(cd "$dir" && pwd)
 log_dir=$dir/campaign
 mkdir -p "$log_dir"
 

@@ -169,7 +169,10 @@ DUMBFILE_SYSTEM memory_files = {memory_open, memory_skip, memory_getc, memory_ge
 // millisecond, and most of those that run long run for ever; cutting them
 // short early keeps the fuzzer fast. Each is tried through the real guard
 // afterwards all the same.
-const int SPIN_LIMIT_MS = 10;
+const int SPIN_LIMIT_MS = 3;
+
+// Crashing or spinning inputs kept per run.
+const long KEEP_UNSAFE_MAX = 1000;
 
 // The guard's patience when the kept inputs are played through it: the
 // game's two seconds for each of hundreds of spinning inputs would take an
@@ -285,8 +288,9 @@ void load_once(void)
     } else {
         spin_timer(0);
         arena_on = false;
-        unsafe_loads++;
-        keep_input("module-unsafe");
+        // The first thousand are plenty to replay through the real guard.
+        if (++unsafe_loads <= KEEP_UNSAFE_MAX)
+            keep_input("module-unsafe");
     }
     arena_on = false;
     loading = 0;
