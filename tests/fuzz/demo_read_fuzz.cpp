@@ -31,6 +31,8 @@ bool same(const DEMO &a, const DEMO &b)
     return true;
 }
 
+const size_t ROUND_TRIP_TICKS_MAX = 3600;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
@@ -51,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     for (const DEMO_ATTEMPT &a : demo.attempts)
         if (a.hashes.empty() || a.hashes.back().tick != static_cast<int>(a.ticks.size()))
             abort();
+
+    // The round trip writes runs, not ticks, so a long demo shows nothing a
+    // short one does not; skipping it above a minute of play keeps the
+    // fuzzer from spending its time copying hours of ticks.
+    size_t ticks = 0;
+    for (const DEMO_ATTEMPT &a : demo.attempts)
+        ticks += a.ticks.size();
+    if (ticks > ROUND_TRIP_TICKS_MAX)
+        return 0;
 
     DEMO back;
     if (!demo_write(out_path.c_str(), demo, "fuzz", &error) || !demo_read(out_path.c_str(), &back, &error) ||
