@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
 
 DATAFILE *data = nullptr; // "data.dat", from start-up to shutdown
 
@@ -93,6 +96,67 @@ int assets_well_formed(const char *path)
     }
     pack_fclose(f);
     return ok;
+}
+
+// The background load: its thread, and what it found. The thread writes
+// the results and ends; the shell reads them only after joining it.
+static std::thread loader;
+static std::string loading_path;
+static DATAFILE *loaded_data; // the loaded datafile, until handed over
+static int loaded_status;     // ASSET_LOAD_OK, _MALFORMED or _UNREADABLE
+static int loaded_layout[3];  // the 16-bit colour layout the pictures were made in
+
+static void _assets_read_colour_layout(int layout[3])
+{
+    layout[0] = _rgb_r_shift_16;
+    layout[1] = _rgb_g_shift_16;
+    layout[2] = _rgb_b_shift_16;
+}
+
+static void _assets_load(void)
+{
+    _assets_read_colour_layout(loaded_layout);
+    loaded_data = nullptr;
+    if (!assets_well_formed(loading_path.c_str())) {
+        loaded_status = ASSET_LOAD_MALFORMED;
+        return;
+    }
+    loaded_data = load_datafile(loading_path.c_str());
+    loaded_status = loaded_data ? ASSET_LOAD_OK : ASSET_LOAD_UNREADABLE;
+}
+
+void assets_load_start(const char *path)
+{
+    // Pictures are made in the 16-bit layout of the moment, which the
+    // library leaves at 5:6:5 BGR until the display sets its own: X displays
+    // take 5:6:5 RGB, so the load starts in that; another display's layout
+    // has the pictures made again by assets_load_finish.
+    _rgb_r_shift_16 = 11;
+    _rgb_g_shift_16 = 5;
+    _rgb_b_shift_16 = 0;
+    loading_path = path;
+    try {
+        loader = std::thread(_assets_load);
+    } catch (const std::system_error &) {
+        _assets_load(); // no thread to be had: load here and now
+    }
+}
+
+int assets_load_finish(DATAFILE **loaded)
+{
+    if (loader.joinable())
+        loader.join();
+    // The display can set another 16-bit layout than the one the pictures
+    // were made in while it started: then they are made again in its own.
+    int layout[3];
+    _assets_read_colour_layout(layout);
+    if (loaded_data && memcmp(layout, loaded_layout, sizeof layout) != 0) {
+        unload_datafile(loaded_data);
+        _assets_load();
+    }
+    *loaded = loaded_data;
+    loaded_data = nullptr;
+    return loaded_status;
 }
 
 int assets_first_fault(const DATAFILE *datafile)
