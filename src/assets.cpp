@@ -45,28 +45,61 @@ const ASSET_ENTRY asset_catalogue[ASSET_COUNT] = {
     {FONT_MAIN, DAT_FONT, "FONT_MAIN"},
 };
 
+// The datafile's outline being walked: the file, and for a plain (not
+// packed) file how many bytes after its 4-byte signature there are and how
+// many the walk has passed, so that skipping a chunk can be a seek.
+struct ASSET_WALK {
+    PACKFILE *f;
+    bool plain;
+    int64_t size;   // bytes after the signature of a plain file
+    int64_t passed; // bytes after the signature read or skipped so far
+};
+
 // Reads one big-endian 32-bit number of the datafile; false at its end.
-static bool _assets_read_long(PACKFILE *f, int32_t *value)
+static bool _assets_read_long(ASSET_WALK *walk, int32_t *value)
 {
     unsigned char bytes[4];
-    if (pack_fread(bytes, 4, f) != 4)
+    if (pack_fread(bytes, 4, walk->f) != 4)
         return false;
+    walk->passed += 4;
     *value = static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
                                   (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
     return true;
 }
 
-// Skips n bytes; false when the file ends first.
-static bool _assets_skip(PACKFILE *f, int32_t n)
+// Skips n bytes; false when the file ends first. A plain file's size says
+// whether the bytes are there, and a seek passes them; a packed one is read
+// through.
+static bool _assets_skip(ASSET_WALK *walk, int32_t n)
 {
+    if (walk->plain) {
+        walk->passed += n;
+        return walk->passed <= walk->size && pack_fseek(walk->f, n) == 0;
+    }
     static char scratch[4096];
     while (n > 0) {
         int step = n < static_cast<int32_t>(sizeof scratch) ? n : static_cast<int32_t>(sizeof scratch);
-        if (pack_fread(scratch, step, f) != step)
+        if (pack_fread(scratch, step, walk->f) != step)
             return false;
         n -= step;
     }
     return true;
+}
+
+// A plain datafile starts with "slh." (a packed one with "slh!"): its
+// chunks can be skipped by seeking. The size counts the bytes after it.
+static bool _assets_plain(const char *path, int64_t *size)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return false;
+    char signature[4];
+    bool plain =
+        fread(signature, 1, 4, f) == 4 && memcmp(signature, "slh.", 4) == 0 && fseek(f, 0, SEEK_END) == 0;
+    long end = plain ? ftell(f) : -1;
+    fclose(f);
+    *size = end - 4;
+    return plain && end >= 4;
 }
 
 // Walks the datafile's outline (magic, count, then each object's properties
@@ -77,24 +110,28 @@ static bool _assets_skip(PACKFILE *f, int32_t n)
 // datafiles, which the catalogue has none of, are refused too.
 int assets_well_formed(const char *path)
 {
-    PACKFILE *f = pack_fopen(path, F_READ_PACKED);
-    if (!f)
+    ASSET_WALK walk = {nullptr, false, 0, 0};
+    walk.plain = _assets_plain(path, &walk.size);
+    walk.f = pack_fopen(path, F_READ_PACKED);
+    if (!walk.f)
         return false;
     int32_t magic = 0, count = 0;
-    bool ok = _assets_read_long(f, &magic) && magic == DAT_MAGIC && _assets_read_long(f, &count) && count >= 0;
+    bool ok = _assets_read_long(&walk, &magic) && magic == DAT_MAGIC && _assets_read_long(&walk, &count) &&
+              count >= 0;
     for (int32_t i = 0; ok && i < count; i++) {
         int32_t type = 0, stored = 0, size = 0;
-        ok = _assets_read_long(f, &type);
+        ok = _assets_read_long(&walk, &type);
         while (ok && type == DAT_PROPERTY) {
             int32_t property = 0, length = 0;
-            ok = _assets_read_long(f, &property) && _assets_read_long(f, &length) && length >= 0 &&
-                 _assets_skip(f, length) && _assets_read_long(f, &type);
+            ok = _assets_read_long(&walk, &property) && _assets_read_long(&walk, &length) && length >= 0 &&
+                 _assets_skip(&walk, length) && _assets_read_long(&walk, &type);
         }
         // The stored size is negative for a compressed chunk.
-        ok = ok && type != DAT_END && type != DAT_FILE && _assets_read_long(f, &stored) &&
-             _assets_read_long(f, &size) && stored != INT32_MIN && _assets_skip(f, stored < 0 ? -stored : stored);
+        ok = ok && type != DAT_END && type != DAT_FILE && _assets_read_long(&walk, &stored) &&
+             _assets_read_long(&walk, &size) && stored != INT32_MIN &&
+             _assets_skip(&walk, stored < 0 ? -stored : stored);
     }
-    pack_fclose(f);
+    pack_fclose(walk.f);
     return ok;
 }
 
