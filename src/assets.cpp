@@ -69,12 +69,17 @@ static bool _assets_read_long(ASSET_WALK *walk, int32_t *value)
 
 // Skips n bytes; false when the file ends first. A plain file's size says
 // whether the bytes are there, and a seek passes them; a packed one is read
-// through.
+// through. The seek's result is not looked at: the library reports it
+// through allegro_errno, which is the errno of the thread that started the
+// library, not of the one walking the file.
 static bool _assets_skip(ASSET_WALK *walk, int32_t n)
 {
     if (walk->plain) {
         walk->passed += n;
-        return walk->passed <= walk->size && pack_fseek(walk->f, n) == 0;
+        if (walk->passed > walk->size)
+            return false;
+        pack_fseek(walk->f, n);
+        return true;
     }
     static char scratch[4096];
     while (n > 0) {
@@ -185,10 +190,14 @@ int assets_load_finish(DATAFILE **loaded)
         loader.join();
     // The display can set another 16-bit layout than the one the pictures
     // were made in while it started: then they are made again in its own.
+    // A load that failed is tried again here, where the library's error
+    // reports (allegro_errno) are this thread's own: the verdict on a bad
+    // file is the one the game has always given.
     int layout[3];
     _assets_read_colour_layout(layout);
-    if (loaded_data && memcmp(layout, loaded_layout, sizeof layout) != 0) {
-        unload_datafile(loaded_data);
+    if (loaded_status != ASSET_LOAD_OK || memcmp(layout, loaded_layout, sizeof layout) != 0) {
+        if (loaded_data)
+            unload_datafile(loaded_data);
         _assets_load();
     }
     *loaded = loaded_data;
