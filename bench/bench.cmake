@@ -17,10 +17,15 @@ target_link_libraries(bench_tick_probe PRIVATE snowcore Threads::Threads)
 add_library(bench_present_shim MODULE EXCLUDE_FROM_ALL bench/present_shim.c)
 target_link_libraries(bench_present_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
 
-foreach(target bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim)
+# Notes when each library call of start-up begins and ends (bench.py steps).
+add_library(bench_steps_shim MODULE EXCLUDE_FROM_ALL bench/steps_shim.c)
+target_link_libraries(bench_steps_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
+
+foreach(target bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim bench_steps_shim)
   target_compile_options(${target} PRIVATE ${SNOW_WARNINGS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR}
                                              LIBRARY_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR})
 endforeach()
 add_custom_target(bench_tools DEPENDS bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim
+                                      bench_steps_shim
                                       snowgame_windowed)

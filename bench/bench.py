@@ -3,7 +3,12 @@ same run. Python 3 standard library only; needs Xvfb and xdotool.
 
     bench.py --build <build-dir> all [--seconds 20]
     bench.py --build <build-dir> frames|title|startup|headless|memory
+    bench.py --build <build-dir> steps|changes|pacing
     bench.py --build <build-dir> loaded [--seconds 600]
+    bench.py --build <build-dir> --game <other snowgame_windowed> startup
+
+--game runs another build of the game on the same data (to compare two
+builds in one run).
 
 CPU is utime + stime from /proc/<pid>/stat; presented frames are counted by
 bench/present_shim.c (LD_PRELOAD), which also notes the first frame's time.
@@ -24,6 +29,7 @@ import tempfile
 import time
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+TICK = 1 / 60  # the game's tick, seconds
 
 
 def fail(message):
@@ -75,26 +81,32 @@ class Program:
     """A program under the display, in a run folder beside the game's data,
     with the frame-counting shim and sound into /dev/null."""
 
-    def __init__(self, bench, display, argv, with_shim=True):
+    def __init__(self, bench, display, argv, with_shim=True, steps=False):
         self.folder = tempfile.mkdtemp(prefix="snow-bench-")
         for name in ("data.dat", "maps", "music"):
             os.symlink(os.path.join(bench.game_dir, name), os.path.join(self.folder, name))
         program = argv[0]
-        if os.path.dirname(program) == bench.game_dir:
+        if program == bench.game_program:
             shutil.copy2(program, self.folder)  # the library reads allegro.cfg beside its program
             argv = ["./" + os.path.basename(program)] + argv[1:]
         self.present_path = os.path.join(self.folder, "present.bin")
+        self.frames_path = os.path.join(self.folder, "frames.bin")
         conf = os.path.join(self.folder, "alsa.conf")
         with open(conf, "w") as f:
             f.write('pcm.!default { type file; slave.pcm "null"; file "/dev/null"; format "raw" }\n')
         env = dict(os.environ, DISPLAY=display.name, HOME=self.folder,
                    ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + conf)
+        self.steps_path = os.path.join(self.folder, "steps.txt") if steps else None
+        self.steps = []
         if with_shim:
-            env["LD_PRELOAD"] = bench.shim
+            env["LD_PRELOAD"] = bench.shim if not steps else bench.steps_shim + ":" + bench.shim
             env["SNOW_BENCH_PRESENT"] = self.present_path
+            env["SNOW_BENCH_FRAMES"] = self.frames_path
         self.started = time.monotonic()
-        self.process = subprocess.Popen(argv, cwd=self.folder, env=env, stdout=subprocess.PIPE,
-                                        stderr=subprocess.DEVNULL)
+        stderr = open(self.steps_path, "w") if steps else subprocess.DEVNULL
+        self.process = subprocess.Popen(argv, cwd=self.folder, env=env, stdout=subprocess.PIPE, stderr=stderr)
+        if steps:
+            stderr.close()
 
     def cpu_seconds(self):
         with open("/proc/%d/stat" % self.process.pid) as f:
@@ -119,6 +131,17 @@ class Program:
             return None, 0
         first, frames = struct.unpack("dd", raw)
         return (first or None), int(frames)
+
+    def frame_times(self):
+        """The time of every frame presented so far (CLOCK_MONOTONIC seconds,
+        the clock of time.monotonic)."""
+        _, frames = self.presented()
+        try:
+            with open(self.frames_path, "rb") as f:
+                raw = f.read(8 * frames)
+        except OSError:
+            return []
+        return list(struct.unpack("%dd" % (len(raw) // 8), raw))
 
     def wait_first_frame(self, timeout=30):
         deadline = time.monotonic() + timeout
@@ -145,6 +168,9 @@ class Program:
             self.process.send_signal(signal.SIGTERM)
             self.process.wait(5)
         output = self.process.stdout.read().decode(errors="replace")
+        if self.steps_path:
+            with open(self.steps_path) as f:
+                self.steps = [line.split(None, 2)[1:] for line in f if line.startswith("STEP ")]
         shutil.rmtree(self.folder, ignore_errors=True)
         return output
 
@@ -157,16 +183,18 @@ def describe(name, cpu, frames, wall):
 
 
 class Bench:
-    def __init__(self, build_dir, seconds):
+    def __init__(self, build_dir, seconds, game=None):
         self.build_dir = os.path.abspath(build_dir)
         self.game_dir = os.path.join(self.build_dir, "game")
+        self.game_program = os.path.abspath(game or os.path.join(self.game_dir, "snowgame_windowed"))
         self.bench_dir = os.path.join(self.build_dir, "bench")
         self.shim = os.path.join(self.bench_dir, "libbench_present_shim.so")
+        self.steps_shim = os.path.join(self.bench_dir, "libbench_steps_shim.so")
         self.seconds = seconds
         for tool in ("Xvfb", "xdotool"):
             if not shutil.which(tool):
                 fail("%s is missing (tools/install-deps.sh)" % tool)
-        for path in (self.shim, os.path.join(self.game_dir, "snowgame_windowed"),
+        for path in (self.shim, self.game_program,
                      os.path.join(self.game_dir, "data.dat")):
             if not os.path.exists(path):
                 fail("%s is missing: run bench/run.sh, which builds it" % path)
@@ -183,7 +211,7 @@ class Bench:
         return result
 
     def game(self, display):
-        return Program(self, display, [os.path.join(self.game_dir, "snowgame_windowed")])
+        return Program(self, display, [self.game_program])
 
     def quit_game(self, display, game, screens):
         """Esc on each screen still to leave, then the status."""
@@ -256,8 +284,10 @@ class Bench:
             describe("bare loop, no module, 60 Hz", *self.bare_loop(display))
 
     # (c) start-up to the first presented frame
-    def startup(self, runs=5):
-        print("(c) start-up to the first presented frame, median of %d" % runs)
+    def startup(self, runs=9):
+        """The game and the bare loop started in turn, `runs` times each:
+        the time from starting the process to its first presented frame."""
+        print("(c) start-up to the first presented frame, median of %d runs each, taken in turn" % runs)
         game_times, bare_times = [], []
         with Display() as display:
             for _ in range(runs):
@@ -268,9 +298,140 @@ class Bench:
                 bare = Program(self, display, [self.tool("bench_bare_loop"), "0.5"])
                 bare_times.append(bare.wait_first_frame() - bare.started)
                 bare.end(10)
-        print("  game %.1f ms (%s), bare loop %.1f ms"
-              % (1000 * statistics.median(game_times), ", ".join("%.0f" % (1000 * t) for t in game_times),
-                 1000 * statistics.median(bare_times)))
+        game_ms, bare_ms = 1000 * statistics.median(game_times), 1000 * statistics.median(bare_times)
+        print("  game      %.1f ms (%s)" % (game_ms, ", ".join("%.0f" % (1000 * t) for t in game_times)))
+        print("  bare loop %.1f ms (%s)" % (bare_ms, ", ".join("%.0f" % (1000 * t) for t in bare_times)))
+        print("  game / bare loop: %.2f (goal: at most 1.3)" % (game_ms / bare_ms))
+
+    # (c) where start-up's time goes
+    def steps(self, runs=9):
+        """The game and the bare loop started in turn with the steps shim:
+        the median time (ms from the program's loading) at which each library
+        call of start-up began and ended."""
+        print("(c) start-up step by step, ms from the program's loading, median of %d runs each" % runs)
+        runs_of = {"game": [], "bare loop": []}
+        with Display() as display:
+            for _ in range(runs):
+                game = Program(self, display, [self.game_program], steps=True)
+                game.wait_first_frame()
+                time.sleep(0.5)
+                self.quit_game(display, game, 1)
+                runs_of["game"].append(game.steps)
+                bare = Program(self, display, [self.tool("bench_bare_loop"), "0.5"], steps=True)
+                bare.wait_first_frame()
+                bare.end(10)
+                runs_of["bare loop"].append(bare.steps)
+        for name, runs_steps in runs_of.items():
+            times, order = {}, []
+            for steps in runs_steps:
+                seen = set()
+                for ms, step in steps:
+                    step = step.strip()
+                    if step in seen:
+                        continue  # the first time each step is noted
+                    seen.add(step)
+                    times.setdefault(step, []).append(float(ms))
+                    if step not in order:
+                        order.append(step)
+            print("  %s:" % name)
+            for step in order:
+                print("    %7.1f  %s" % (statistics.median(times[step]), step))
+                if step == "first frame<":
+                    break
+
+    # (g) changing screens: the second title screen after a level, the start of a level
+    def changes(self, cycles=9):
+        """Level 1 started from its level screen and left with Esc for the
+        second title screen, `cycles` times. A change of screen shows in the
+        frame log as a gap: the screens on either side present every 1 ms
+        pass (title and level screens) or every tick (a level), so the
+        longest gap between two frames from the key press to 0.75 s later
+        bounds the change's cost from above (a level's own frames come
+        16.7 ms apart). The first level start also checks level 1's module;
+        later ones find its verdict."""
+        print("(g) changing screens, %d times each: the longest gap between frames around the change"
+              % cycles)
+        level_starts, title_returns = [], []
+        with Display() as display:
+            game = self.game(display)
+            game.wait_first_frame()
+            time.sleep(1.5)
+            display.press("space")   # first title screen
+            time.sleep(1.5)
+            display.press("Escape")  # the intro
+            time.sleep(1.5)
+            for _ in range(cycles):
+                display.press("s")   # second title screen to the level screen
+                time.sleep(1.0)
+                level_starts.append(self._change(display, game, "s"))
+                title_returns.append(self._change(display, game, "Escape"))
+            self.quit_game(display, game, 1)
+        for name, gaps in (("level 1 starts (level screen to level)", level_starts),
+                           ("back to the second title screen (Esc in level 1)", title_returns)):
+            gaps = [1000 * gap for gap in gaps]
+            print("  %s: first %.1f ms, median %.1f ms, longest %.1f ms (goal: under 50 ms)"
+                  % (name, gaps[0], statistics.median(gaps), max(gaps)))
+            print("    each: %s" % ", ".join("%.0f" % g for g in gaps))
+
+    def _change(self, display, game, key):
+        """Presses key (held 0.25 s, as a player does) and returns the
+        longest gap, in seconds, between two frames from the press to 0.75 s
+        later, counting the gap from the last frame before the press."""
+        display.key("keydown", key)
+        pressed = time.monotonic()
+        time.sleep(0.25)
+        display.key("keyup", key)
+        time.sleep(0.75)
+        times = game.frame_times()
+        before = [t for t in times if t <= pressed]
+        window = before[-1:] + [t for t in times if pressed < t <= pressed + 0.75]
+        if len(window) < 2:
+            fail("no frames after pressing %s" % key)
+        return max(b - a for a, b in zip(window, window[1:]))
+
+    # (h) frame pacing in a level
+    def pacing(self):
+        """Level 1 (-warp 1) left alone (the snowman stands, the music plays,
+        every tick is drawn) for --seconds, then the bare loop playing level 1's
+        module for as long: the share of frames that come more than one tick
+        late, that is more than two ticks after the frame before, and the
+        longest gap between two frames."""
+        print("(h) frame pacing: level 1 for %d s (the snowman standing), then the bare loop with its module"
+              % self.seconds)
+        with Display() as display:
+            # -warp 1: level 1's screen, then level 1 in the game's own loop,
+            # reached with one key press rather than four
+            game = Program(self, display, [self.game_program, "-warp", "1"])
+            game.wait_first_frame()
+            time.sleep(1.0)
+            display.press("s")       # the level screen
+            time.sleep(1.0)
+            start = time.monotonic()
+            time.sleep(self.seconds)
+            if game.process.poll() is not None:
+                fail("the game ended during the level")
+            game_times = [t for t in game.frame_times() if start <= t <= start + self.seconds]
+            self.quit_game(display, game, 1)  # Esc ends a -warp run
+            module = os.path.join(self.game_dir, "music", "breeze.xm")
+            bare = Program(self, display, [self.tool("bench_bare_loop"), str(self.seconds + 3), module])
+            bare.wait_first_frame()
+            start = time.monotonic() + 1
+            time.sleep(self.seconds + 1)
+            bare_times = [t for t in bare.frame_times() if start <= t <= start + self.seconds]
+            bare.end(30)
+        self._describe_pacing("game, level 1", game_times)
+        self._describe_pacing("bare loop, music/breeze.xm", bare_times)
+
+    @staticmethod
+    def _describe_pacing(name, times):
+        gaps = [b - a for a, b in zip(times, times[1:])]
+        if not gaps:
+            fail("%s: no frames logged" % name)
+        late = sum(1 for gap in gaps if gap > 2 * TICK)
+        print("  %-28s %d frames, %.2f frames/s; more than one tick late: %d (%.2f %%, goal under 1 %%);"
+              % (name, len(times), (len(times) - 1) / (times[-1] - times[0]), late, 100 * late / len(gaps)))
+        print("  %-28s longest gap %.1f ms (goal: at most 50 ms), 99th percentile %.1f ms"
+              % ("", 1000 * max(gaps), 1000 * sorted(gaps)[int(0.99 * (len(gaps) - 1))]))
 
     # (d) headless logic speed
     def headless(self):
@@ -307,11 +468,15 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True, help="the build dir (with game/ and bench/)")
     parser.add_argument("--seconds", type=int, default=20)
-    parser.add_argument("what", choices=["all", "frames", "title", "startup", "headless", "memory", "loaded"])
+    parser.add_argument("--game", help="another build's snowgame_windowed, run on this build's data")
+    parser.add_argument("what", choices=["all", "frames", "title", "startup", "steps", "headless", "memory",
+                                         "changes",
+                                         "pacing", "loaded"])
     args = parser.parse_args()
-    bench = Bench(args.build, args.seconds)
+    bench = Bench(args.build, args.seconds, args.game)
     if args.what == "all":
-        for step in (bench.frames, bench.title, bench.startup, bench.headless, bench.memory):
+        for step in (bench.frames, bench.title, bench.startup, bench.headless, bench.memory, bench.changes,
+                     bench.pacing):
             step()
     else:
         getattr(bench, args.what)()

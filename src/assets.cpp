@@ -4,8 +4,9 @@
 
 #include <cstdint>
 #include <cstring>
-
-#include <allegro/internal/aintern.h>
+#include <string>
+#include <system_error>
+#include <thread>
 
 DATAFILE *data = nullptr; // "data.dat", from start-up to shutdown
 
@@ -44,57 +45,85 @@ const ASSET_ENTRY asset_catalogue[ASSET_COUNT] = {
     {FONT_MAIN, DAT_FONT, "FONT_MAIN"},
 };
 
-// Reads one big-endian 32-bit number of the datafile; false at its end.
-static bool _assets_read_long(PACKFILE *f, int32_t *value)
+// The datafile's outline being walked: the file, how many bytes after its
+// 4-byte signature there are and how many the walk has passed, so that
+// skipping a chunk can be a seek.
+struct ASSET_WALK {
+    PACKFILE *f;
+    int64_t size;   // bytes after the signature
+    int64_t passed; // bytes after the signature read or skipped so far
+};
+
+// count bytes (at most 4) as one big-endian number; false at the file's end.
+static bool _assets_read_number(ASSET_WALK *walk, int count, int32_t *value)
 {
     unsigned char bytes[4];
-    if (pack_fread(bytes, 4, f) != 4)
+    if (pack_fread(bytes, count, walk->f) != count)
         return false;
-    *value = static_cast<int32_t>((uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) |
-                                  (uint32_t(bytes[2]) << 8) | uint32_t(bytes[3]));
+    walk->passed += count;
+    uint32_t number = 0;
+    for (int i = 0; i < count; i++)
+        number = number << 8 | bytes[i];
+    *value = static_cast<int32_t>(number);
     return true;
 }
 
-// Skips n bytes; false when the file ends first.
-static bool _assets_skip(PACKFILE *f, int32_t n)
+static bool _assets_read_long(ASSET_WALK *walk, int32_t *value)
 {
-    static char scratch[4096];
-    while (n > 0) {
-        int step = n < static_cast<int32_t>(sizeof scratch) ? n : static_cast<int32_t>(sizeof scratch);
-        if (pack_fread(scratch, step, f) != step)
-            return false;
-        n -= step;
-    }
+    return _assets_read_number(walk, 4, value);
+}
+
+// Skips n bytes; false when the file ends first. The file's size says
+// whether the bytes are there, and a seek passes them. The seek's result is
+// not looked at: the library reports it through allegro_errno, which is the
+// errno of the thread that started the library, not of the one walking.
+static bool _assets_skip(ASSET_WALK *walk, int32_t n)
+{
+    walk->passed += n;
+    if (n < 0 || walk->passed > walk->size)
+        return false;
+    pack_fseek(walk->f, n);
     return true;
 }
 
-// One object's chunk, read through the library's own chunk reader as its
-// loader reads it (compressed or not), with the bytes left in it.
+// The datafile must be stored as it is, signature "slh.": on a damaged
+// compressed one ("slh!") the library's decompressor reads buffer bytes it
+// never set, so its loader may not see what this walk saw. The game's
+// data.dat is stored as it is. The size counts the bytes after the signature.
+static bool _assets_plain(const char *path, int64_t *size)
+{
+    FILE *f = fopen(path, "rb");
+    if (!f)
+        return false;
+    char signature[4];
+    bool plain =
+        fread(signature, 1, 4, f) == 4 && memcmp(signature, "slh.", 4) == 0 && fseek(f, 0, SEEK_END) == 0;
+    long end = plain ? ftell(f) : -1;
+    fclose(f);
+    *size = end - 4;
+    return plain && end >= 4;
+}
+
+// One object's chunk, and the bytes left in it.
 struct CHUNK_READ {
-    PACKFILE *f;
+    ASSET_WALK *walk;
     int32_t left;
 };
+
+static bool _chunk_number(CHUNK_READ *chunk, int count, int32_t *value)
+{
+    if (count > chunk->left || !_assets_read_number(chunk->walk, count, value))
+        return false;
+    chunk->left -= count;
+    return true;
+}
 
 static bool _chunk_skip(CHUNK_READ *chunk, int64_t n)
 {
     if (n < 0 || n > chunk->left)
         return false;
     chunk->left -= static_cast<int32_t>(n);
-    return _assets_skip(chunk->f, static_cast<int32_t>(n));
-}
-
-// A big-endian number of count bytes (1, 2 or 4); false when the chunk ends first.
-static bool _chunk_number(CHUNK_READ *chunk, int count, int32_t *value)
-{
-    unsigned char bytes[4];
-    if (count > chunk->left || pack_fread(bytes, count, chunk->f) != count)
-        return false;
-    chunk->left -= count;
-    uint32_t number = 0;
-    for (int i = 0; i < count; i++)
-        number = number << 8 | bytes[i];
-    *value = static_cast<int32_t>(number);
-    return true;
+    return _assets_skip(chunk->walk, static_cast<int32_t>(n));
 }
 
 // Bytes each pixel of a picture of the given depth takes in the chunk (at
@@ -198,19 +227,16 @@ static bool _object_fits(int32_t type, CHUNK_READ *chunk)
     }
 }
 
-// One object's chunk: stored as it is (see assets_well_formed), its two
-// lengths equal, its header and every byte of it.
-static bool _chunk_whole(PACKFILE *f, int32_t type)
+// One object's chunk: its length in the file, then the length of its data,
+// the same (a compressed chunk gives a negative one: see _assets_plain);
+// its header, and every byte of it.
+static bool _chunk_whole(ASSET_WALK *walk, int32_t type)
 {
-    PACKFILE *opened = pack_fopen_chunk(f, FALSE);
-    if (!opened)
+    int32_t stored = 0, size = 0;
+    if (!_assets_read_long(walk, &stored) || !_assets_read_long(walk, &size) || stored < 0 || size != stored)
         return false;
-    bool packed = opened->normal.flags & PACKFILE_FLAG_PACK;
-    CHUNK_READ chunk = {opened, _packfile_datasize};
-    bool ok = !packed && _packfile_datasize >= 0 && _packfile_datasize == _packfile_filesize &&
-              _object_fits(type, &chunk) && _chunk_skip(&chunk, chunk.left);
-    pack_fclose_chunk(opened);
-    return ok;
+    CHUNK_READ chunk = {walk, size};
+    return _object_fits(type, &chunk) && _chunk_skip(&chunk, chunk.left);
 }
 
 // Walks the datafile's outline (magic, count, then each object's properties
@@ -225,26 +251,94 @@ static bool _chunk_whole(PACKFILE *f, int32_t type)
 // what this walk saw. The game's data.dat is stored as it is.
 int assets_well_formed(const char *path)
 {
-    PACKFILE *f = pack_fopen(path, F_READ); // raw: the magic is ours to check
-    if (!f)
+    ASSET_WALK walk = {nullptr, 0, 0};
+    if (!_assets_plain(path, &walk.size))
+        return false;
+    walk.f = pack_fopen(path, F_READ_PACKED); // from past the signature
+    if (!walk.f)
         return false;
     int32_t magic = 0, count = 0;
-    bool ok = _assets_read_long(f, &magic) && magic == F_NOPACK_MAGIC && _assets_read_long(f, &magic) &&
-              magic == DAT_MAGIC && _assets_read_long(f, &count) && count >= 0;
+    bool ok = _assets_read_long(&walk, &magic) && magic == DAT_MAGIC && _assets_read_long(&walk, &count) &&
+              count >= 0;
     for (int32_t i = 0; ok && i < count; i++) {
         int32_t type = 0;
-        ok = _assets_read_long(f, &type);
+        ok = _assets_read_long(&walk, &type);
         while (ok && type == DAT_PROPERTY) {
             int32_t property = 0, length = 0;
             // A property typed as the end marker is dropped by the loader, text and all.
-            ok = _assets_read_long(f, &property) && property != DAT_END && _assets_read_long(f, &length) &&
-                 length >= 0 &&
-                 _assets_skip(f, length) && _assets_read_long(f, &type);
+            ok = _assets_read_long(&walk, &property) && property != DAT_END &&
+                 _assets_read_long(&walk, &length) && length >= 0 && _assets_skip(&walk, length) &&
+                 _assets_read_long(&walk, &type);
         }
-        ok = ok && type != DAT_END && type != DAT_FILE && _chunk_whole(f, type);
+        ok = ok && type != DAT_END && type != DAT_FILE && _chunk_whole(&walk, type);
     }
-    pack_fclose(f);
+    pack_fclose(walk.f);
     return ok;
+}
+
+// The background load: its thread, and what it found. The thread writes
+// the results and ends; the shell reads them only after joining it.
+static std::thread loader;
+static std::string loading_path;
+static DATAFILE *loaded_data; // the loaded datafile, until handed over
+static int loaded_status;     // ASSET_LOAD_OK, _MALFORMED or _UNREADABLE
+static int loaded_layout[3];  // the 16-bit colour layout the pictures were made in
+
+static void _assets_read_colour_layout(int layout[3])
+{
+    layout[0] = _rgb_r_shift_16;
+    layout[1] = _rgb_g_shift_16;
+    layout[2] = _rgb_b_shift_16;
+}
+
+static void _assets_load(void)
+{
+    _assets_read_colour_layout(loaded_layout);
+    loaded_data = nullptr;
+    if (!assets_well_formed(loading_path.c_str())) {
+        loaded_status = ASSET_LOAD_MALFORMED;
+        return;
+    }
+    loaded_data = load_datafile(loading_path.c_str());
+    loaded_status = loaded_data ? ASSET_LOAD_OK : ASSET_LOAD_UNREADABLE;
+}
+
+void assets_load_start(const char *path)
+{
+    // Pictures are made in the 16-bit layout of the moment, which the
+    // library leaves at 5:6:5 BGR until the display sets its own: X displays
+    // take 5:6:5 RGB, so the load starts in that; another display's layout
+    // has the pictures made again by assets_load_finish.
+    _rgb_r_shift_16 = 11;
+    _rgb_g_shift_16 = 5;
+    _rgb_b_shift_16 = 0;
+    loading_path = path;
+    try {
+        loader = std::thread(_assets_load);
+    } catch (const std::system_error &) {
+        _assets_load(); // no thread to be had: load here and now
+    }
+}
+
+int assets_load_finish(DATAFILE **loaded)
+{
+    if (loader.joinable())
+        loader.join();
+    // The display can set another 16-bit layout than the one the pictures
+    // were made in while it started: then they are made again in its own.
+    // A load that failed is tried again here, where the library's error
+    // reports (allegro_errno) are this thread's own: the verdict on a bad
+    // file is the one the game has always given.
+    int layout[3];
+    _assets_read_colour_layout(layout);
+    if (loaded_status != ASSET_LOAD_OK || memcmp(layout, loaded_layout, sizeof layout) != 0) {
+        if (loaded_data)
+            unload_datafile(loaded_data);
+        _assets_load();
+    }
+    *loaded = loaded_data;
+    loaded_data = nullptr;
+    return loaded_status;
 }
 
 int assets_first_fault(const DATAFILE *datafile)

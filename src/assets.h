@@ -60,6 +60,15 @@ extern const ASSET_ENTRY asset_catalogue[ASSET_COUNT];
 // there, within the file. Checked before loading, which a cut file crashes.
 int assets_well_formed(const char *path);
 
+// Loading the datafile at path in the background: its outline is checked
+// (assets_well_formed), then the library loads it. The shell starts it as
+// soon as the library is up and the colour depth set, so that the load runs
+// while the keyboard, sound and display start; assets_load_finish waits for
+// it and hands the datafile over (ASSET_LOAD_OK), or says why there is none.
+enum { ASSET_LOAD_OK = 0, ASSET_LOAD_MALFORMED = 1, ASSET_LOAD_UNREADABLE = 2 };
+void assets_load_start(const char *path);
+int assets_load_finish(DATAFILE **loaded);
+
 // Nonzero when a loaded datafile holds at least the 32 objects of the
 // catalogue, each of its expected kind.
 int assets_match_catalogue(const DATAFILE *datafile);

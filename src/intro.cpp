@@ -53,6 +53,8 @@ static const int CAPTION_Y = 200;     // top of the closing caption
 static const int LETTER_MS = 50;      // wait after each typed frame
 static const int LINE_PAUSE_MS = 100; // between the two lines of a page
 static const int SLICE_MS = 10;       // longest sleep between two music refills
+// The first title screen's module, checked ahead while the game starts.
+static const char *const TITLE1_MUSIC = "music/dolocron.xm";
 
 static void _intro_log(const char *line)
 {
@@ -180,9 +182,14 @@ static int _do_the_end(void)
     return 0;
 }
 
+void title_prepare(void)
+{
+    music_probe_start(TITLE1_MUSIC);
+}
+
 int title1(void)
 {
-    music_play("music/dolocron.xm");
+    music_play(TITLE1_MUSIC);
     _intro_log("Displaying first title screen...\n");
     clear_buttons();
     while (!keypressed2()) {

@@ -1,8 +1,11 @@
 // Title screens and the typewritten story told before and after the game.
-// Called by the screen flow, and by the battle for the outro.
+// Called by the screen flow, by the battle for the outro, and by the shell,
+// which prepares the first title screen while the game starts.
 #ifndef SNOW_INTRO_H
 #define SNOW_INTRO_H
 
+// Starts checking the first title screen's module in the background.
+void title_prepare(void);
 int title1(void); // first title screen: 0, or -1 when Esc ended it
 int intro(void);  // 0 told to the end, -1 cut short by Esc
 int title2(void); // second title screen: 0 on S, -1 on Esc

@@ -6,6 +6,13 @@
 
 int music_init(void);             // once, after the sound driver is installed
 int music_play(const char *path); // 0 playing, -1 no loader accepted the file
+
+// Starts checking, in the background, that the module at path can be loaded
+// without ending or freezing the game, so that music_play(path) later only
+// waits for the verdict. A file already checked in this run, and not changed
+// since, is not checked again. Called by the shell at start-up for the first
+// title screen's module.
+void music_probe_start(const char *path);
 void music_buffer_refill(void);   // feeds the stream; call often
 int music_stop(void);
 void music_pause(void);  // holds the playing module where it is; nothing when nothing plays
@@ -21,6 +28,7 @@ int music_quit(void);
 // and a loader accepts it in a child process within the time limit (2 s;
 // music_probe_limit changes it for tools, 0 puts it back) without writing
 // any file (DUMB's IT reader leaves notes in the current folder on some).
+// A verdict is kept for the run while the file's bytes stay the same.
 int music_file_would_exit(const char *path);
 int music_file_safe(const char *path);
 void music_probe_limit(int ms);

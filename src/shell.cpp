@@ -15,6 +15,7 @@
 #include "flow.h"
 #include "game.h"
 #include "gamelog.h"
+#include "intro.h"
 #include "levels.h"
 #include "map.h"
 #include "music.h"
@@ -62,14 +63,11 @@ int _shell_open_log(void)
     return -1;
 }
 
-// Steps 4 to 9 of start-up: library, sound, music, display, buffer, data.
-int _shell_start_library(int gfx_card, int digi_card)
+// Steps 5 to 8 of start-up: timer, keyboard, sound, music, display, buffer.
+int _shell_start_devices(int gfx_card, int digi_card)
 {
-    _log("Opening Allegro...\n");
-    settings_before_library();
-    // Without a display the library cannot start, and the next call would
-    // crash; the timer and keyboard must be there for every screen.
-    if (allegro_init() != 0 || install_timer() != 0 || install_keyboard() != 0)
+    // The timer and keyboard must be there for every screen.
+    if (install_timer() != 0 || install_keyboard() != 0)
         return _shell_fail("Unable to init Allegro!",
                            allegro_error[0] ? allegro_error : "is there a display?");
     set_window_title("snowgame");
@@ -93,13 +91,18 @@ int _shell_start_library(int gfx_card, int digi_card)
     if (!buffer)
         return _shell_fail("Unable to create the screen buffer!", nullptr);
     clear_to_color(buffer, 0);
+    return 0;
+}
 
+// Step 9: the datafile loaded in the background, checked against the catalogue.
+int _shell_take_data(int status, DATAFILE *loaded)
+{
     _log("Loading data...\n");
-    if (!assets_well_formed("data.dat"))
+    if (status == ASSET_LOAD_MALFORMED)
         return _shell_fail("Unable to load Datafile: data.dat", "missing, cut short or not a datafile");
-    data = load_datafile("data.dat");
-    if (!data)
+    if (status != ASSET_LOAD_OK)
         return _shell_fail("Unable to load Datafile: data.dat", "missing or unreadable");
+    data = loaded;
     // Every object is used by position: a file that does not follow the
     // catalogue would crash the game at its first use.
     if (!assets_match_catalogue(data)) {
@@ -111,6 +114,30 @@ int _shell_start_library(int gfx_card, int digi_card)
         return _shell_fail("Unable to load Datafile: data.dat", detail);
     }
     return 0;
+}
+
+// Steps 4 to 9 of start-up: library, sound, music, display, buffer, data.
+// The datafile loads in the background from as soon as the library is up:
+// the keyboard, sound and display take about as long to start.
+int _shell_start_library(int gfx_card, int digi_card)
+{
+    _log("Opening Allegro...\n");
+    settings_before_library();
+    // Without a display the library cannot start, and the next call would crash.
+    if (allegro_init() != 0)
+        return _shell_fail("Unable to init Allegro!",
+                           allegro_error[0] ? allegro_error : "is there a display?");
+    set_color_depth(DISPLAY_DEPTH); // the depth the datafile's pictures are loaded in
+    assets_load_start("data.dat");
+    int started = _shell_start_devices(gfx_card, digi_card);
+    DATAFILE *loaded = nullptr;
+    int status = assets_load_finish(&loaded);
+    if (started != 0) {
+        if (loaded)
+            unload_datafile(loaded);
+        return started;
+    }
+    return _shell_take_data(status, loaded);
 }
 
 // Shutdown in reverse order of start-up; the log is the last to go.
@@ -256,6 +283,8 @@ int shell_run(int gfx_card, int argc, char **argv)
         demo_record(options.record, seed, options.map ? options_level(options) : 0, options.map);
     if (options.demo)
         demo_play(loaded_demo, options.demo, options.timed);
+    if (!options.demo && !options_level(options))
+        title_prepare(); // the first title screen's module is checked while the library starts
     if (_shell_start_library(gfx_card, options.timed ? DIGI_NONE : DIGI_AUTODETECT) != 0)
         return -1;
     if (!options.timed) // a timed demo runs its ticks unpaced

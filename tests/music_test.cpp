@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "allegro_fixture.h"
@@ -32,6 +34,13 @@ struct StreamStart {
     int frequency;
 };
 std::vector<StreamStart> stream_starts;
+
+// The probes the player starts (fork is wrapped at link time): how many, and
+// what the next probe's child does before its loaders run: wait, then end
+// as if a loader had crashed.
+int probes_started;
+int probe_child_delay_ms;
+bool probe_child_crashes;
 
 void put_le(Bytes &bytes, size_t at, unsigned value, int count)
 {
@@ -425,7 +434,99 @@ TEST_F(MusicTest, AModuleOnWhichTheLoaderWritesANoteIsRefusedAndLeavesNoFile)
     EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "the guard's scratch folder was left behind";
 }
 
+// A module's verdict is kept for the run: the same bytes are not probed
+// again, and a file changed in any way is, even when it keeps its size and
+// is changed at once (within the file system's clock step).
+TEST_F(MusicTest, ProbedFileIsProbedAgainOnlyWhenItChanges)
+{
+    Bytes loops = make_it(endless_rows(false), SAMPLE_PLAIN);
+    Bytes endless = make_it(endless_rows(true), SAMPLE_PLAIN);
+    loops.resize(endless.size(), 0); // trailing bytes: DUMB reads no further than the samples
+    ASSERT_EQ(0, music_play(snow_testdata_path("modules/CV_BOSS.MOD").c_str()));
+    struct {
+        const char *change;
+        Bytes after;
+        int result;
+    } cases[] = {
+        {"same bytes rewritten", loops, 0},
+        {"same size, endless scan", endless, -1},
+        {"back to the first bytes", loops, 0},
+        {"stereo compressed sample", make_it(plain_rows(), SAMPLE_COMPRESSED_STEREO), -1},
+    };
+    std::string path = write_file("song.it", loops);
+    probes_started = 0;
+    ASSERT_EQ(0, music_play(path.c_str()));
+    ASSERT_EQ(0, music_play(path.c_str()));
+    EXPECT_EQ(1, probes_started) << "played twice, probed once";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        write_file("song.it", c.after);
+        probes_started = 0;
+        std::string message;
+        EXPECT_EQ(c.result, play_capturing(path, &message));
+        EXPECT_EQ(c.result, play_capturing(path, &message)) << "the verdict holds for the same bytes";
+        EXPECT_LE(probes_started, 1);
+    }
+}
+
+// A probe started ahead (music_probe_start) is waited for by music_play,
+// however it ends; the file is not probed a second time, and no child is
+// left behind unreaped.
+TEST_F(MusicTest, ProbeStartedAheadIsWaitedForAndItsVerdictKept)
+{
+    std::string good = write_file("good.it", make_it(plain_rows(), SAMPLE_PLAIN));
+    std::string endless = write_file("endless.it", make_it(endless_rows(true), SAMPLE_PLAIN));
+    struct {
+        const char *name;
+        const std::string &path;
+        int delay_ms;
+        bool crashes;
+        int result;
+    } cases[] = {
+        {"good", good, 0, false, 0},
+        {"good, slow to load", good, 300, false, 0},
+        {"crashing loader", good, 0, true, -1},
+        {"crashing loader, slow to crash", good, 300, true, -1},
+        {"endless length scan", endless, 0, false, -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string copy =
+            write_file(std::string("copy_") + std::to_string(&c - cases) + ".it", read_file(c.path));
+        probes_started = 0;
+        probe_child_delay_ms = c.delay_ms;
+        probe_child_crashes = c.crashes;
+        music_probe_start(copy.c_str());
+        probe_child_delay_ms = 0;
+        probe_child_crashes = false;
+        EXPECT_EQ(1, probes_started);
+        std::string message;
+        EXPECT_EQ(c.result, play_capturing(copy, &message));
+        EXPECT_EQ(c.result == 0 ? "" : "Failed to load " + copy + "!\n", message);
+        EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG)) << "the probe's child was reaped";
+        EXPECT_EQ(c.result, play_capturing(copy, &message)) << "and its verdict kept";
+        EXPECT_EQ(1, probes_started);
+        music_probe_start(copy.c_str());
+        EXPECT_EQ(1, probes_started) << "a file with a verdict is not probed ahead again";
+    }
+}
+
 } // namespace
+
+extern "C" pid_t __real_fork(void);
+extern "C" pid_t __wrap_fork(void)
+{
+    pid_t child = __real_fork();
+    if (child == 0) {
+        if (probe_child_delay_ms)
+            usleep(probe_child_delay_ms * 1000);
+        if (probe_child_crashes)
+            kill(getpid(), SIGKILL);
+    } else if (child > 0) {
+        probes_started++;
+    }
+    return child;
+}
 
 extern "C" AL_DUH_PLAYER *__real_al_start_duh(DUH *duh, int n_channels, long pos, float volume, long bufsize,
                                               int freq);

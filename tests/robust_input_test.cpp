@@ -317,6 +317,44 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
     EXPECT_FALSE(assets_well_formed((folder / "no-such.dat").c_str()));
 }
 
+// The start-up's background load gives the same verdicts as the check and
+// the library's load one after the other, and hands over a whole datafile.
+TEST_F(BadInput, DatafileLoadedInTheBackgroundIsHandedOverOrRefused)
+{
+    Bytes real = read_bytes(game_file("data.dat"));
+    const int layout[3] = {_rgb_r_shift_16, _rgb_g_shift_16, _rgb_b_shift_16};
+    struct {
+        const char *name;
+        bool create;
+        Bytes bytes;
+        int status;
+    } cases[] = {
+        {"the built file", true, real, ASSET_LOAD_OK},
+        {"one byte short", true, Bytes(real.begin(), real.end() - 1), ASSET_LOAD_MALFORMED},
+        {"garbage", true, noise(real.size(), 5), ASSET_LOAD_MALFORMED},
+        {"missing", false, {}, ASSET_LOAD_MALFORMED},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path path = folder / "background.dat";
+        fs::remove(path);
+        if (c.create)
+            write_bytes(path, c.bytes);
+        assets_load_start(path.c_str());
+        DATAFILE *loaded = reinterpret_cast<DATAFILE *>(1);
+        EXPECT_EQ(c.status, assets_load_finish(&loaded));
+        EXPECT_EQ(c.status == ASSET_LOAD_OK, loaded != nullptr);
+        if (loaded) {
+            EXPECT_TRUE(assets_match_catalogue(loaded));
+            unload_datafile(loaded);
+        }
+    }
+    // The load starts in the display's usual layout; the test's own goes back.
+    _rgb_r_shift_16 = layout[0];
+    _rgb_g_shift_16 = layout[1];
+    _rgb_b_shift_16 = layout[2];
+}
+
 // The game's own six modules, spoilt in every way a download or a disk
 // can spoil them. Each either plays (and streams without harm) or is
 // refused with its one line; none ends or freezes the game.

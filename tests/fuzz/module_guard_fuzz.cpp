@@ -1,6 +1,7 @@
 // Fuzz target: the module guard. Every input meets the refusal check that
 // music_play makes before any loader sees a file (music_file_would_exit);
-// what it passes goes to the four loaders in music_play's order.
+// what it passes goes to the four loaders in music_play's order and DUMB's
+// length scan, as the guard's child runs them.
 //
 // In the game the loaders run first in the guard's child process, which may
 // crash or spin for as long as it likes: the game refuses the file. Forking
@@ -15,7 +16,7 @@
 // module-exit-<hash>: the guard's child would run the game's exit handlers.
 //
 // So that a load cut short leaves nothing behind, the loaders read the input
-// from memory (a DUMB file system of our own) and, while they run, every
+// from memory, as the game's do, and while they run every
 // allocation of this thread comes from an arena that is emptied after each
 // load; an allocation the arena cannot hold fails, as one too big for the
 // machine would. libFuzzer must leave the crash signals to this target
@@ -115,54 +116,8 @@ extern "C" void *realloc(void *p, size_t size)
     return moved;
 }
 
-// ---- The input as a DUMB file ----
-
 namespace
 {
-
-struct MEMORY_READ {
-    const uint8_t *bytes;
-    size_t size, at;
-};
-MEMORY_READ memory_input; // the one input being loaded
-
-void *memory_open(const char *)
-{
-    memory_input.at = 0;
-    return &memory_input;
-}
-
-int memory_skip(void *f, long n)
-{
-    MEMORY_READ *m = static_cast<MEMORY_READ *>(f);
-    if (n < 0 || static_cast<size_t>(n) > m->size - m->at)
-        return -1;
-    m->at += n;
-    return 0;
-}
-
-int memory_getc(void *f)
-{
-    MEMORY_READ *m = static_cast<MEMORY_READ *>(f);
-    return m->at < m->size ? m->bytes[m->at++] : -1;
-}
-
-long memory_getnc(char *out, long n, void *f)
-{
-    MEMORY_READ *m = static_cast<MEMORY_READ *>(f);
-    size_t count = n < 0 ? 0 : static_cast<size_t>(n);
-    if (count > m->size - m->at)
-        count = m->size - m->at;
-    memcpy(out, m->bytes + m->at, count);
-    m->at += count;
-    return static_cast<long>(count);
-}
-
-void memory_close(void *)
-{
-}
-
-DUMBFILE_SYSTEM memory_files = {memory_open, memory_skip, memory_getc, memory_getnc, memory_close};
 
 // CPU time a load may take before it counts as spinning. The guard gives
 // its child two seconds, but tiny fuzzed modules load in well under a
@@ -259,16 +214,26 @@ void loader_signal(int sig, siginfo_t *, void *context)
     siglongjmp(recover, sig);
 }
 
-DUH *load_like_music_play(const char *path)
+// What the guard's child does with a file's bytes: the four quick readers
+// in music_play's order, from memory, then DUMB's length scan.
+void load_like_the_guard(void)
 {
-    DUH *duh = dumb_load_it(path);
-    if (!duh)
-        duh = dumb_load_xm(path);
-    if (!duh)
-        duh = dumb_load_s3m(path);
-    if (!duh)
-        duh = dumb_load_mod(path);
-    return duh;
+    static DUH *(*const readers[])(DUMBFILE *) = {dumb_read_it_quick, dumb_read_xm_quick, dumb_read_s3m_quick,
+                                                  dumb_read_mod_quick};
+    DUH *duh = nullptr;
+    for (auto reader : readers) {
+        DUMBFILE *f = dumbfile_open_memory(reinterpret_cast<const char *>(current_bytes),
+                                           static_cast<long>(current_size));
+        duh = f ? reader(f) : nullptr;
+        if (f)
+            dumbfile_close(f);
+        if (duh)
+            break;
+    }
+    if (duh) {
+        dumb_it_do_initial_runthrough(duh);
+        unload_duh(duh);
+    }
 }
 
 // The loaders on the input as the guard's child runs them. A crash or a
@@ -276,14 +241,12 @@ DUH *load_like_music_play(const char *path)
 // memory goes with it.
 void load_once(void)
 {
-    memory_input = {current_bytes, current_size, 0};
     arena_used = 0;
     loading = 1;
     arena_on = true;
     if (sigsetjmp(recover, 1) == 0) {
         spin_timer(SPIN_LIMIT_MS);
-        if (DUH *duh = load_like_music_play("input"))
-            unload_duh(duh);
+        load_like_the_guard();
         spin_timer(0);
     } else {
         spin_timer(0);
@@ -333,7 +296,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
     if (arena == MAP_FAILED)
         abort();
-    register_dumbfile_system(&memory_files);
     atexit(loader_exited);
     atexit(report);
     for (int sig : {SIGSEGV, SIGFPE, SIGBUS, SIGILL, SIGVTALRM}) {
