@@ -336,7 +336,7 @@ class Player:
     def _level_step(self, now, may_escape):
         r = self.random
         self.next_action = now + r.uniform(0.05, 0.4)
-        if may_escape and r.random() < 0.004:  # about one a minute and a half of level
+        if may_escape and r.random() < 0.004:  # about one a minute of level
             self.release_all()
             self.tap("Escape")
             return
