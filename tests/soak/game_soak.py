@@ -12,7 +12,8 @@ Checks, each a failure of the run (exit status 1):
   plays), every tick the timer made due is run by the loop, once: the ticks
   seen in game_tick equal those made due plus the backlog at the segment's
   first frame minus that at its last; and the timer makes 60 ticks a second
-  of the wall clock;
+  of the wall clock, within 2 ticks and 100 ppm (the library's own timer
+  runs about 50 ppm slow);
 - the log: log.txt holds the start-up lines, the first title screen's line,
   one second title screen's line for each time that screen came up, and the
   shutdown line, nothing else; the game ends with status 0 after a last Esc
@@ -33,6 +34,11 @@ import time
 
 CONVERT = "/usr/bin/convert"  # ImageMagick's (/usr/local/bin/convert may be a stand-in)
 TIMER_HZ = 1193181 / 19886  # BPS_TO_TIMER(60) in the library's timer units
+# The library's timer thread measures each wait and truncates it to whole
+# microseconds and then whole timer units, about 0.9 us lost per wake-up:
+# its 60 Hz runs about 50 ppm slow (11 ticks an hour). A clock that slow is
+# the library's; the timer fails beyond twice that, or beyond 2 ticks.
+TIMER_DRIFT_LIMIT = 100e-6
 RSS_LIMIT_KIB = 1024
 
 # The shim's counts (COUNT_ in soak_shim.c).
@@ -525,7 +531,8 @@ class Soak:
             self.fail("game %d paused itself (%d frames): its window lost the focus" % (game.number, c[PAUSE_FRAMES]))
         span = c[LAST_DUE_TIME] - c[FIRST_DUE_TIME]
         expected_due = span * TIMER_HZ + 1
-        if span > 0 and abs(c[DUE] - expected_due) > 2:
+        game.timer_behind = expected_due - c[DUE]
+        if span > 0 and abs(game.timer_behind) > 2 + TIMER_DRIFT_LIMIT * expected_due:
             self.fail("game %d: the timer made %d ticks due in %.3f s, not %.0f"
                       % (game.number, c[DUE], span, expected_due))
         game.timer_rate = (c[DUE] - 1) / span if span > 0 else 0
@@ -550,7 +557,8 @@ class Soak:
         first, last_rss = (samples[0], samples[-1]) if samples else (None, None)
         largest = max(samples) if samples else None
         growth = max(getattr(g, "growth", 0) for g in games) if games else 0
-        rates = ", ".join("%.3f" % getattr(g, "timer_rate", 0) for g in games)
+        rates = ", ".join("%.4f (%.0f behind the wall clock)" % (getattr(g, "timer_rate", 0),
+                                                                  getattr(g, "timer_behind", 0)) for g in games)
         print("game soak %s: %d min, seed %d, %d game(s) (%d restarted after Esc on a title); "
               "RSS first minute %s MiB, last %s, largest %s (growth %d KiB); "
               "level time %.0f s in %d segments (%.0f s silent, not compared): %d ticks due, %d run, %d lost, "
