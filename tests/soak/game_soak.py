@@ -66,9 +66,6 @@ ALSA_NOISE = "ALSA lib "
 
 ANY_KEYS = ["Return", "space", "a", "b", "d", "e", "k", "m", "x", "z", "Up", "Down", "Tab"]
 
-stopping = False
-
-
 class SoakError(Exception):
     """Something kept the soak itself from going on (not a finding)."""
 
@@ -279,7 +276,6 @@ class Player:
         self.random = random.Random(seed)
         self.held = {}  # key -> release time
         self.screen = None
-        self.screen_since = 0
         self.next_action = 0
         self.last_key = None
         self.escapes = 0
@@ -317,7 +313,7 @@ class Player:
         now = time.monotonic()
         if screen != self.screen:
             self.release_all()
-            self.screen, self.screen_since = screen, now
+            self.screen = screen
             self.next_action = now + self.random.uniform(0.3, 1.5)
         self._release_due(now)
         if now < self.next_action:
@@ -480,7 +476,7 @@ class Soak:
             self.restarts += 1
             print("     game %d quit through Esc on %s after %.0f s: started again"
                   % (game.number, screen, time.monotonic() - game.started), flush=True)
-            self._finish_game(game, check_memory=True)
+            self._finish_game(game)
             game.close(self.artifacts)
             self.game = None
             return
@@ -511,11 +507,11 @@ class Soak:
             self.fail("the game quit with status %d" % game.process.returncode)
         if SCREENS[int(game.final[SCREEN])] not in ("title1", "title2"):
             self.fail("the game quit from the %s, not a title screen" % SCREENS[int(game.final[SCREEN])])
-        self._finish_game(game, check_memory=True)
+        self._finish_game(game)
         game.close(self.artifacts)
         self.game = None
 
-    def _finish_game(self, game, check_memory):
+    def _finish_game(self, game):
         c = game.final
         for problem in check_log(game.log_lines(), int(c[TITLE2_ENTRIES])):
             self.fail("game %d: %s" % (game.number, problem))
@@ -538,7 +534,7 @@ class Soak:
         game.timer_rate = (c[DUE] - 1) / span if span > 0 else 0
         samples = [s for s in game.rss_kib if s is not None]
         game.growth = max(samples[1:]) - samples[0] if len(samples) > 1 else 0
-        if check_memory and len(samples) > 1 and game.growth >= RSS_LIMIT_KIB:
+        if len(samples) > 1 and game.growth >= RSS_LIMIT_KIB:
             self.fail("game %d: resident memory grew by %d KiB after its first minute (%s)"
                       % (game.number, game.growth, ", ".join(fmt_mib(s) for s in samples)))
 
@@ -557,12 +553,13 @@ class Soak:
         first, last_rss = (samples[0], samples[-1]) if samples else (None, None)
         largest = max(samples) if samples else None
         growth = max(getattr(g, "growth", 0) for g in games) if games else 0
-        rates = ", ".join("%.4f (%.0f behind the wall clock)" % (getattr(g, "timer_rate", 0),
-                                                                  getattr(g, "timer_behind", 0)) for g in games)
+        rates = ", ".join("%.4f ticks/s (%.1f behind the wall clock)" % (getattr(g, "timer_rate", 0),
+                                                                          getattr(g, "timer_behind", 0))
+                          for g in games)
         print("game soak %s: %d min, seed %d, %d game(s) (%d restarted after Esc on a title); "
               "RSS first minute %s MiB, last %s, largest %s (growth %d KiB); "
               "level time %.0f s in %d segments (%.0f s silent, not compared): %d ticks due, %d run, %d lost, "
-              "%d made due before the one before ran (of %d), backlog at most %d; timer %s ticks/s; %s"
+              "%d made due before the one before ran (of %d), backlog at most %d; timer %s; %s"
               % ("PASS" if not self.failures else "FAIL", self.minutes, self.seed, len(self.games), self.restarts,
                  fmt_mib(first), fmt_mib(last_rss), fmt_mib(largest), growth, level_s, segments, silent, due, seen,
                  due - seen, late, level_calls, backlog, rates, "log exact, status 0" if not self.failures else
