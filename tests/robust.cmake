@@ -29,6 +29,9 @@ target_link_libraries(robust_soak_test PRIVATE snowtest)
 gtest_discover_tests(robust_soak_test WORKING_DIRECTORY ${SNOW_GAME_DIR} DISCOVERY_TIMEOUT 60
   PROPERTIES LABELS "soak;sanitize" TIMEOUT 1800)
 
+# The real program for an hour under Xvfb: by hand, not a test.
+include(tests/soak/soak.cmake)
+
 # ---- Bad input ----
 # Broken maps for every level, spoilt modules, and the fuzzers' findings.
 snow_add_test(robust_input_test tests/robust_input_test.cpp)
