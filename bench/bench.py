@@ -213,6 +213,17 @@ class Bench:
     def game(self, display):
         return Program(self, display, [self.game_program])
 
+    def game_at_second_title(self, display):
+        """The game started and led past the first title screen and the intro."""
+        game = self.game(display)
+        game.wait_first_frame()
+        time.sleep(1.5)
+        display.press("space")   # first title screen
+        time.sleep(1.5)
+        display.press("Escape")  # the intro
+        time.sleep(1.5)
+        return game
+
     def quit_game(self, display, game, screens):
         """Esc on each screen still to leave, then the status."""
         for _ in range(screens):
@@ -231,13 +242,7 @@ class Bench:
         print("(a) playing level 1 (right and S held) in %d windows of %d s against the bare loop, %d s"
               % (windows, window, windows * window))
         with Display() as display:
-            game = self.game(display)
-            game.wait_first_frame()
-            time.sleep(1.5)
-            display.press("space")   # first title screen
-            time.sleep(1.5)
-            display.press("Escape")  # the intro
-            time.sleep(1.5)
+            game = self.game_at_second_title(display)
             cpu = frames = wall = 0
             for _ in range(windows):
                 display.press("s")   # second title screen
@@ -353,13 +358,7 @@ class Bench:
               % cycles)
         level_starts, title_returns = [], []
         with Display() as display:
-            game = self.game(display)
-            game.wait_first_frame()
-            time.sleep(1.5)
-            display.press("space")   # first title screen
-            time.sleep(1.5)
-            display.press("Escape")  # the intro
-            time.sleep(1.5)
+            game = self.game_at_second_title(display)
             for _ in range(cycles):
                 display.press("s")   # second title screen to the level screen
                 time.sleep(1.0)
