@@ -40,7 +40,7 @@ static const int MUSIC_PROBE_LIMIT_MS = 2000;
 static int probe_limit_ms = MUSIC_PROBE_LIMIT_MS; // tools may shorten it (music_probe_limit)
 
 // How the probe's child ends: a loader accepted the bytes, all refused
-// them, or they wrote a file (see _music_probe_child). Anything else (a
+// them, or they wrote a file (see _music_probe_fork). Anything else (a
 // crash, a hang, DUMB's own exit) refuses the file too.
 static const int PROBE_LOADS = 0;
 static const int PROBE_REFUSED = 1;
@@ -309,12 +309,6 @@ void music_probe_start(const char *path)
         _music_probe(path, bytes);
 }
 
-int music_file_safe(const char *path)
-{
-    std::vector<char> bytes;
-    return _music_read_file(path, &bytes) && _music_bytes_safe(path, bytes);
-}
-
 // Probes still running at the end are ended and reaped.
 static void _music_forget_verdicts(void)
 {
@@ -335,14 +329,14 @@ static int _music_bytes_safe(const char *, const std::vector<char> &bytes)
 
 void music_probe_start(const char *) {}
 
+static void _music_forget_verdicts(void) {}
+#endif
+
 int music_file_safe(const char *path)
 {
     std::vector<char> bytes;
     return _music_read_file(path, &bytes) && _music_bytes_safe(path, bytes);
 }
-
-static void _music_forget_verdicts(void) {}
-#endif
 
 int music_file_would_exit(const char *path)
 {
