@@ -24,7 +24,6 @@
 #include <allegro.h>
 #include <dumb.h>
 #include <sys/mman.h>
-#include <sys/time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -35,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "music.h"
@@ -124,7 +124,12 @@ namespace
 // millisecond, and most of those that run long run for ever; cutting them
 // short early keeps the fuzzer fast. Each is tried through the real guard
 // afterwards all the same.
-const int SPIN_LIMIT_MS = 3;
+const long SPIN_LIMIT_NS = 1000000;
+
+// How often the spin clock looks at the load's CPU time. The kernel's CPU
+// time timers fire only on its tick (4 ms here), which let every spinning
+// input run four times its limit; a monotonic timer is exact.
+const long SPIN_CHECK_NS = 250000;
 
 // Crashing or spinning inputs kept per run.
 const long KEEP_UNSAFE_MAX = 1000;
@@ -139,6 +144,8 @@ size_t current_size;
 sigjmp_buf recover;             // where a crashed or spinning load comes back to
 volatile sig_atomic_t loading;  // 1 while the loaders run
 uintptr_t dumb_start, dumb_end; // DUMB's code, where a spin may be cut short
+timer_t spin_clock;             // signals SIGVTALRM every SPIN_CHECK_NS while a load runs
+long load_started_ns;           // this thread's CPU time when the load began
 long unsafe_loads;
 
 // Keeps the input as name-<hash> in SNOW_FUZZ_KEEP (or the current folder).
@@ -185,31 +192,50 @@ void find_dumb_code(void)
         abort();
 }
 
-void spin_timer(int ms)
+long thread_cpu_ns(void)
 {
-    itimerval timer = {};
-    timer.it_value.tv_sec = ms / 1000;
-    timer.it_value.tv_usec = (ms % 1000) * 1000;
-    setitimer(ITIMER_VIRTUAL, &timer, nullptr);
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1000000000L + now.tv_nsec;
+}
+
+void make_spin_clock(void)
+{
+    sigevent event = {};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGVTALRM;
+    if (timer_create(CLOCK_MONOTONIC, &event, &spin_clock) != 0)
+        abort();
+}
+
+void spin_clock_run(bool on)
+{
+    itimerspec every = {};
+    if (on) {
+        load_started_ns = thread_cpu_ns();
+        every.it_value.tv_nsec = SPIN_CHECK_NS;
+        every.it_interval.tv_nsec = SPIN_CHECK_NS;
+    }
+    timer_settime(spin_clock, 0, &every, nullptr);
 }
 
 // A crash while loading comes back to load_once. A spin is cut short only
 // inside DUMB's own code, which holds no lock: were it cut inside malloc,
-// the next allocation would wait for ever; so elsewhere the timer is
-// simply set again for a millisecond later.
+// the next allocation would wait for ever; so elsewhere the clock simply
+// looks again a moment later.
 void loader_signal(int sig, siginfo_t *, void *context)
 {
     if (!loading) {
+        if (sig == SIGVTALRM)
+            return; // the clock's last tick, after the load
         signal(sig, SIG_DFL); // not in a loader: a real crash, for libFuzzer to see
         raise(sig);
         return;
     }
     if (sig == SIGVTALRM) {
         uintptr_t pc = static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_RIP];
-        if (pc < dumb_start || pc >= dumb_end) {
-            spin_timer(1);
+        if (thread_cpu_ns() - load_started_ns < SPIN_LIMIT_NS || pc < dumb_start || pc >= dumb_end)
             return;
-        }
     }
     siglongjmp(recover, sig);
 }
@@ -245,11 +271,11 @@ void load_once(void)
     loading = 1;
     arena_on = true;
     if (sigsetjmp(recover, 1) == 0) {
-        spin_timer(SPIN_LIMIT_MS);
+        spin_clock_run(true);
         load_like_the_guard();
-        spin_timer(0);
+        spin_clock_run(false);
     } else {
-        spin_timer(0);
+        spin_clock_run(false);
         arena_on = false;
         // The first thousand are plenty to replay through the real guard.
         if (++unsafe_loads <= KEEP_UNSAFE_MAX)
@@ -292,6 +318,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         return 0;
     }
     find_dumb_code();
+    make_spin_clock();
     arena = static_cast<char *>(mmap(nullptr, ARENA_SIZE, PROT_READ | PROT_WRITE,
                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0));
     if (arena == MAP_FAILED)
