@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "settings.h"
@@ -28,6 +29,24 @@
 static DUH *mod;          // the loaded module; null when nothing is loaded
 static AL_DUH_PLAYER *dp; // renders mod into the audio stream; null when nothing plays
 static int playing;       // 1 from a successful music_play until music_stop, else 0
+
+// A module file as read: its bytes, and their fingerprint, which names the
+// version of the file a probe's verdict was given on.
+struct MUSIC_FILE {
+    std::string path; // empty: no file
+    std::vector<char> bytes;
+    uint64_t fingerprint = 0;
+};
+
+// The module music_probe_start read while the game started: the
+// music_play of that path that follows plays these bytes, the ones its
+// probe checks, without reading the file again. Empty otherwise.
+static MUSIC_FILE read_ahead;
+
+// A module asked for while the probe started ahead for it was still
+// running: music_buffer_refill starts it once the verdict is in, so that
+// the screen that asked for it shows at once. Empty when nothing waits.
+static MUSIC_FILE waiting;
 
 // Stream settings, the same for every module.
 static const int MUSIC_CHANNELS = 2;      // stereo
@@ -72,20 +91,46 @@ static DUH *_music_read(const std::vector<char> &bytes)
     return nullptr;
 }
 
-// The whole file; false when it cannot be read.
-static bool _music_read_file(const char *path, std::vector<char> *bytes)
+// FNV-1a of the bytes: which version of a file a verdict was given on.
+static uint64_t _music_fingerprint(const std::vector<char> &bytes)
+{
+    uint64_t hash = 14695981039346656037ULL;
+    for (char c : bytes)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    return hash;
+}
+
+// The whole file's bytes; false when it cannot be read.
+static bool _music_read_bytes(const char *path, std::vector<char> *bytes)
 {
     FILE *f = fopen(path, "rb");
     if (!f)
         return false;
     bytes->clear();
-    char chunk[65536];
+    long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+    rewind(f);
+    const size_t chunk = size > 0 ? static_cast<size_t>(size) + 1 : 65536; // + 1: the end is seen at once
     size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + got);
+    do {
+        size_t had = bytes->size();
+        bytes->resize(had + chunk);
+        got = fread(bytes->data() + had, 1, chunk, f);
+        bytes->resize(had + got);
+    } while (got == chunk);
     bool ok = !ferror(f);
     fclose(f);
     return ok;
+}
+
+// The file read into one buffer of its size (when it has one: the title
+// module is read while the game starts), and fingerprinted once.
+static bool _music_read_file(const char *path, MUSIC_FILE *file)
+{
+    if (!_music_read_bytes(path, &file->bytes))
+        return false;
+    file->path = path;
+    file->fingerprint = _music_fingerprint(file->bytes);
+    return true;
 }
 
 static unsigned _read_le(const unsigned char *bytes, int count)
@@ -123,25 +168,18 @@ static int _music_it_would_exit(const std::vector<char> &bytes)
 }
 
 #ifdef MUSIC_CAN_PROBE
-// FNV-1a of the bytes: which version of a file a verdict was given on.
-static uint64_t _music_fingerprint(const std::vector<char> &bytes)
-{
-    uint64_t hash = 14695981039346656037ULL;
-    for (char c : bytes)
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
-    return hash;
-}
-
 // A probe's verdict on one file, kept for the run: the same bytes at the
 // same path are not probed again, and a changed file is, however little
-// time passed. A probe may run in the background (music_probe_start);
-// music_play then waits for its verdict.
+// time passed. A probe started ahead (music_probe_start) is held at a gate
+// until its verdict is asked for, and music_play does not wait for it.
 struct MUSIC_VERDICT {
     std::string path;
     size_t size;             // the bytes probed: their count
     uint64_t fingerprint;    // and their _music_fingerprint
     pid_t child;             // the probe still running, or 0 when the verdict is in
+    int gate = -1;           // the pipe end whose closing lets a held probe start; -1 once it runs
     struct timespec started; // when the probe began, for its time limit
+    int ahead;               // 1 when music_probe_start began it: music_play does not wait for it
     int safe;                // 1 the bytes may be loaded here, 0 they are refused; valid when child is 0
 };
 
@@ -185,8 +223,15 @@ static int _music_scratch_clean(const char *scratch)
 // runs twice; its signals go back to their defaults so that a crash there
 // does not shut the library down through Allegro's handlers. -1 when no
 // child could be started.
-static pid_t _music_probe_fork(const std::vector<char> &bytes)
+//
+// A held probe (gate, the pipe's two ends, not -1) first waits until the
+// game closes its end of the pipe: a probe started ahead at start-up would
+// take the CPU the library's own start needs. When the game ended instead,
+// the probe ends too. The child closes every other probe's gate it was born
+// holding, so that each gate opens when the game alone closes it.
+static pid_t _music_probe_fork(const std::vector<char> &bytes, const int gate[2])
 {
+    pid_t game = getpid();
     pid_t child = fork();
     if (child != 0)
         return child;
@@ -194,6 +239,18 @@ static pid_t _music_probe_fork(const std::vector<char> &bytes)
                                   SIGINT,  SIGQUIT, SIGSEGV, SIGTERM};
     for (int sig : signals)
         signal(sig, SIG_DFL);
+    for (int i = 0; i < verdict_count; i++)
+        if (verdicts[i].gate >= 0)
+            close(verdicts[i].gate);
+    if (gate[0] >= 0) {
+        close(gate[1]);
+        char go;
+        while (read(gate[0], &go, 1) < 0 && errno == EINTR) {
+        }
+        close(gate[0]);
+        if (getppid() != game)
+            _exit(PROBE_REFUSED); // the game ended before it asked
+    }
     alarm(probe_limit_ms / 1000 + 2); // never outlives the parent's patience
     const char *tmp = getenv("TMPDIR");
     std::string scratch = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/snowgame-probe-XXXXXX";
@@ -238,14 +295,13 @@ static int _music_wait_child(pid_t child, const struct timespec *start, int limi
     return ended;
 }
 
-// Waits for the entry's probe until its time limit, counted from its start;
-// a probe over the limit is killed and its file refused. Only bytes a
-// loader accepted may be loaded here: bytes all loaders refused would only
-// be refused again (and DUMB's XM reader leaks a buffer on each refusal).
-static void _music_probe_wait(MUSIC_VERDICT *entry)
+// The entry's verdict from how its probe ended (status), or, when it did
+// not end in time, a refusal: the probe is killed. Only bytes a loader
+// accepted may be loaded here: bytes all loaders refused would only be
+// refused again (and DUMB's XM reader leaks a buffer on each refusal).
+static void _music_probe_settle(MUSIC_VERDICT *entry, int ended, int status)
 {
-    int status = 0;
-    if (_music_wait_child(entry->child, &entry->started, probe_limit_ms, &status)) {
+    if (ended) {
         entry->safe = WIFEXITED(status) && WEXITSTATUS(status) == PROBE_LOADS;
     } else {
         kill(entry->child, SIGKILL);
@@ -255,17 +311,62 @@ static void _music_probe_wait(MUSIC_VERDICT *entry)
     entry->child = 0;
 }
 
-// The entry for path: the verdict on these bytes, given or still coming.
-// The IT check comes first: the probe's child must never reach DUMB's
-// exit(37), which would run the game's exit handlers there.
-static MUSIC_VERDICT *_music_probe(const char *path, const std::vector<char> &bytes)
+// Lets a held probe start; its time limit counts from now.
+static void _music_probe_release(MUSIC_VERDICT *entry)
 {
-    uint64_t fingerprint = _music_fingerprint(bytes);
+    if (entry->gate < 0)
+        return;
+    close(entry->gate);
+    entry->gate = -1;
+    clock_gettime(CLOCK_MONOTONIC, &entry->started);
+}
+
+// Waits for the entry's probe until its time limit, counted from its start.
+static void _music_probe_wait(MUSIC_VERDICT *entry)
+{
+    _music_probe_release(entry);
+    int status = 0;
+    int ended = _music_wait_child(entry->child, &entry->started, probe_limit_ms, &status);
+    _music_probe_settle(entry, ended, status);
+}
+
+// 1 when the entry's verdict is in, without waiting for its probe; a probe
+// past its time limit is ended here. A held probe has no verdict yet.
+static int _music_probe_over(MUSIC_VERDICT *entry)
+{
+    if (!entry->child)
+        return 1;
+    if (entry->gate >= 0)
+        return 0;
+    int status = 0;
+    pid_t done = waitpid(entry->child, &status, WNOHANG);
+    if (done < 0 && errno == EINTR)
+        return 0;
+    if (done == 0 && _elapsed_ms(&entry->started) < probe_limit_ms)
+        return 0;
+    _music_probe_settle(entry, done != 0, done < 0 ? 0 : status); // done < 0: reaped elsewhere, it did end
+    return 1;
+}
+
+// Probes started ahead and since ended are reaped, their verdicts kept.
+static void _music_probes_reap(void)
+{
+    for (int i = 0; i < verdict_count; i++)
+        _music_probe_over(&verdicts[i]);
+}
+
+// The entry for path: the verdict on these bytes, given or still coming
+// (from a probe held at its gate when held is set). The IT check comes
+// first: the probe's child must never reach DUMB's exit(37), which would
+// run the game's exit handlers there.
+static MUSIC_VERDICT *_music_probe(const MUSIC_FILE &file, bool held = false)
+{
+    const std::vector<char> &bytes = file.bytes;
     MUSIC_VERDICT *entry = nullptr;
     for (int i = 0; i < verdict_count && !entry; i++)
-        if (verdicts[i].path == path)
+        if (verdicts[i].path == file.path)
             entry = &verdicts[i];
-    if (entry && entry->size == bytes.size() && entry->fingerprint == fingerprint)
+    if (entry && entry->size == bytes.size() && entry->fingerprint == file.fingerprint)
         return entry;
     if (!entry) {
         if (verdict_count < MUSIC_VERDICT_MAX) {
@@ -277,42 +378,68 @@ static MUSIC_VERDICT *_music_probe(const char *path, const std::vector<char> &by
     }
     if (entry->child)
         _music_probe_wait(entry); // the probe of an earlier file there: reaped, its verdict dropped
-    entry->path = path;
+    entry->path = file.path;
     entry->size = bytes.size();
-    entry->fingerprint = fingerprint;
+    entry->fingerprint = file.fingerprint;
     entry->child = 0;
+    entry->gate = -1;
+    entry->ahead = held;
     entry->safe = 0;
     if (_music_it_would_exit(bytes))
         return entry;
     clock_gettime(CLOCK_MONOTONIC, &entry->started);
-    pid_t child = _music_probe_fork(bytes);
-    if (child < 0)
+    int gate[2] = {-1, -1};
+    if (held && pipe(gate) != 0)
+        gate[0] = gate[1] = -1; // no gate: the probe starts at once
+    pid_t child = _music_probe_fork(bytes, gate);
+    if (gate[0] >= 0)
+        close(gate[0]);
+    if (child < 0) {
+        if (gate[1] >= 0)
+            close(gate[1]);
         entry->safe = 1; // no probe possible: load in place
-    else
+    } else {
         entry->child = child;
+        entry->gate = gate[1];
+    }
     return entry;
 }
 
-// 1 when loading the bytes can neither end the game nor freeze it.
-static int _music_bytes_safe(const char *path, const std::vector<char> &bytes)
+// 1 when loading the file's bytes can neither end the game nor freeze it.
+static int _music_bytes_safe(const MUSIC_FILE &file)
 {
-    MUSIC_VERDICT *entry = _music_probe(path, bytes);
+    MUSIC_VERDICT *entry = _music_probe(file);
     if (entry->child)
         _music_probe_wait(entry);
     return entry->safe;
 }
 
+// 1 while the bytes' verdict is still coming from a probe started ahead,
+// which is let go now if it was held.
+static int _music_verdict_pending(const MUSIC_FILE &file)
+{
+    MUSIC_VERDICT *entry = _music_probe(file);
+    if (!entry->ahead)
+        return 0;
+    _music_probe_release(entry);
+    return !_music_probe_over(entry);
+}
+
 void music_probe_start(const char *path)
 {
-    std::vector<char> bytes;
-    if (_music_read_file(path, &bytes))
-        _music_probe(path, bytes);
+    MUSIC_FILE file;
+    if (!_music_read_file(path, &file))
+        return;
+    _music_probe(file, true);
+    read_ahead = std::move(file);
 }
 
 // Probes still running at the end are ended and reaped.
 static void _music_forget_verdicts(void)
 {
     for (int i = 0; i < verdict_count; i++) {
+        if (verdicts[i].gate >= 0)
+            close(verdicts[i].gate);
         if (verdicts[i].child) {
             kill(verdicts[i].child, SIGKILL);
             waitpid(verdicts[i].child, nullptr, 0);
@@ -322,10 +449,17 @@ static void _music_forget_verdicts(void)
     verdict_count = verdict_next = 0;
 }
 #else
-static int _music_bytes_safe(const char *, const std::vector<char> &bytes)
+static int _music_bytes_safe(const MUSIC_FILE &file)
 {
-    return !_music_it_would_exit(bytes);
+    return !_music_it_would_exit(file.bytes);
 }
+
+static int _music_verdict_pending(const MUSIC_FILE &)
+{
+    return 0;
+}
+
+static void _music_probes_reap(void) {}
 
 void music_probe_start(const char *) {}
 
@@ -334,14 +468,14 @@ static void _music_forget_verdicts(void) {}
 
 int music_file_safe(const char *path)
 {
-    std::vector<char> bytes;
-    return _music_read_file(path, &bytes) && _music_bytes_safe(path, bytes);
+    MUSIC_FILE file;
+    return _music_read_file(path, &file) && _music_bytes_safe(file);
 }
 
 int music_file_would_exit(const char *path)
 {
     std::vector<char> bytes;
-    return _music_read_file(path, &bytes) && _music_it_would_exit(bytes);
+    return _music_read_bytes(path, &bytes) && _music_it_would_exit(bytes);
 }
 
 void music_probe_limit(int ms)
@@ -357,16 +491,14 @@ int music_init(void)
     return 0;
 }
 
-int music_play(const char *path)
+// Loads the file's bytes and starts them playing when they are safe (their
+// verdict is in); otherwise, or when no loader takes them, reports the file.
+static int _music_start(const MUSIC_FILE &file)
 {
-    if (mod || playing)
-        music_stop();
-
-    std::vector<char> bytes;
-    if (_music_read_file(path, &bytes) && _music_bytes_safe(path, bytes))
-        mod = _music_read(bytes);
+    if (_music_bytes_safe(file))
+        mod = _music_read(file.bytes);
     if (!mod) {
-        fprintf(stderr, "Failed to load %s!\n", path);
+        fprintf(stderr, "Failed to load %s!\n", file.path.c_str());
         return -1;
     }
 
@@ -376,8 +508,41 @@ int music_play(const char *path)
     return 0;
 }
 
+int music_play(const char *path)
+{
+    if (mod || playing || !waiting.path.empty())
+        music_stop();
+    _music_probes_reap();
+
+    MUSIC_FILE file;
+    if (!read_ahead.path.empty() && read_ahead.path == path) {
+        file = std::move(read_ahead);
+    } else if (!_music_read_file(path, &file)) {
+        fprintf(stderr, "Failed to load %s!\n", path);
+        return -1;
+    }
+    read_ahead = MUSIC_FILE();
+    if (_music_verdict_pending(file)) {
+        waiting = std::move(file);
+        return 0;
+    }
+    return _music_start(file);
+}
+
+// The module that waited for its verdict: started, or reported refused.
+static void _music_start_waiting(void)
+{
+    if (_music_verdict_pending(waiting))
+        return;
+    MUSIC_FILE file = std::move(waiting);
+    waiting = MUSIC_FILE();
+    _music_start(file);
+}
+
 void music_buffer_refill(void)
 {
+    if (!waiting.path.empty())
+        _music_start_waiting();
     // The result (module ended) is not looked at: DUMB loops every module.
     if (playing)
         al_poll_duh(dp);
@@ -385,6 +550,7 @@ void music_buffer_refill(void)
 
 int music_stop(void)
 {
+    waiting = MUSIC_FILE();
     if (!playing)
         return 0;
     al_stop_duh(dp);
@@ -409,6 +575,8 @@ void music_resume(void)
 
 int music_quit(void)
 {
+    waiting = MUSIC_FILE();
+    read_ahead = MUSIC_FILE();
     _music_forget_verdicts();
     dumb_exit();
     return 0;

@@ -7,13 +7,18 @@
 int music_init(void);             // once, after the sound driver is installed
 int music_play(const char *path); // 0 playing, -1 no loader accepted the file
 
-// Starts checking, in the background, that the module at path can be loaded
-// without ending or freezing the game, so that music_play(path) later only
-// waits for the verdict. A file already checked in this run, and not changed
-// since, is not checked again. Called by the shell at start-up for the first
-// title screen's module.
+// Reads the module at path and gets ready to check, in the background, that
+// it can be loaded without ending or freezing the game: the checking
+// process is made now, while the game is small, and held until the module
+// is asked for, so that it takes no CPU from the library's start. The next
+// music_play(path) plays the bytes read here, lets the check go and does
+// not wait for it: it returns 0, and the module starts on the first
+// music_buffer_refill after the check passed ("Failed to load" is reported
+// then when it did not). A file already checked in this run, and not
+// changed since, is not checked again. Called by the shell at start-up for
+// the first title screen's module, so that the screen shows at once.
 void music_probe_start(const char *path);
-void music_buffer_refill(void);   // feeds the stream; call often
+void music_buffer_refill(void);   // feeds the stream (and starts a module whose check ended); call often
 int music_stop(void);
 void music_pause(void);  // holds the playing module where it is; nothing when nothing plays
 void music_resume(void); // goes on from where music_pause held it

@@ -469,10 +469,29 @@ TEST_F(MusicTest, ProbedFileIsProbedAgainOnlyWhenItChanges)
     }
 }
 
-// A probe started ahead (music_probe_start) is waited for by music_play,
-// however it ends; the file is not probed a second time, and no child is
+// Feeds the stream, as a screen's loop does, until the module that waited
+// for its verdict plays or is reported refused (or 5 s have passed); what
+// the player wrote to the standard error stream meanwhile.
+std::string refill_until_settled(void)
+{
+    ::testing::internal::CaptureStderr();
+    for (int ms = 0; ms < 5000 && music_position() < 0; ms++) {
+        music_buffer_refill();
+        std::string said = ::testing::internal::GetCapturedStderr();
+        if (!said.empty())
+            return said;
+        ::testing::internal::CaptureStderr();
+        usleep(1000);
+    }
+    return ::testing::internal::GetCapturedStderr();
+}
+
+// A probe started ahead (music_probe_start) does not hold up the screen
+// that plays its file: music_play returns at once, and the module starts,
+// or is reported, from the screen's refills once the verdict is in, however
+// the probe ends. The file is not probed a second time, and no child is
 // left behind unreaped.
-TEST_F(MusicTest, ProbeStartedAheadIsWaitedForAndItsVerdictKept)
+TEST_F(MusicTest, ProbeStartedAheadHoldsNothingUpAndItsVerdictIsKept)
 {
     std::string good = write_file("good.it", make_it(plain_rows(), SAMPLE_PLAIN));
     std::string endless = write_file("endless.it", make_it(endless_rows(true), SAMPLE_PLAIN));
@@ -489,6 +508,7 @@ TEST_F(MusicTest, ProbeStartedAheadIsWaitedForAndItsVerdictKept)
         {"crashing loader, slow to crash", good, 300, true, -1},
         {"endless length scan", endless, 0, false, -1},
     };
+    music_probe_limit(1000);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string copy =
@@ -500,14 +520,67 @@ TEST_F(MusicTest, ProbeStartedAheadIsWaitedForAndItsVerdictKept)
         probe_child_delay_ms = 0;
         probe_child_crashes = false;
         EXPECT_EQ(1, probes_started);
+        if (!c.delay_ms && !c.crashes) {
+            usleep(100000);
+            EXPECT_EQ(0, waitpid(-1, nullptr, WNOHANG)) << "the probe is held until its file is asked for";
+        }
         std::string message;
-        EXPECT_EQ(c.result, play_capturing(copy, &message));
+        EXPECT_EQ(0, play_capturing(copy, &message)) << "the screen does not wait for the verdict";
+        EXPECT_EQ("", message);
+        if (c.delay_ms || c.path == endless) {
+            EXPECT_EQ(-1, music_position()) << "nothing plays before the verdict";
+        }
+        message = refill_until_settled();
         EXPECT_EQ(c.result == 0 ? "" : "Failed to load " + copy + "!\n", message);
+        EXPECT_EQ(c.result == 0, music_position() >= 0);
         EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG)) << "the probe's child was reaped";
         EXPECT_EQ(c.result, play_capturing(copy, &message)) << "and its verdict kept";
         EXPECT_EQ(1, probes_started);
         music_probe_start(copy.c_str());
         EXPECT_EQ(1, probes_started) << "a file with a verdict is not probed ahead again";
+    }
+    music_probe_limit(0);
+}
+
+// The module played after a probe started ahead is the one read then,
+// which its probe checks, even when the file has changed since.
+TEST_F(MusicTest, ModuleReadAheadIsTheOnePlayed)
+{
+    std::string path = write_file("song.it", make_it(plain_rows(), SAMPLE_PLAIN));
+    music_probe_start(path.c_str());
+    write_file("song.it", make_it(endless_rows(true), SAMPLE_PLAIN));
+    ASSERT_EQ(0, music_play(path.c_str()));
+    EXPECT_EQ("", refill_until_settled());
+    EXPECT_GE(music_position(), 0) << "the bytes read ahead play";
+    std::string message;
+    EXPECT_EQ(-1, play_capturing(path, &message)) << "the file as it is now is checked afresh";
+}
+
+// A module still waiting for its verdict is dropped by music_stop and by
+// another music_play: it never starts over what the screen plays next.
+TEST_F(MusicTest, ModuleWaitingForItsVerdictIsDroppedByStopOrAnotherPlay)
+{
+    std::string good = write_file("good.it", make_it(plain_rows(), SAMPLE_PLAIN));
+    std::string other = snow_testdata_path("modules/CV_BOSS.MOD");
+    for (bool stopped : {true, false}) {
+        SCOPED_TRACE(stopped ? "stopped" : "another module played");
+        std::string copy = write_file(std::string("copy_") + (stopped ? "stop" : "play") + ".it", read_file(good));
+        probe_child_delay_ms = 200;
+        music_probe_start(copy.c_str());
+        probe_child_delay_ms = 0;
+        ASSERT_EQ(0, music_play(copy.c_str()));
+        if (stopped)
+            music_stop();
+        else
+            ASSERT_EQ(0, music_play(other.c_str()));
+        stream_starts.clear();
+        for (int ms = 0; ms < 400; ms++) {
+            music_buffer_refill();
+            usleep(1000);
+        }
+        EXPECT_TRUE(stream_starts.empty()) << "the dropped module started after all";
+        EXPECT_EQ(stopped ? -1 : 0, music_position() < 0 ? -1 : 0);
+        EXPECT_EQ(1, music_file_safe(copy.c_str())) << "its verdict was still taken";
     }
 }
 
