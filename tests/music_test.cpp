@@ -525,12 +525,14 @@ TEST_F(MusicTest, ProbeStartedAheadHoldsNothingUpAndItsVerdictIsKept)
             EXPECT_EQ(0, waitpid(-1, nullptr, WNOHANG)) << "the probe is held until its file is asked for";
         }
         std::string message;
-        EXPECT_EQ(0, play_capturing(copy, &message)) << "the screen does not wait for the verdict";
-        EXPECT_EQ("", message);
-        if (c.delay_ms || c.path == endless) {
+        int played = play_capturing(copy, &message);
+        if (c.delay_ms || c.path == endless) { // these verdicts cannot be in yet
+            EXPECT_EQ(0, played) << "the screen does not wait for the verdict";
+            EXPECT_EQ("", message);
             EXPECT_EQ(-1, music_position()) << "nothing plays before the verdict";
         }
-        message = refill_until_settled();
+        if (played == 0 && message.empty())
+            message = refill_until_settled(); // a probe that crashed at once may already have answered
         EXPECT_EQ(c.result == 0 ? "" : "Failed to load " + copy + "!\n", message);
         EXPECT_EQ(c.result == 0, music_position() >= 0);
         EXPECT_EQ(-1, waitpid(-1, nullptr, WNOHANG)) << "the probe's child was reaped";
