@@ -56,12 +56,8 @@ struct ASSET_ENTRY {
 };
 extern const ASSET_ENTRY asset_catalogue[ASSET_COUNT];
 
-// Nonzero when the datafile at path is whole: every object it announces is
-// there, within the file. Checked before loading, which a cut file crashes.
-int assets_well_formed(const char *path);
-
 // Loading the datafile at path in the background: its outline is checked
-// (assets_well_formed), then the library loads it. The shell starts it as
+// (datacheck_well_formed), then the library loads it. The shell starts it as
 // soon as the library is up and the colour depth set, so that the load runs
 // while the keyboard, sound and display start; assets_load_finish waits for
 // it and hands the datafile over (ASSET_LOAD_OK), or says why there is none.
