@@ -9,40 +9,12 @@
 
 #include "settings.h"
 
+// The datafile's objects by position, BACKGROUND1 = 0 to FONT_MAIN = 31
+// (asset_list.h says what each is), and their count.
 enum {
-    BACKGROUND1 = 0,   // levels 1 and 2, drawn opaque with parallax
-    BACKGROUND2 = 1,   // levels 3 and 4
-    BACKGROUND3 = 2,   // level 5
-    CLOSEUP1 = 3,      // 320x240, the snowman's face in the battle
-    CLOSEUP2 = 4,      // 320x240, the kid's face in the battle
-    BOSS = 5,          // strip of 30x30 frames 0..7
-    CARROT = 6,        // the thrown carrot
-    ENEMY_STILL = 7,   // enemy halted
-    ENEMY_LEFT = 8,    // enemy rolling left
-    ENEMY_RIGHT = 9,   // enemy rolling right
-    ENEMY_DEAD = 10,   // flattened enemy, 30x30 cell at (0, 0)
-    HUD_ICON = 11,     // HUD emblem at (5, 5)
-    INTRO1 = 12,       // 320x240 story pictures
-    INTRO2 = 13,
-    INTRO3 = 14,
-    LIVES = 15,        // two 16x16 cells: life left, life lost
-    OUTRO = 16,        // 320x240
-    POWERUPS = 17,     // strip of 30x30 cells, one per power-up type 0..3
-    SND_DEATH = 18,
-    SND_STOMP = 19,
-    SND_LEVEL_DONE = 20,
-    SND_GAME_OVER = 21,
-    SND_JUMP = 22,
-    SND_POWERUP = 23,
-    PLAYER_RIGHT = 24,     // strip of 30x30 frames 0..7
-    PLAYER_LEFT = 25,      // strip of 30x30 frames 0..5
-    PLAYER_DIE_RIGHT = 26, // frames 1..7 shown while dying
-    PLAYER_DIE_LEFT = 27,
-    TILES = 28,            // strip of 16 autotile shapes of 30x30
-    TITLE1 = 29,           // at least 320x240
-    TITLE2 = 30,
-    FONT_MAIN = 31,
-    ASSET_COUNT = 32
+#define ASSET(name, kind, file, size) name,
+#include "asset_list.h"
+    ASSET_COUNT
 };
 
 extern DATAFILE *data; // the loaded "data.dat", from start-up to shutdown
@@ -56,12 +28,8 @@ struct ASSET_ENTRY {
 };
 extern const ASSET_ENTRY asset_catalogue[ASSET_COUNT];
 
-// Nonzero when the datafile at path is whole: every object it announces is
-// there, within the file. Checked before loading, which a cut file crashes.
-int assets_well_formed(const char *path);
-
 // Loading the datafile at path in the background: its outline is checked
-// (assets_well_formed), then the library loads it. The shell starts it as
+// (datacheck_well_formed), then the library loads it. The shell starts it as
 // soon as the library is up and the colour depth set, so that the load runs
 // while the keyboard, sound and display start; assets_load_finish waits for
 // it and hands the datafile over (ASSET_LOAD_OK), or says why there is none.

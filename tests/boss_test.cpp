@@ -13,26 +13,15 @@
 #include "boss.h"
 #include "map.h"
 #include "player.h"
+#include "test_play.h"
 
 namespace
 {
 
-constexpr uint8_t FLOOR = 0x80; // row 7 solid: standing y 180, boss row 6
+constexpr int FLOOR_ROW = 7;    // the solid row: standing y 180, boss row 6
 constexpr int NONE = INT_MIN;   // no close-up shown
 
 std::vector<std::string> music_played; // paths given to music_play (wrapped at link time)
-
-struct TestMap {
-    std::vector<uint8_t> tiles;
-    MAP map{};
-    explicit TestMap(int width) : tiles(width, FLOOR)
-    {
-        map.width = width;
-        map.tiles = tiles.data();
-        for (POWERUP &p : map.powerups)
-            p.empty = -1;
-    }
-};
 
 // Nonzero pixels of a cell of src (mask colour skipped) all found in
 // buffer at (dx, dy), as far as the buffer shows them; at least one.
@@ -57,7 +46,7 @@ bool sprite_drawn_at(BITMAP *src, int sx, int sy, int w, int h, int dx, int dy)
 class BossBattle : public AllegroTest
 {
   protected:
-    TestMap level{60};
+    TEST_LEVEL level{rows_with_floor(60, FLOOR_ROW)};
     PLAYER player{};
     int steps_done = 0; // battle steps of the cinema run so far
 
@@ -68,8 +57,8 @@ class BossBattle : public AllegroTest
         AllegroTest::SetUp();
         boss_reset();
         key[KEY_ESC] = 0;
-        level.map.scroll_column = 26;
-        level.map.scroll_offset = 0;
+        level.map->scroll_column = 26;
+        level.map->scroll_offset = 0;
         player.x = 160;
         player.y = 180;
         player.state = PLAYER_STANDING;
@@ -86,9 +75,9 @@ class BossBattle : public AllegroTest
     // The battle's part of one tick of the game loop.
     int tick()
     {
-        boss_try_battle(&player, &level.map, 5);
+        boss_try_battle(&player, level.map, 5);
         if (boss_battle_running())
-            return boss_battle_advance(&player, &level.map);
+            return boss_battle_advance(&player, level.map);
         return 0;
     }
 
@@ -117,7 +106,7 @@ class BossBattle : public AllegroTest
     void draw_scene()
     {
         clear_to_color(buffer, 0);
-        boss_display(&player, &level.map);
+        boss_display(&player, level.map);
     }
 
     // Rows 0-149 (clear of the snowman and the boss) show the close-ups at
@@ -177,11 +166,11 @@ TEST_F(BossBattle, TriggerColumn)
         SCOPED_TRACE(testing::Message()
                      << "level " << c.level << ", offset " << c.scroll_offset << ", x " << c.x);
         boss_reset();
-        level.map.scroll_offset = c.scroll_offset;
+        level.map->scroll_offset = c.scroll_offset;
         player.x = c.x;
         player.direction = FACING_LEFT;
         music_played.clear();
-        boss_try_battle(&player, &level.map, c.level);
+        boss_try_battle(&player, level.map, c.level);
         EXPECT_EQ(boss_battle_running(), c.running);
         EXPECT_EQ(player.direction, c.running ? FACING_RIGHT : FACING_LEFT);
         EXPECT_EQ(music_played, c.running ? std::vector<std::string>{"music/battle.xm"} : std::vector<std::string>{});
@@ -195,12 +184,12 @@ TEST_F(BossBattle, FirstStepOnFourthTickAfterTrigger)
     trigger();
     for (int t = 1; t <= 3; t++) {
         EXPECT_EQ(tick(), 0);
-        EXPECT_EQ(level.map.scroll_offset, 0) << "tick " << t;
+        EXPECT_EQ(level.map->scroll_offset, 0) << "tick " << t;
         EXPECT_EQ(boss_battle_running(), 1);
     }
     EXPECT_EQ(tick(), 0);
     EXPECT_EQ(boss_battle_running(), 2);
-    EXPECT_EQ(level.map.scroll_offset, 5);
+    EXPECT_EQ(level.map->scroll_offset, 5);
     EXPECT_EQ(player.x, 155);
 }
 
@@ -212,7 +201,7 @@ TEST_F(BossBattle, ApproachAdvancesTheSnowmanTwicePerStep)
     player.state = PLAYER_FALLING;
     trigger();
     PLAYER expected = player;
-    MAP view = level.map;
+    MAP view = *level.map;
     for (int step = 1; step <= 3; step++) {
         player_advance(&expected, &view);
         player_advance(&expected, &view);
@@ -232,12 +221,12 @@ TEST_F(BossBattle, CinemaStartsOnlyOnRestingFrame)
     trigger();
     run_to_step(3);
     EXPECT_EQ(boss_battle_running(), 1);
-    EXPECT_EQ(level.map.scroll_offset, 0);
+    EXPECT_EQ(level.map->scroll_offset, 0);
     EXPECT_EQ(player.x, 160);
     player.frame = 0; // where the snowman's own animation has brought it by now
     run_to_step(4);
     EXPECT_EQ(boss_battle_running(), 2);
-    EXPECT_EQ(level.map.scroll_offset, 5);
+    EXPECT_EQ(level.map->scroll_offset, 5);
 }
 
 // A snowman that falls out of the level during the approach: the battle
@@ -254,7 +243,7 @@ TEST_F(BossBattle, DeathDuringApproachEndsBattle)
     for (int t = 0; t < 12; t++)
         tick();
     EXPECT_EQ(boss_battle_running(), 0);
-    EXPECT_EQ(level.map.scroll_offset, 0);
+    EXPECT_EQ(level.map->scroll_offset, 0);
 }
 
 // The same through the whole tick of the game loop: a snowman that
@@ -263,16 +252,16 @@ TEST_F(BossBattle, DeathDuringApproachEndsBattle)
 TEST_F(BossBattle, FallOutOfLevelDuringApproachCostsALife)
 {
     for (int column = 29; column < 40; column++)
-        level.tiles[column] = 0;
+        level.map->tiles[column] = 0;
     player.y = 150;
     player.state = PLAYER_FALLING;
     trigger();
     int deaths = 0, ticks = 0;
     for (; ticks < 600 && deaths == 0; ticks++) {
-        boss_try_battle(&player, &level.map, 5);
+        boss_try_battle(&player, level.map, 5);
         if (boss_battle_running()) {
-            ASSERT_EQ(boss_battle_advance(&player, &level.map), 0);
-        } else if (player_advance(&player, &level.map) == -1) {
+            ASSERT_EQ(boss_battle_advance(&player, level.map), 0);
+        } else if (player_advance(&player, level.map) == -1) {
             deaths++;
         }
     }
@@ -293,7 +282,7 @@ TEST_F(BossBattle, LeavingViewDuringApproachStartsCinema)
     EXPECT_EQ(boss_battle_running(), 1);
     run_to_step(2);
     EXPECT_EQ(boss_battle_running(), 2);
-    EXPECT_EQ(level.map.scroll_offset, 5);
+    EXPECT_EQ(level.map->scroll_offset, 5);
     EXPECT_EQ(player.x, 316);
 }
 
@@ -312,8 +301,8 @@ TEST_F(BossBattle, ViewSlidesOnDuringStartingSequence)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step);
         run_to_step(c.step);
-        EXPECT_EQ(level.map.scroll_column, c.scroll_column);
-        EXPECT_EQ(level.map.scroll_offset, c.scroll_offset);
+        EXPECT_EQ(level.map->scroll_column, c.scroll_column);
+        EXPECT_EQ(level.map->scroll_offset, c.scroll_offset);
         EXPECT_EQ(player.x, c.x);
         draw_scene();
         int boss_screen_x = (36 - c.scroll_column) * TILESIZE - c.scroll_offset;
@@ -432,7 +421,7 @@ TEST_F(BossBattle, BattleRunsWithoutOverlays)
 // rows showing.
 TEST_F(BossBattle, BossOverColumnWithoutGround)
 {
-    level.tiles[36] = 0;
+    level.map->tiles[36] = 0;
     trigger();
     draw_scene();
     EXPECT_TRUE(boss_drawn(0, 300, -28));
@@ -448,8 +437,8 @@ TEST_F(BossBattle, ResetStartsNextBattleAfresh)
     boss_reset();
     EXPECT_EQ(boss_battle_running(), 0);
 
-    level.map.scroll_column = 26;
-    level.map.scroll_offset = 0;
+    level.map->scroll_column = 26;
+    level.map->scroll_offset = 0;
     player.x = 160;
     player.frame = 0;
     steps_done = 0;
@@ -459,7 +448,7 @@ TEST_F(BossBattle, ResetStartsNextBattleAfresh)
     EXPECT_TRUE(boss_drawn(0, 300, 182));
     expect_closeups(NONE, NONE);
     run_to_step(1);
-    EXPECT_EQ(level.map.scroll_offset, 5);
+    EXPECT_EQ(level.map->scroll_offset, 5);
 }
 
 // music_play(const char *), observed through its mangled name.

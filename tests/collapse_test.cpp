@@ -9,13 +9,14 @@
 #include "collapse.h"
 #include "map.h"
 #include "player.h"
+#include "sound_recorder.h"
+#include "test_play.h"
 
 namespace
 {
 
-constexpr uint8_t FLOOR = 0x80; // row 7 solid
-constexpr uint8_t GUARD = 0xAA; // bytes past the map's width that must never change
-constexpr int GUARD_BYTES = 16;
+constexpr int FLOOR_ROW = 7;    // the solid row of the test levels
+constexpr uint8_t FLOOR = 0x80; // a column solid in that row alone
 
 // A silent datafile with just the death sample, so that the collapse can
 // play SND_DEATH without the built data.dat.
@@ -31,30 +32,6 @@ void use_silent_datafile()
         data = objects;
     }
 }
-
-// Sounds started (play_sample is wrapped at link time): sample and volume.
-std::vector<std::pair<const SAMPLE *, int>> played;
-
-// A map of `width` floor columns, its tile array followed by guard bytes.
-struct TestMap {
-    MAP map{};
-    std::vector<uint8_t> bytes;
-
-    explicit TestMap(int width) : bytes(width + GUARD_BYTES, GUARD)
-    {
-        for (int c = 0; c < width; c++)
-            bytes[c] = FLOOR;
-        map.width = width;
-        map.tiles = bytes.data();
-    }
-    bool guard_intact() const
-    {
-        for (int i = map.width; i < map.width + GUARD_BYTES; i++)
-            if (bytes[i] != GUARD)
-                return false;
-        return true;
-    }
-};
 
 // A live player whose left edge lies `into` pixels into `column`, with the view at
 // scroll_column 15, offset 7 (columns below 15 need the view further left).
@@ -76,7 +53,7 @@ class CollapseTest : public ::testing::Test
     void SetUp() override
     {
         use_silent_datafile();
-        played.clear();
+        sounds_played.clear();
         screen_shake = 0;
         for (HURDLE &hurdle : col_hurdles)
             hurdle = HURDLE{};
@@ -88,29 +65,29 @@ class CollapseTest : public ::testing::Test
 // Ticks of the game's arguments (10, 1) on level 3, far ahead of the player.
 TEST_F(CollapseTest, Level3TickTable)
 {
-    TestMap level(100);
-    PLAYER player = player_at(&level.map, 60, 0, 55, 0);
+    TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+    PLAYER player = player_at(level.map, 60, 0, 55, 0);
     collapse_start(3, 10, 1);
 
     int filled[10] = {}, hurdle0_moved = 0, second_move = 0;
     std::vector<int> shake(400);
     for (int tick = 1; tick < 400; tick++) {
-        collapse_advance(&player, &level.map);
+        collapse_advance(&player, level.map);
         shake[tick] = screen_shake;
         for (int c = 0; c < 10; c++)
-            if (!filled[c] && level.bytes[c] == 0xFF)
+            if (!filled[c] && level.map->tiles[c] == 0xFF)
                 filled[c] = tick;
-        if (!hurdle0_moved && level.bytes[21] != FLOOR)
+        if (!hurdle0_moved && level.map->tiles[21] != FLOOR)
             hurdle0_moved = tick;
-        if (hurdle0_moved && !second_move && level.bytes[21] != 0xF3)
+        if (hurdle0_moved && !second_move && level.map->tiles[21] != 0xF3)
             second_move = tick;
         if (tick == 169) {
             // The five gaps after the first move stand at indexes 1..5: a wave.
-            EXPECT_EQ(level.bytes[21], 0xF3);
-            EXPECT_EQ(level.bytes[33], 0xE7);
-            EXPECT_EQ(level.bytes[48], 0xCF);
-            EXPECT_EQ(level.bytes[70], 0xE7);
-            EXPECT_EQ(level.bytes[84], 0xF3);
+            EXPECT_EQ(level.map->tiles[21], 0xF3);
+            EXPECT_EQ(level.map->tiles[33], 0xE7);
+            EXPECT_EQ(level.map->tiles[48], 0xCF);
+            EXPECT_EQ(level.map->tiles[70], 0xE7);
+            EXPECT_EQ(level.map->tiles[84], 0xF3);
             EXPECT_EQ(col_position, 2);
         }
     }
@@ -134,17 +111,17 @@ TEST_F(CollapseTest, Level3TickTable)
 // over the filled column 0.
 TEST_F(CollapseTest, Level4HurdlesAndInertEntries)
 {
-    TestMap level(100);
-    PLAYER player = player_at(&level.map, 60, 0, 55, 0);
+    TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+    PLAYER player = player_at(level.map, 60, 0, 55, 0);
     collapse_start(4, 10, 1);
     for (int tick = 1; tick <= 169; tick++)
-        collapse_advance(&player, &level.map);
-    EXPECT_EQ(level.bytes[48], 0xF3);
-    EXPECT_EQ(level.bytes[91], 0xE7);
-    EXPECT_EQ(level.bytes[95], 0xE7);
+        collapse_advance(&player, level.map);
+    EXPECT_EQ(level.map->tiles[48], 0xF3);
+    EXPECT_EQ(level.map->tiles[91], 0xE7);
+    EXPECT_EQ(level.map->tiles[95], 0xE7);
     for (int tick = 170; tick <= 700; tick++)
-        collapse_advance(&player, &level.map);
-    EXPECT_EQ(level.bytes[0], 0xFF);
+        collapse_advance(&player, level.map);
+    EXPECT_EQ(level.map->tiles[0], 0xFF);
     EXPECT_EQ(col_hurdles[3].position, 0);
     EXPECT_EQ(col_hurdles[3].pattern, 0) << "an inert hurdle never records a byte";
 }
@@ -153,15 +130,15 @@ TEST_F(CollapseTest, Level4HurdlesAndInertEntries)
 TEST_F(CollapseTest, OtherLevelsUnaffected)
 {
     for (int lvl : {1, 2, 5}) {
-        TestMap level(40);
-        PLAYER player = player_at(&level.map, 0, 0, 0, 0);
+        TEST_LEVEL level(rows_with_floor(40, FLOOR_ROW));
+        PLAYER player = player_at(level.map, 0, 0, 0, 0);
         collapse_start(3, 10, 1); // a previous chase must not leak into this level
         collapse_start(lvl, 10, 1);
         screen_shake = 5;
         for (int tick = 1; tick <= 400; tick++)
-            collapse_advance(&player, &level.map);
+            collapse_advance(&player, level.map);
         EXPECT_EQ(col_running, 0) << "level " << lvl;
-        EXPECT_EQ(level.bytes[0], FLOOR) << "level " << lvl;
+        EXPECT_EQ(level.map->tiles[0], FLOOR) << "level " << lvl;
         EXPECT_EQ(screen_shake, 5) << "level " << lvl;
         EXPECT_EQ(player.dying, 0) << "level " << lvl;
     }
@@ -179,34 +156,34 @@ TEST_F(CollapseTest, DeathTick)
         {6, 0, 299}, // exactly at the start of column 6: survives tick 273
     };
     for (const auto &c : cases) {
-        TestMap level(100);
-        PLAYER player = player_at(&level.map, c.column, c.into, 0, 0);
+        TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+        PLAYER player = player_at(level.map, c.column, c.into, 0, 0);
         collapse_start(3, 10, 1);
         collapse_reset();
-        played.clear();
+        sounds_played.clear();
         int death = 0;
         for (int tick = 1; tick <= 400; tick++) {
-            collapse_advance(&player, &level.map);
+            collapse_advance(&player, level.map);
             if (player.dying && !death)
                 death = tick;
         }
         EXPECT_EQ(death, c.death_tick) << "column " << c.column << " +" << c.into;
         EXPECT_EQ(player.dying, 1);
-        const std::pair<const SAMPLE *, int> death_sound(asset_sample(SND_DEATH), 255);
-        EXPECT_EQ(played.size(), 1u) << "SND_DEATH once";
-        EXPECT_TRUE(played.size() == 1 && played[0] == death_sound);
+        const PLAYED_SOUND death_sound{asset_sample(SND_DEATH), 255, 127, 1000, 0};
+        EXPECT_EQ(sounds_played.size(), 1u) << "SND_DEATH once";
+        EXPECT_TRUE(sounds_played.size() == 1 && sounds_played[0] == death_sound);
     }
 
     // A death already running is left alone.
-    TestMap level(100);
-    PLAYER player = player_at(&level.map, 0, 0, 0, 0);
+    TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+    PLAYER player = player_at(level.map, 0, 0, 0, 0);
     player.dying = 7;
     collapse_start(3, 10, 1);
-    played.clear();
+    sounds_played.clear();
     for (int tick = 1; tick <= 200; tick++)
-        collapse_advance(&player, &level.map);
+        collapse_advance(&player, level.map);
     EXPECT_EQ(player.dying, 7);
-    EXPECT_TRUE(played.empty());
+    EXPECT_TRUE(sounds_played.empty());
 }
 
 // The reset of a new attempt restarts the chase with a calm screen: the
@@ -214,11 +191,11 @@ TEST_F(CollapseTest, DeathTick)
 // hurdles and delays stay as they were set up.
 TEST_F(CollapseTest, ResetRestartsTheChase)
 {
-    TestMap level(100);
-    PLAYER player = player_at(&level.map, 60, 0, 55, 0);
+    TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+    PLAYER player = player_at(level.map, 60, 0, 55, 0);
     collapse_start(3, 10, 1);
     for (int tick = 1; tick <= 185; tick++) // two columns filled, a cadence step and 3 ticks since
-        collapse_advance(&player, &level.map);
+        collapse_advance(&player, level.map);
     ASSERT_EQ(col_position, 2);
     ASSERT_EQ(screen_shake, 2);
     const int hurdle_progress = col_hurdles[0].progress;
@@ -227,15 +204,15 @@ TEST_F(CollapseTest, ResetRestartsTheChase)
     EXPECT_EQ(screen_shake, 0);
     EXPECT_EQ(col_hurdles[0].position, 21);
     EXPECT_EQ(col_hurdles[0].progress, hurdle_progress);
-    level.bytes[0] = level.bytes[1] = FLOOR; // the attempt's freshly loaded map
+    level.map->tiles[0] = level.map->tiles[1] = FLOOR; // the attempt's freshly loaded map
     int filled = 0;
     for (int tick = 1; tick <= 200 && !filled; tick++) {
-        collapse_advance(&player, &level.map);
-        if (level.bytes[0] == 0xFF)
+        collapse_advance(&player, level.map);
+        if (level.map->tiles[0] == 0xFF)
             filled = tick;
     }
     EXPECT_EQ(filled, 143);
-    EXPECT_EQ(level.bytes[2], FLOOR);
+    EXPECT_EQ(level.map->tiles[2], FLOOR);
 }
 
 // Hurdle 0 of level 3 (column 21) moves to 0xF3, whose gap floor is y 90.
@@ -258,15 +235,15 @@ TEST_F(CollapseTest, NudgeByHurdle)
         {"negative remainder: pushed by -r", 20, -5, +5, 200, 20, -10},
     };
     for (const auto &c : cases) {
-        TestMap level(100);
-        PLAYER player = player_at(&level.map, c.column, c.into, c.scroll_column, c.scroll_offset);
+        TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+        PLAYER player = player_at(level.map, c.column, c.into, c.scroll_column, c.scroll_offset);
         int x = player.x;
         collapse_start(3, 10, 1);
         col_position = 1; // the next cadence step fills column 1 and moves the hurdles
         col_progress = 1;
         col_step = COL_OVERALL_DELAY;
-        collapse_advance(&player, &level.map);
-        ASSERT_EQ(level.bytes[21], 0xF3) << c.what;
+        collapse_advance(&player, level.map);
+        ASSERT_EQ(level.map->tiles[21], 0xF3) << c.what;
         EXPECT_EQ(player.x - x, c.moved_x) << c.what;
         EXPECT_EQ(player.y, c.y) << c.what;
         EXPECT_EQ(player.dying, 0) << c.what;
@@ -278,15 +255,15 @@ TEST_F(CollapseTest, NudgeByHurdle)
 TEST_F(CollapseTest, NeverWritesPastWidth)
 {
     for (int width : {3, 33}) { // 33: hurdle 1 lies just past the last column
-        TestMap level(width);
-        PLAYER player = player_at(&level.map, 60, 0, 55, 0);
+        TEST_LEVEL level(rows_with_floor(width, FLOOR_ROW));
+        PLAYER player = player_at(level.map, 60, 0, 55, 0);
         collapse_start(3, 10, 1);
         for (int tick = 1; tick <= 143 + 26 * (width + 4); tick++)
-            collapse_advance(&player, &level.map);
-        EXPECT_TRUE(level.guard_intact()) << "width " << width;
+            collapse_advance(&player, level.map);
+        EXPECT_EQ(level.check(), "") << "width " << width;
         EXPECT_EQ(col_position, width);
         for (int c = 0; c < width; c++)
-            EXPECT_EQ(level.bytes[c], 0xFF) << "width " << width << " column " << c;
+            EXPECT_EQ(level.map->tiles[c], 0xFF) << "width " << width << " column " << c;
         EXPECT_EQ(screen_shake, 0) << "the screen rests once the map is filled";
     }
 }
@@ -295,26 +272,20 @@ TEST_F(CollapseTest, NeverWritesPastWidth)
 // on, until the next fill makes it solid.
 TEST_F(CollapseTest, ReachedHurdleStopsMoving)
 {
-    TestMap level(100);
-    PLAYER player = player_at(&level.map, 99, 0, 90, 0);
+    TEST_LEVEL level(rows_with_floor(100, FLOOR_ROW));
+    PLAYER player = player_at(level.map, 99, 0, 90, 0);
     collapse_start(3, 10, 1);
     const HURDLE &hurdle48 = col_hurdles[2];
     while (col_position < 48) {
-        uint8_t before = level.bytes[48];
+        uint8_t before = level.map->tiles[48];
         int progress = hurdle48.progress;
-        collapse_advance(&player, &level.map);
+        collapse_advance(&player, level.map);
         if (col_position == 48) {
-            EXPECT_EQ(level.bytes[48], before);
+            EXPECT_EQ(level.map->tiles[48], before);
             EXPECT_EQ(hurdle48.progress, (progress + 1) % 6);
         }
     }
     while (col_position < 49)
-        collapse_advance(&player, &level.map);
-    EXPECT_EQ(level.bytes[48], 0xFF);
-}
-
-extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int, int, int)
-{
-    played.emplace_back(spl, vol);
-    return 0;
+        collapse_advance(&player, level.map);
+    EXPECT_EQ(level.map->tiles[48], 0xFF);
 }

@@ -10,26 +10,15 @@
 #include "explosion.h"
 #include "map.h"
 #include "player.h"
+#include "sound_recorder.h"
+#include "test_play.h"
 
 namespace
 {
 
-constexpr uint8_t FLOOR = 0x80; // row 7 solid: enemies stand in row 6, y 180
+constexpr int FLOOR_ROW = 7;    // the solid row: enemies stand in row 6, y 180
 constexpr uint8_t WALL = 0xC0;  // rows 6 and 7 solid
 constexpr int GROUND_Y = 180;
-
-// A level strip built in memory, every column the same unless changed.
-struct TestMap {
-    std::vector<uint8_t> tiles;
-    MAP map{};
-    explicit TestMap(int width, uint8_t column = FLOOR) : tiles(width, column)
-    {
-        map.width = width;
-        map.tiles = tiles.data();
-        for (POWERUP &p : map.powerups)
-            p.empty = -1;
-    }
-};
 
 void place_enemies(const std::vector<ENEMY> &list)
 {
@@ -49,18 +38,6 @@ ENEMY enemy_at(int x, int y, int direction, int dead = 0, int timer = 0)
     return e;
 }
 
-// Every sound effect started (play_sample is wrapped at link time).
-struct Played {
-    const SAMPLE *sample;
-    int volume, pan, frequency, loop;
-    bool operator==(const Played &o) const
-    {
-        return sample == o.sample && volume == o.volume && pan == o.pan && frequency == o.frequency &&
-               loop == o.loop;
-    }
-};
-std::vector<Played> played;
-
 // A player whose top is far above any enemy on the ground: never touches one.
 PLAYER distant_player()
 {
@@ -74,8 +51,8 @@ PLAYER distant_player()
 TEST(EnemySpawn, EachLevelPlacesItsTable)
 {
     snow_test_start_allegro();
-    TestMap level(150);
-    level.tiles[10] = 0xE0; // rows 5-7 solid: an enemy placed there stands in row 4, y 120
+    TEST_LEVEL level(rows_with_floor(150, FLOOR_ROW));
+    level.map->tiles[10] = 0xE0; // rows 5-7 solid: an enemy placed there stands in row 4, y 120
     struct Case {
         int level;
         std::vector<int> columns;
@@ -92,7 +69,7 @@ TEST(EnemySpawn, EachLevelPlacesItsTable)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.level);
         enemy_index = 7; // a table left from the last attempt
-        enemies_create(&level.map, c.level);
+        enemies_create(level.map, c.level);
         ASSERT_EQ(enemy_index, static_cast<int>(c.columns.size()));
         for (int i = 0; i < enemy_index; i++) {
             SCOPED_TRACE(i);
@@ -124,15 +101,15 @@ TEST(EnemyPatrol, HaltsWaitsAndTurns)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        TestMap level(c.width);
+        TEST_LEVEL level(rows_with_floor(c.width, FLOOR_ROW));
         if (c.blocked_column >= 0)
-            level.tiles[c.blocked_column] = c.blocked_bits;
+            level.map->tiles[c.blocked_column] = c.blocked_bits;
         place_enemies({enemy_at(90, GROUND_Y, c.direction)});
         PLAYER player = distant_player();
         int halted = c.direction == 2 ? 3 : 0;
         int ticks = 0;
         while (enemies[0].direction == c.direction && ticks < 400) {
-            enemies_advance(&level.map, &player);
+            enemies_advance(level.map, &player);
             ticks++;
         }
         ASSERT_EQ(enemies[0].direction, halted);
@@ -140,11 +117,11 @@ TEST(EnemyPatrol, HaltsWaitsAndTurns)
         EXPECT_EQ(ticks, c.direction == 2 ? c.halt_x - 90 : 90 - c.halt_x);
 
         for (int t = 1; t <= 30; t++) {
-            enemies_advance(&level.map, &player);
+            enemies_advance(level.map, &player);
             ASSERT_EQ(enemies[0].x, c.halt_x) << "still tick " << t;
             ASSERT_EQ(enemies[0].direction, t < 30 ? halted : 3 - c.direction) << "still tick " << t;
         }
-        enemies_advance(&level.map, &player);
+        enemies_advance(level.map, &player);
         EXPECT_EQ(enemies[0].x, c.halt_x + (c.direction == 2 ? -1 : 1));
         EXPECT_EQ(player.dying, 0);
     }
@@ -153,13 +130,13 @@ TEST(EnemyPatrol, HaltsWaitsAndTurns)
 TEST(EnemyPatrol, WalkingTimerWrapsAfterThirty)
 {
     snow_test_start_allegro();
-    TestMap level(40);
+    TEST_LEVEL level(rows_with_floor(40, FLOOR_ROW));
     place_enemies({enemy_at(90, GROUND_Y, 2)});
     PLAYER player = distant_player();
     for (int t = 1; t <= 30; t++)
-        enemies_advance(&level.map, &player);
+        enemies_advance(level.map, &player);
     EXPECT_EQ(enemies[0].timer, 30);
-    enemies_advance(&level.map, &player);
+    enemies_advance(level.map, &player);
     EXPECT_EQ(enemies[0].timer, 0);
     EXPECT_EQ(enemies[0].direction, 2);
     EXPECT_EQ(enemies[0].x, 121);
@@ -168,7 +145,7 @@ TEST(EnemyPatrol, WalkingTimerWrapsAfterThirty)
 class EnemyContact : public AllegroTest
 {
   protected:
-    TestMap level{20};
+    TEST_LEVEL level{rows_with_floor(20, FLOOR_ROW)};
     PLAYER player{};
 
     // The view is scrolled so that screen and world positions differ; the
@@ -176,8 +153,8 @@ class EnemyContact : public AllegroTest
     void SetUp() override
     {
         AllegroTest::SetUp();
-        level.map.scroll_column = 2;
-        level.map.scroll_offset = -7;
+        level.map->scroll_column = 2;
+        level.map->scroll_offset = -7;
         player.x = 200 - 60 + 7;
         player.lives = 3;
         explosion_index = 0;
@@ -217,20 +194,20 @@ TEST_F(EnemyContact, BoxAndOutcomeByPlayerState)
         player.dying = c.dying;
         player.score = 1000;
         player.jump = 30;
-        played.clear();
-        enemies_advance(&level.map, &player);
+        sounds_played.clear();
+        enemies_advance(level.map, &player);
         EXPECT_EQ(player.dying, c.kills ? 1 : c.dying);
         EXPECT_EQ(enemies[0].dead, c.stomps ? 1 : 0);
         EXPECT_EQ(player.score, c.stomps ? 1100 : 1000);
         EXPECT_EQ(player.y, GROUND_Y - c.dy - (c.stomps ? 5 : 0));
         EXPECT_EQ(player.state, c.stomps ? PLAYER_JUMPING : c.state);
         EXPECT_EQ(player.jump, c.stomps ? 0 : 30);
-        std::vector<Played> sounds;
+        std::vector<PLAYED_SOUND> sounds;
         if (c.kills)
             sounds.push_back({asset_sample(SND_DEATH), 255, 127, 1000, 0});
         if (c.stomps)
             sounds.push_back({asset_sample(SND_STOMP), 150, 127, 1000, 0});
-        EXPECT_TRUE(sounds == played) << played.size() << " sounds played";
+        EXPECT_TRUE(sounds == sounds_played) << sounds_played.size() << " sounds played";
     }
 }
 
@@ -239,7 +216,7 @@ TEST_F(EnemyContact, StompShowsRedBurstAtEnemyCentre)
     place_enemies({enemy_at(210, GROUND_Y, 3)});
     player.y = GROUND_Y - 10;
     player.state = PLAYER_FALLING;
-    enemies_advance(&level.map, &player);
+    enemies_advance(level.map, &player);
     ASSERT_EQ(explosion_index, 1);
     EXPECT_EQ(explosions[0].x, 210 + 15); // world coordinates
     EXPECT_EQ(explosions[0].y, GROUND_Y + 15);
@@ -262,7 +239,7 @@ TEST_F(EnemyContact, TwoEnemiesInOneTick)
         player.state = PLAYER_FALLING;
         player.dying = 0;
         player.score = 0;
-        enemies_advance(&level.map, &player);
+        enemies_advance(level.map, &player);
         EXPECT_EQ(enemies[0].dead, 1);
         EXPECT_EQ(enemies[1].dead, 0);
         EXPECT_EQ(player.score, 100);
@@ -276,7 +253,7 @@ TEST_F(EnemyContact, TwoEnemiesInOneTick)
 TEST(EnemyRemoval, EveryEnemyAdvancedOncePerTick)
 {
     snow_test_start_allegro();
-    TestMap level(40);
+    TEST_LEVEL level(rows_with_floor(40, FLOOR_ROW));
     PLAYER player = distant_player();
     struct Case {
         const char *what;
@@ -292,7 +269,7 @@ TEST(EnemyRemoval, EveryEnemyAdvancedOncePerTick)
         SCOPED_TRACE(c.what);
         place_enemies({enemy_at(200, GROUND_Y, 2, c.dead[0]), enemy_at(300, GROUND_Y, 2, c.dead[1]),
                        enemy_at(400, GROUND_Y, 2, c.dead[2])});
-        enemies_advance(&level.map, &player);
+        enemies_advance(level.map, &player);
         ASSERT_EQ(enemy_index, static_cast<int>(c.after_x.size()));
         for (int i = 0; i < enemy_index; i++)
             EXPECT_EQ(enemies[i].x, c.after_x[i]) << "slot " << i;
@@ -306,7 +283,7 @@ class EnemyDrawing : public AllegroTest
 {
   protected:
     static constexpr int RED = 0, GREEN = 1;
-    TestMap level{40};
+    TEST_LEVEL level{rows_with_floor(40, FLOOR_ROW)};
     BITMAP *sprite = nullptr;
     void *saved[4] = {};
     int colour[2] = {};
@@ -325,8 +302,8 @@ class EnemyDrawing : public AllegroTest
             saved[i] = data[ENEMY_STILL + i].dat;
             data[ENEMY_STILL + i].dat = sprite;
         }
-        level.map.scroll_column = 1;
-        level.map.scroll_offset = 5;
+        level.map->scroll_column = 1;
+        level.map->scroll_offset = 5;
     }
     void TearDown() override
     {
@@ -347,11 +324,11 @@ class EnemyDrawing : public AllegroTest
 TEST_F(EnemyDrawing, DrawnOnlyWhileLeftEdgeOnScreen)
 {
     place_enemies({enemy_at(35 - 1, GROUND_Y, 3)}); // sx -1
-    enemies_display(&level.map);
+    enemies_display(level.map);
     EXPECT_TRUE(buffer_black());
 
     place_enemies({enemy_at(35 + 319, GROUND_Y, 3)});
-    enemies_display(&level.map);
+    enemies_display(level.map);
     EXPECT_EQ(pixel(319, GROUND_Y + 2), colour[RED]);
     EXPECT_EQ(pixel(319, GROUND_Y + 2 + 29), colour[GREEN]);
     EXPECT_EQ(pixel(319, GROUND_Y + 1), 0);
@@ -360,7 +337,7 @@ TEST_F(EnemyDrawing, DrawnOnlyWhileLeftEdgeOnScreen)
 TEST_F(EnemyDrawing, FlattenedEnemyDrawnThreePixelsLower)
 {
     place_enemies({enemy_at(135, GROUND_Y, 2, 10, 12)});
-    enemies_display(&level.map);
+    enemies_display(level.map);
     EXPECT_EQ(pixel(100, GROUND_Y + 2), 0);
     EXPECT_EQ(pixel(100, GROUND_Y + 3), colour[RED]);
     EXPECT_EQ(pixel(129, GROUND_Y + 32), colour[GREEN]);
@@ -389,14 +366,8 @@ TEST_F(EnemyDrawing, RollAngleFollowsTimer)
         SCOPED_TRACE(c.what);
         clear_to_color(buffer, 0);
         place_enemies({enemy_at(135, GROUND_Y, c.direction, 0, c.timer)}); // sx 100
-        enemies_display(&level.map);
+        enemies_display(level.map);
         EXPECT_EQ(pixel(100 + c.red_x, GROUND_Y + 2 + c.red_y), colour[RED]);
         EXPECT_EQ(pixel(100 + c.green_x, GROUND_Y + 2 + c.green_y), colour[GREEN]);
     }
-}
-
-extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
-{
-    played.push_back({spl, vol, pan, freq, loop});
-    return 0;
 }

@@ -1,5 +1,6 @@
-// Tests of the module music player: real modules by other authors, and small
-// IT files crafted here that DUMB 0.9.3 cannot load safely.
+// Tests of the module music player and the module guard before it: real
+// modules by other authors, and small IT files crafted here that DUMB 0.9.3
+// cannot load safely.
 #include <aldumb.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "allegro_fixture.h"
+#include "modguard.h"
 #include "music.h"
 
 namespace
@@ -508,7 +510,7 @@ TEST_F(MusicTest, ProbeStartedAheadHoldsNothingUpAndItsVerdictIsKept)
         {"crashing loader, slow to crash", good, 300, true, -1},
         {"endless length scan", endless, 0, false, -1},
     };
-    music_probe_limit(1000);
+    modguard_probe_limit(1000);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::string copy =
@@ -541,7 +543,7 @@ TEST_F(MusicTest, ProbeStartedAheadHoldsNothingUpAndItsVerdictIsKept)
         music_probe_start(copy.c_str());
         EXPECT_EQ(1, probes_started) << "a file with a verdict is not probed ahead again";
     }
-    music_probe_limit(0);
+    modguard_probe_limit(0);
 }
 
 // The module played after a probe started ahead is the one read then,
@@ -582,7 +584,7 @@ TEST_F(MusicTest, ModuleWaitingForItsVerdictIsDroppedByStopOrAnotherPlay)
         }
         EXPECT_TRUE(stream_starts.empty()) << "the dropped module started after all";
         EXPECT_EQ(stopped ? -1 : 0, music_position() < 0 ? -1 : 0);
-        EXPECT_EQ(1, music_file_safe(copy.c_str())) << "its verdict was still taken";
+        EXPECT_EQ(1, modguard_file_safe(copy.c_str())) << "its verdict was still taken";
     }
 }
 

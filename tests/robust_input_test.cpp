@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "allegro_fixture.h"
+#include "datacheck.h"
 #include "map.h"
 #include "flow.h"
 #include "music.h"
@@ -305,7 +306,7 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
         SCOPED_TRACE(c.name);
         fs::path path = folder / "data.dat";
         write_bytes(path, c.bytes);
-        EXPECT_EQ(c.whole, assets_well_formed(path.c_str()) != 0);
+        EXPECT_EQ(c.whole, datacheck_well_formed(path.c_str()) != 0);
         if (c.whole) {
             // What the check lets through, the library loads whole.
             DATAFILE *loaded = load_datafile(path.c_str());
@@ -314,7 +315,7 @@ TEST_F(BadInput, DatafileCutOrGarbledIsRefusedBeforeLoading)
             unload_datafile(loaded);
         }
     }
-    EXPECT_FALSE(assets_well_formed((folder / "no-such.dat").c_str()));
+    EXPECT_FALSE(datacheck_well_formed((folder / "no-such.dat").c_str()));
 }
 
 // The start-up's background load gives the same verdicts as the check and

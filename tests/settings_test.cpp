@@ -18,6 +18,7 @@
 #include "music.h"
 #include "screen.h"
 #include "settings.h"
+#include "sound_recorder.h"
 
 namespace
 {
@@ -279,20 +280,14 @@ TEST(SettingsEffect, EachScaleShowsEveryPixelAsASquareAndTheShakeInProportion)
     screen_shake = 0;
 }
 
-// The volumes reach the library: the effects through play_sample, the
-// music through the stream player (both wrapped at link time).
+// The volumes reach the library: the effects through play_sample (recorded
+// in sounds_played), the music through the stream player (both wrapped at
+// link time).
 namespace
 {
-std::vector<int> sample_volumes;
 std::vector<float> stream_volumes;
 } // namespace
 
-extern "C" int __real_play_sample(const SAMPLE *, int, int, int, int);
-extern "C" int __wrap_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
-{
-    sample_volumes.push_back(vol);
-    return __real_play_sample(spl, vol, pan, freq, loop);
-}
 extern "C" AL_DUH_PLAYER *__real_al_start_duh(DUH *, int, long, float, long, int);
 extern "C" AL_DUH_PLAYER *__wrap_al_start_duh(DUH *duh, int channels, long pos, float volume, long bufsize,
                                               int freq)
@@ -318,10 +313,10 @@ TEST(SettingsEffect, TheVolumesScaleEffectsAndMusic)
     for (const VolumeCase &c : cases) {
         load("[snowgame]\nmusic_volume = " + std::to_string(c.setting) +
              "\neffects_volume = " + std::to_string(c.setting) + "\n");
-        sample_volumes.clear();
+        sounds_played.clear();
         asset_play(SND_JUMP, c.effect_in);
-        ASSERT_EQ(sample_volumes.size(), 1u);
-        EXPECT_EQ(sample_volumes[0], c.effect_out) << "effects volume " << c.setting;
+        ASSERT_EQ(sounds_played.size(), 1u);
+        EXPECT_EQ(sounds_played[0].volume, c.effect_out) << "effects volume " << c.setting;
 
         stream_volumes.clear();
         ASSERT_EQ(music_play(snow_game_path("music/breeze.xm").c_str()), 0);

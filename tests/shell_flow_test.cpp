@@ -28,6 +28,7 @@
 #include "game.h"
 #include "player.h"
 #include "screen.h"
+#include "sound_recorder.h"
 
 namespace
 {
@@ -50,11 +51,6 @@ std::vector<std::string> maps_loaded;
 int maps_alive = 0;
 std::vector<int> shake_at_level_screen; // screen_shake as each level screen starts
 
-struct PlayedSample {
-    const SAMPLE *sample;
-    int volume, pan, frequency, loop;
-};
-std::vector<PlayedSample> samples_played;
 bool fail_calloc = false;
 
 void record(const char *name)
@@ -109,11 +105,6 @@ void __wrap_rest(unsigned int ms)
         if (on_rest)
             on_rest(clock_ms);
     }
-}
-int __wrap_play_sample(const SAMPLE *spl, int vol, int pan, int freq, int loop)
-{
-    samples_played.push_back({spl, vol, pan, freq, loop});
-    return 0;
 }
 void *__real_calloc(size_t, size_t);
 void *__wrap_calloc(size_t n, size_t size)
@@ -321,7 +312,7 @@ class ShellFlow : public ::testing::Test
         missing_maps.clear();
         music_played.clear();
         maps_loaded.clear();
-        samples_played.clear();
+        sounds_played.clear();
         shake_at_level_screen.clear();
         fail_calloc = false;
         screen_shake = 0;
@@ -365,7 +356,7 @@ class ShellFlow : public ::testing::Test
     static int played(int index)
     {
         int n = 0;
-        for (const PlayedSample &p : samples_played)
+        for (const PLAYED_SOUND &p : sounds_played)
             n += p.sample == asset_sample(index);
         return n;
     }
@@ -433,12 +424,12 @@ TEST_F(ShellFlow, LeavingToTheRightPlaysLevelDoneAndReturnsAtOnce)
     on_player_advance = [&](PLAYER *) { return ++ticks == 5 ? 1 : 0; };
     EXPECT_EQ(game(&player, &map, 2), 0);
     EXPECT_EQ(calls.back(), "player_advance") << "no enemies, collapse or explosions in that tick";
-    ASSERT_EQ(samples_played.size(), 1u);
-    EXPECT_EQ(samples_played[0].sample, asset_sample(SND_LEVEL_DONE));
-    EXPECT_EQ(samples_played[0].volume, 255);
-    EXPECT_EQ(samples_played[0].pan, 127);
-    EXPECT_EQ(samples_played[0].frequency, 1000);
-    EXPECT_EQ(samples_played[0].loop, 0);
+    ASSERT_EQ(sounds_played.size(), 1u);
+    EXPECT_EQ(sounds_played[0].sample, asset_sample(SND_LEVEL_DONE));
+    EXPECT_EQ(sounds_played[0].volume, 255);
+    EXPECT_EQ(sounds_played[0].pan, 127);
+    EXPECT_EQ(sounds_played[0].frequency, 1000);
+    EXPECT_EQ(sounds_played[0].loop, 0);
     EXPECT_EQ(player.lives, 2);
 }
 
@@ -514,7 +505,7 @@ TEST_F(ShellFlow, FourthFinishedDeathIsGameOverUntilEsc)
         EXPECT_EQ(player.lives, lives_left);
         EXPECT_TRUE(same_picture(buffer, white)) << "no \"Game Over\" while lives are left";
     }
-    EXPECT_TRUE(samples_played.empty());
+    EXPECT_TRUE(sounds_played.empty());
 
     // The fourth: the scene runs on behind the text, deaths keep counting,
     // the sample sounds once, and only Esc leaves.
@@ -527,8 +518,8 @@ TEST_F(ShellFlow, FourthFinishedDeathIsGameOverUntilEsc)
     EXPECT_EQ(player.lives, -1 - (deaths / 20));
     EXPECT_LT(player.lives, -2);
     EXPECT_EQ(played(SND_GAME_OVER), 1);
-    EXPECT_EQ(samples_played.size(), 1u);
-    EXPECT_EQ(samples_played[0].volume, 255);
+    EXPECT_EQ(sounds_played.size(), 1u);
+    EXPECT_EQ(sounds_played[0].volume, 255);
     BITMAP *expected = expected_game_over();
     EXPECT_TRUE(same_picture(buffer, expected)) << "\"Game Over\" in black, centred";
     destroy_bitmap(expected);

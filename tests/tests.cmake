@@ -7,8 +7,9 @@ target_include_directories(snowplay PUBLIC tests/support)
 target_compile_options(snowplay PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snowplay PUBLIC snowlevels)
 
-# Shared test support: a headless Allegro fixture over the game's real data.
-add_library(snowtest STATIC tests/support/allegro_fixture.cpp)
+# Shared test support: a headless Allegro fixture over the game's real data,
+# and the recorder of the sounds played (for tests that wrap play_sample).
+add_library(snowtest STATIC tests/support/allegro_fixture.cpp tests/support/sound_recorder.cpp)
 target_link_libraries(snowtest PUBLIC snowplay GTest::gtest GTest::gtest_main)
 target_include_directories(snowtest PUBLIC tests/support)
 target_compile_definitions(snowtest PUBLIC SNOW_GAME_DIR="${SNOW_GAME_DIR}"

@@ -14,6 +14,7 @@ add_executable(snow_art
   tools/art/art_sprites.cpp
 )
 target_compile_options(snow_art PRIVATE ${SNOW_WARNINGS})
+target_include_directories(snow_art PRIVATE src) # the datafile's list, src/asset_list.h
 target_link_libraries(snow_art PRIVATE PNG::PNG)
 
 set(SNOW_ART_SOURCES
@@ -30,6 +31,7 @@ add_custom_command(
   COMMAND ${CMAKE_COMMAND} -DDAT=${SNOW_DAT} -DSRC=${SNOW_ART_OUT} -DOUT=${SNOW_GAME_DIR}/data.dat
           -P ${CMAKE_SOURCE_DIR}/tools/art/pack.cmake
   DEPENDS snow_art ${SNOW_ART_SOURCES} ${CMAKE_SOURCE_DIR}/tools/art/pack.cmake
+          ${CMAKE_SOURCE_DIR}/tools/art/asset_list.cmake ${CMAKE_SOURCE_DIR}/src/asset_list.h
   COMMENT "Drawing the art and packing data.dat"
   VERBATIM)
 add_custom_target(art_data ALL DEPENDS ${SNOW_GAME_DIR}/data.dat)
@@ -54,4 +56,5 @@ add_custom_target(art_icons ALL DEPENDS ${SNOW_ICON_FILES})
 # for review (tools/art/review.sh); not part of the game.
 add_executable(snow_art_export EXCLUDE_FROM_ALL tools/art/art_export.cpp)
 target_compile_options(snow_art_export PRIVATE ${SNOW_WARNINGS})
+target_include_directories(snow_art_export PRIVATE src)
 target_link_libraries(snow_art_export PRIVATE PkgConfig::ALLEGRO m)

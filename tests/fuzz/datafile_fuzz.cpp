@@ -13,6 +13,7 @@
 #include <string>
 
 #include "assets.h"
+#include "datacheck.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
@@ -29,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     if (ftruncate(in, 0) != 0 || (size && pwrite(in, bytes, size, 0) != static_cast<ssize_t>(size)))
         abort();
 
-    if (!assets_well_formed(path.c_str()))
+    if (!datacheck_well_formed(path.c_str()))
         return 0;
     DATAFILE *loaded = load_datafile(path.c_str());
     if (!loaded)

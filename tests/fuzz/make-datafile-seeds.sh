@@ -29,10 +29,22 @@ dat -c1 "$out/objects_packed.dat" >/dev/null
 cp "$out/plain.dat" "$out/all_packed.dat"
 dat -c2 "$out/all_packed.dat" >/dev/null
 
-# The catalogue's order: 18 pictures, 6 sounds, 7 pictures, the font.
+# The catalogue's order, read from the datafile's list (src/asset_list.h):
+# a tiny picture for each picture (another one after the sounds), a short
+# sound for each sound, and the game's own font picture for the font.
+list=$(cd "$(dirname "$0")/../../src" && pwd)/asset_list.h
 catalogue=$out/catalogue.dat
-for i in $(seq 18); do dat -a -t BMP -bpp 16 -n0 -s2 "$catalogue" "$work/a.bmp" >/dev/null; done
-for i in $(seq 6); do dat -a -t SAMP -n0 -s2 "$catalogue" "$work/s.wav" >/dev/null; done
-for i in $(seq 7); do dat -a -t BMP -bpp 16 -n0 -s2 "$catalogue" "$work/b.bmp" >/dev/null; done
-dat -a -t FONT -n0 -s2 "$catalogue" "$art/31_font_main.bmp" >/dev/null
+picture=a.bmp
+index=0
+for object in $(sed -n 's/^ASSET([A-Z0-9_]*, \([A-Z]*\), "\([a-z0-9_]*\)".*/\1:\2/p' "$list"); do
+    case ${object%%:*} in
+    BITMAP) dat -a -t BMP -bpp 16 -n0 -s2 "$catalogue" "$work/$picture" >/dev/null ;;
+    SAMPLE)
+        dat -a -t SAMP -n0 -s2 "$catalogue" "$work/s.wav" >/dev/null
+        picture=b.bmp
+        ;;
+    FONT) dat -a -t FONT -n0 -s2 "$catalogue" "$art/$(printf %02d "$index")_${object#*:}.bmp" >/dev/null ;;
+    esac
+    index=$((index + 1))
+done
 dat -c1 "$catalogue" >/dev/null

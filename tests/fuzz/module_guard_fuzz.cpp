@@ -1,6 +1,6 @@
 // Fuzz target: the module guard. Every input meets the refusal check that
-// music_play makes before any loader sees a file (music_file_would_exit);
-// what it passes goes to the four loaders in music_play's order and DUMB's
+// music_play makes before any loader sees a file (modguard_file_would_exit);
+// what it passes goes to the four loaders in modguard_load's order and DUMB's
 // length scan, as the guard's child runs them.
 //
 // In the game the loaders run first in the guard's child process, which may
@@ -37,6 +37,7 @@
 #include <ctime>
 #include <string>
 
+#include "modguard.h"
 #include "music.h"
 
 // ---- The loaders' arena ----
@@ -241,7 +242,7 @@ void loader_signal(int sig, siginfo_t *, void *context)
 }
 
 // What the guard's child does with a file's bytes: the four quick readers
-// in music_play's order, from memory, then DUMB's length scan.
+// in modguard_load's order, from memory, then DUMB's length scan.
 void load_like_the_guard(void)
 {
     static DUH *(*const readers[])(DUMBFILE *) = {dumb_read_it_quick, dumb_read_xm_quick, dumb_read_s3m_quick,
@@ -314,7 +315,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
         abort();
     music_init();
     if (getenv("SNOW_FUZZ_THROUGH_GUARD")) {
-        music_probe_limit(THROUGH_GUARD_LIMIT_MS);
+        modguard_probe_limit(THROUGH_GUARD_LIMIT_MS);
         return 0;
     }
     find_dumb_code();
@@ -345,7 +346,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     static const std::string path = "/proc/self/fd/" + std::to_string(in);
     if (ftruncate(in, 0) != 0 || (size && pwrite(in, bytes, size, 0) != static_cast<ssize_t>(size)))
         abort();
-    if (music_file_would_exit(path.c_str()))
+    if (modguard_file_would_exit(path.c_str()))
         return 0;
     current_bytes = bytes;
     current_size = size;

@@ -19,13 +19,13 @@ TEST_LEVEL::TEST_LEVEL(const std::vector<std::string> &rows)
     for (const std::string &row : rows)
         text += row + "\n";
     LEVEL_TEXT parsed;
-    if (level_parse("test level", text, &parsed))
-        map = level_build("test level", parsed);
+    if (level_parse("test level", text, &parsed) && guarded.guard(level_build("test level", parsed)))
+        map = guarded.map;
 }
 
 TEST_LEVEL::~TEST_LEVEL()
 {
-    map_destroy(&map);
+    guarded.release();
 }
 
 std::vector<std::string> rows_with_floor(int width, int floor_row)
@@ -38,7 +38,12 @@ std::vector<std::string> rows_with_floor(int width, int floor_row)
 
 bool GUARDED_MAP::load(const char *path)
 {
-    map = map_load(path);
+    return guard(map_load(path));
+}
+
+bool GUARDED_MAP::guard(MAP *made)
+{
+    map = made;
     if (!map)
         return false;
     width = map->width;

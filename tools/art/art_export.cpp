@@ -11,14 +11,11 @@
 #include <cstdlib>
 #include <string>
 
-// Names of the objects in datafile order, for the file names.
+// Names of the objects in datafile order, for the file names: those
+// snow_art draws them to (src/asset_list.h).
 static const char *const names[] = {
-    "background1",  "background2", "background3",      "closeup1",        "closeup2",   "boss",
-    "carrot",       "enemy_still", "enemy_left",       "enemy_right",     "enemy_dead", "hud_icon",
-    "intro1",       "intro2",      "intro3",           "lives",           "outro",      "powerups",
-    "snd_death",    "snd_stomp",   "snd_level_done",   "snd_game_over",   "snd_jump",   "snd_powerup",
-    "player_right", "player_left", "player_die_right", "player_die_left", "tiles",      "title1",
-    "title2",       "font_main",
+#define ASSET(name, kind, file, size) file,
+#include "asset_list.h"
 };
 static const int name_count = sizeof names / sizeof names[0];
 

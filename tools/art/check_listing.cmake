@@ -1,5 +1,5 @@
 # Lists data.dat with Allegro's own `dat -l` and fails unless it holds exactly
-# the 32 objects of the catalogue, in order, each of its kind, with the sizes
+# the objects of src/asset_list.h, in order, each of its kind, with the sizes
 # the game cuts the pictures by (sizes the game leaves to the art are "*").
 # Run as: cmake -DDAT=<dat> -DBUILT=<data.dat> -P check_listing.cmake
 execute_process(COMMAND "${DAT}" -l "${BUILT}" RESULT_VARIABLE result OUTPUT_VARIABLE listing
@@ -8,30 +8,24 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "dat -l failed on ${BUILT}:\n${listing}")
 endif()
 
-# Index order: kind and, for bitmaps, "WxH" or "*".
-set(expected
-  "BMP 640x240" "BMP 640x240" "BMP 640x240" "BMP 320x240" "BMP 320x240" "BMP 240x30" "BMP *"
-  "BMP *" "BMP *" "BMP *" "BMP *" "BMP *" "BMP 320x240" "BMP 320x240" "BMP 320x240" "BMP 32x16"
-  "BMP 320x240" "BMP 120x30" "SAMP" "SAMP" "SAMP" "SAMP" "SAMP" "SAMP" "BMP 240x30" "BMP 180x30"
-  "BMP 240x30" "BMP 240x30" "BMP 480x30" "BMP 320x240" "BMP 320x240" "FONT")
+# The objects in datafile order (src/asset_list.h): their `dat` kinds and,
+# for bitmaps, "WxH" or "*".
+include("${CMAKE_CURRENT_LIST_DIR}/asset_list.cmake")
 
 # One object per line: "- KIND - name - description".
 string(REGEX MATCHALL "- [A-Z]+ +- [^\n]*" objects "${listing}")
 list(LENGTH objects count)
-if(NOT count EQUAL 32)
-  message(FATAL_ERROR "dat -l lists ${count} objects, not 32:\n${listing}")
+if(NOT count EQUAL ASSET_COUNT)
+  message(FATAL_ERROR "dat -l lists ${count} objects, not ${ASSET_COUNT}:\n${listing}")
 endif()
 set(index 0)
 foreach(object IN LISTS objects)
-  list(GET expected ${index} want)
-  separate_arguments(want)
-  list(GET want 0 kind)
+  list(GET ASSET_DAT_TYPES ${index} kind)
+  list(GET ASSET_SIZES ${index} size)
   if(NOT object MATCHES "^- ${kind} ")
     message(FATAL_ERROR "object ${index} is not of kind ${kind}: ${object}")
   endif()
-  list(LENGTH want parts)
-  if(parts EQUAL 2)
-    list(GET want 1 size)
+  if(NOT size STREQUAL "-")
     if(size STREQUAL "*")
       set(size "[0-9]+x[0-9]+")
     endif()
@@ -41,4 +35,4 @@ foreach(object IN LISTS objects)
   endif()
   math(EXPR index "${index} + 1")
 endforeach()
-message(STATUS "dat -l: 32 objects in catalogue order")
+message(STATUS "dat -l: ${ASSET_COUNT} objects in catalogue order")

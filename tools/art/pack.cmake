@@ -8,12 +8,26 @@ foreach(var DAT SRC OUT)
   endif()
 endforeach()
 
-# Runs of objects of one kind, in datafile order: the kind, then its files.
-set(runs
-  "BMP 00_background1.bmp 01_background2.bmp 02_background3.bmp 03_closeup1.bmp 04_closeup2.bmp 05_boss.bmp 06_carrot.bmp 07_enemy_still.bmp 08_enemy_left.bmp 09_enemy_right.bmp 10_enemy_dead.bmp 11_hud_icon.bmp 12_intro1.bmp 13_intro2.bmp 14_intro3.bmp 15_lives.bmp 16_outro.bmp 17_powerups.bmp"
-  "SAMP 18_death.wav 19_stomp.wav 20_level_done.wav 21_game_over.wav 22_jump.wav 23_powerup.wav"
-  "BMP 24_player_right.bmp 25_player_left.bmp 26_player_die_right.bmp 27_player_die_left.bmp 28_tiles.bmp 29_title1.bmp 30_title2.bmp"
-  "FONT 31_font_main.bmp")
+# Runs of objects of one kind, in datafile order (src/asset_list.h), each
+# packed by one call of `dat`: its type for `dat`, then its files.
+include("${CMAKE_CURRENT_LIST_DIR}/asset_list.cmake")
+set(runs)
+set(run)
+set(run_type)
+math(EXPR last "${ASSET_COUNT} - 1")
+foreach(index RANGE ${last})
+  list(GET ASSET_DAT_TYPES ${index} type)
+  list(GET ASSET_FILES ${index} file)
+  if(NOT type STREQUAL run_type)
+    if(run)
+      list(APPEND runs "${run}")
+    endif()
+    set(run "${type}")
+    set(run_type "${type}")
+  endif()
+  string(APPEND run " ${file}")
+endforeach()
+list(APPEND runs "${run}")
 
 set(tmp "${OUT}.tmp")
 file(REMOVE "${tmp}")

@@ -11,6 +11,7 @@
 
 #include "assets.h"
 #include "background.h"
+#include "datacheck.h"
 #include "edit.h"
 #include "edit_file.h"
 #include "edit_play.h"
@@ -493,7 +494,7 @@ int _start(void)
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, EDITOR_W, EDITOR_H, 0, 0) != 0)
         return _fail(std::string("no window: ") + allegro_error);
     std::string data_path = game_dir + "/data.dat";
-    if (assets_well_formed(data_path.c_str()))
+    if (datacheck_well_formed(data_path.c_str()))
         data = load_datafile(data_path.c_str());
     if (!data || !assets_match_catalogue(data))
         return _fail("couldn't load the game's pictures from " + data_path);
