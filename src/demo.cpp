@@ -629,22 +629,19 @@ void demo_attempt_begin(const PLAYER *player, const MAP *map, int level)
     }
 }
 
-bool demo_tick_begin(void)
+int demo_tick_buttons(int sampled)
 {
     DEMO_ATTEMPT *a = _attempt();
     if (mode == DEMO_OFF || !a)
-        return true;
+        return sampled;
     if (mode == DEMO_RECORDING) {
-        int buttons = (d_left() ? DEMO_LEFT : 0) | (d_right() ? DEMO_RIGHT : 0) |
-                      (button_B() ? DEMO_JUMP : 0) | (button_Exit() ? DEMO_EXIT : 0);
         if (static_cast<long>(a->ticks.size()) < DEMO_MAX_TICKS)
-            a->ticks.push_back(static_cast<uint8_t>(buttons));
-        return true;
+            a->ticks.push_back(static_cast<uint8_t>(sampled));
+        return sampled;
     }
     if (stopped || tick >= static_cast<int>(a->ticks.size()))
-        return false; // the attempt was left here when it was recorded
-    controls_override(a->ticks[tick]);
-    return true;
+        return -1; // the attempt was left here when it was recorded
+    return a->ticks[tick];
 }
 
 bool demo_tick_end(const PLAYER *player, const MAP *map, bool attempt_over, bool battle_over)
@@ -657,12 +654,11 @@ bool demo_tick_end(const PLAYER *player, const MAP *map, bool attempt_over, bool
         // A demo leaves the outro out: Esc held in the battle's last tick
         // lets it return at once when played back.
         if (battle_over)
-            a->ticks.back() |= DEMO_EXIT;
+            a->ticks.back() |= BUTTON_EXIT;
         if (attempt_over || tick % DEMO_HASH_EVERY == 0)
             _record_hash(player, map);
         return true;
     }
-    controls_override_off();
     ticks_run++;
     finished = std::chrono::steady_clock::now();
     if (!_check_hash(player, map))

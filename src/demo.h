@@ -17,10 +17,6 @@
 struct MAP;
 struct PLAYER;
 
-// Buttons of one tick, as bits, the ones the controls take when lent (the
-// solver's replays use the first three).
-enum { DEMO_LEFT = LENT_LEFT, DEMO_RIGHT = LENT_RIGHT, DEMO_JUMP = LENT_B, DEMO_EXIT = LENT_EXIT };
-
 // State hashes: a hash of each part of the game state, taken after every
 // DEMO_HASH_EVERY ticks of an attempt and after its last tick. The
 // explosions are left out: their particles take their speeds from rand()
@@ -40,7 +36,7 @@ std::string demo_hash_difference(const STATE_HASH &a, const STATE_HASH &b);
 // A demo in memory, as its file holds it.
 struct DEMO_ATTEMPT {
     int level = 0;                  // 1..levels_count()
-    std::vector<uint8_t> ticks;     // DEMO_ bits per tick
+    std::vector<uint8_t> ticks;     // the buttons of each tick, BUTTON_ bits (controls.h)
     std::vector<STATE_HASH> hashes; // rising ticks; the last at the attempt's last tick
 };
 struct DEMO {
@@ -108,9 +104,10 @@ std::string demo_timing_report(void);
 // After the attempt's start (game_start): a new attempt recorded, or the
 // demo's next one played, checked against the state it starts in.
 void demo_attempt_begin(const PLAYER *player, const MAP *map, int level);
-// Before a tick: records the buttons held, or lends the demo's to the
-// controls. False when playback has no tick left (or went astray).
-bool demo_tick_begin(void);
+// Before a tick, with the buttons sampled for it: the buttons the tick is
+// played with. Recording keeps sampled and returns it; playback returns the
+// demo's buttons of the tick, or -1 when it has no tick left (or went astray).
+int demo_tick_buttons(int sampled);
 // After a tick: takes or checks the hashes. attempt_over when the tick ended
 // the attempt, battle_over when it did so by ending the battle (and its
 // outro). False when playback went astray.

@@ -275,11 +275,11 @@ TEST_P(SolverDemo, HoldsTheRunAndItsRecordedHashes)
     EXPECT_EQ(a.level, level);
     ASSERT_GE(a.ticks.size(), replay.ticks.size());
     for (size_t t = 0; t < replay.ticks.size(); t++)
-        ASSERT_EQ(a.ticks[t] & ~DEMO_EXIT, replay.ticks[t]) << "tick " << t;
+        ASSERT_EQ(a.ticks[t] & ~BUTTON_EXIT, replay.ticks[t]) << "tick " << t;
     std::string why;
     EXPECT_EQ(hashes_first_difference(recorded, a.hashes, &why), -1) << why;
     // Only the battle's last step holds Esc, so that the outro returns at once.
-    EXPECT_EQ((a.ticks.back() & DEMO_EXIT) != 0, level == 5);
+    EXPECT_EQ((a.ticks.back() & BUTTON_EXIT) != 0, level == 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SolverDemo, ::testing::Values(1, 2, 3, 4, 5),

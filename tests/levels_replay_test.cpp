@@ -102,8 +102,8 @@ TEST(ReplayJitter, MovesBoundariesWithinTheSpread)
 {
     REPLAY replay;
     replay.level = 2;
-    for (REPLAY_RUN run : {REPLAY_RUN{6, SIM_RIGHT}, REPLAY_RUN{1, SIM_RIGHT | SIM_JUMP}, REPLAY_RUN{2, 0},
-                           REPLAY_RUN{9, SIM_LEFT}})
+    for (REPLAY_RUN run : {REPLAY_RUN{6, BUTTON_RIGHT}, REPLAY_RUN{1, BUTTON_RIGHT | BUTTON_JUMP}, REPLAY_RUN{2, 0},
+                           REPLAY_RUN{9, BUTTON_LEFT}})
         replay.ticks.insert(replay.ticks.end(), run.ticks, run.buttons);
     std::mt19937 random(7);
     for (int trial = 0; trial < 200; trial++) {
@@ -139,7 +139,7 @@ TEST_F(LevelStateHash, ChangedRunIsNamedAtItsTick)
     ASSERT_TRUE(replay_read(replay_path(4), &replay, &error)) << error;
     std::vector<STATE_HASH> recorded, played;
     sim_play(replay, 0, nullptr, nullptr, &recorded);
-    replay.ticks[400] ^= SIM_RIGHT; // a step fewer (or more) in tick 400
+    replay.ticks[400] ^= BUTTON_RIGHT; // a step fewer (or more) in tick 400
 
     sim_play(replay, 0, nullptr, nullptr, &played);
     int first = hashes_first_difference(recorded, played, &why);

@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "boss.h"
 #include "level_text.h"
+#include "levels.h"
+#include "music.h"
 
 namespace
 {
@@ -83,8 +86,30 @@ bool RUN_RIGHT::obstacle_ahead(const PLAYER &p, const MAP *map)
     return false;
 }
 
-void RUN_RIGHT::press(const PLAYER &p, const MAP *map)
+TEST_ATTEMPT::TEST_ATTEMPT(int number) : level(number)
 {
-    key[KEY_RIGHT] = 1;
-    key[KEY_S] = jump(p, map);
+    const LEVEL *row = levels_get(level);
+    map = row ? map_load(row->map) : nullptr;
+    if (!map)
+        return;
+    player_init(&player, map);
+    game_start(&player, map, level);
+}
+
+TEST_ATTEMPT::~TEST_ATTEMPT()
+{
+    boss_reset();
+    music_stop();
+    map_destroy(&map);
+}
+
+int TEST_ATTEMPT::tick(int buttons)
+{
+    ticks++;
+    return game_tick(&player, map, level, buttons);
+}
+
+void TEST_ATTEMPT::draw()
+{
+    game_draw(&player, map, level);
 }

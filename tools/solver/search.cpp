@@ -11,8 +11,8 @@ namespace
 {
 
 constexpr int ACTIONS = 6;
-const int action_buttons[ACTIONS] = {SIM_RIGHT, SIM_RIGHT | SIM_JUMP, 0, SIM_JUMP,
-                                     SIM_LEFT,  SIM_LEFT | SIM_JUMP};
+const int action_buttons[ACTIONS] = {BUTTON_RIGHT, BUTTON_RIGHT | BUTTON_JUMP, 0, BUTTON_JUMP,
+                                     BUTTON_LEFT,  BUTTON_LEFT | BUTTON_JUMP};
 constexpr int BATTLE_COLUMN = 31; // level 5: the battle begins once the player stands here
 constexpr int FALLEN_Y = 210;     // below this the player has fallen out of the level
 

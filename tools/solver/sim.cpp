@@ -78,20 +78,9 @@ void sim_end(SIM_GAME *game)
         map_destroy(&game->map);
 }
 
-static void _sim_set_keys(int buttons, bool esc)
+int sim_tick(SIM_GAME *game, int buttons)
 {
-    key[KEY_LEFT] = (buttons & SIM_LEFT) ? 1 : 0;
-    key[KEY_RIGHT] = (buttons & SIM_RIGHT) ? 1 : 0;
-    key[KEY_S] = (buttons & SIM_JUMP) ? 1 : 0;
-    key[KEY_ESC] = esc ? 1 : 0;
-}
-
-// One tick of the game with the buttons held, then released again.
-int sim_tick(SIM_GAME *game, int buttons, bool esc)
-{
-    _sim_set_keys(buttons, esc);
-    int result = game_tick(&game->player, game->map, game->level);
-    _sim_set_keys(0, false);
+    int result = game_tick(&game->player, game->map, game->level, buttons);
     if (game->cinema_start < 0 && boss_battle_running() >= 2)
         game->cinema_start = game->tick;
     game->tick++;
@@ -232,11 +221,11 @@ bool replay_read(const std::string &path, REPLAY *replay, std::string *error)
         bool ok = end && *end == '\0' && count > 0 && count <= 100000 && !second.empty();
         for (char c : second) {
             if (c == 'L')
-                buttons |= SIM_LEFT;
+                buttons |= BUTTON_LEFT;
             else if (c == 'R')
-                buttons |= SIM_RIGHT;
+                buttons |= BUTTON_RIGHT;
             else if (c == 'S')
-                buttons |= SIM_JUMP;
+                buttons |= BUTTON_JUMP;
             else if (c != '-')
                 ok = false;
         }
@@ -275,8 +264,6 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
     if (!out)
         return false;
     fprintf(out, "level %d\n", replay.level);
-    static_assert(int(SIM_LEFT) == int(LENT_LEFT) && int(SIM_RIGHT) == int(LENT_RIGHT) && int(SIM_JUMP) == int(LENT_B),
-                  "a replay's buttons are a demo's");
     demo_write_runs(out, replay.ticks);
     fclose(out);
     return true;
@@ -445,7 +432,7 @@ int sim_replay_buttons(const REPLAY &replay, int tick, int cinema_start)
     // The outro runs in the battle's last step; Esc lets it return at once
     // (held on from there should the battle run longer than expected).
     if (cinema_start >= 0 && tick >= cinema_start + SIM_CINEMA_TICKS)
-        buttons |= DEMO_EXIT;
+        buttons |= BUTTON_EXIT;
     return buttons;
 }
 
@@ -463,12 +450,10 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
     int limit = static_cast<int>(replay.ticks.size()) + max_extra;
     while (game.tick < limit) {
         int buttons = sim_replay_buttons(replay, game.tick, game.cinema_start);
-        bool esc = (buttons & DEMO_EXIT) != 0;
-        buttons &= ~DEMO_EXIT;
         int powerups_before = _powerups_left(game.map);
         int lives_before = game.player.lives;
         bool battle_before = boss_battle_running() != 0;
-        int result = sim_tick(&game, buttons, esc);
+        int result = sim_tick(&game, buttons);
         if (!battle_before && boss_battle_running())
             report.trigger_tick = game.tick - 1;
         if (game.player.lives > lives_before)

@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "controls.h"
 #include "demo.h"
 #include "map.h"
 #include "player.h"
-
-// Buttons of one tick, as bits.
-enum { SIM_LEFT = 1, SIM_RIGHT = 2, SIM_JUMP = 4 };
 
 // What one tick ended with.
 enum {
@@ -51,9 +49,9 @@ bool sim_begin(SIM_GAME *game, int level);
 void sim_begin_map(SIM_GAME *game, int level, MAP *map);
 void sim_end(SIM_GAME *game);
 
-// Runs one tick with the given buttons (SIM_LEFT | SIM_RIGHT | SIM_JUMP),
-// Esc held when esc is true. Returns a SIM_ result.
-int sim_tick(SIM_GAME *game, int buttons, bool esc = false);
+// Runs one tick with the given buttons (BUTTON_ bits, controls.h). Returns
+// a SIM_ result.
+int sim_tick(SIM_GAME *game, int buttons);
 
 // The module state that a tick changes, saved and put back for the search.
 // The boss state is not among it: the search stops at the battle's trigger.
@@ -135,7 +133,7 @@ void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash);
 // Ticks played after the recorded buttons: level 5's battle runs on its own.
 int sim_extra_ticks(int level);
 
-// The buttons a replay holds in a tick (DEMO_ bits): the recorded ones,
+// The buttons a replay holds in a tick (BUTTON_ bits): the recorded ones,
 // none after them, and Esc from the battle's last step on (cinema_start:
 // the tick in which the cinema began, -1 before).
 int sim_replay_buttons(const REPLAY &replay, int tick, int cinema_start);
