@@ -105,7 +105,7 @@ class DemoFile : public ::testing::Test
         write_text(text);
         DEMO demo;
         std::string error;
-        return demo_read(path.c_str(), &demo, &error) ? std::string() : error;
+        return demofile_read(path.c_str(), &demo, &error) ? std::string() : error;
     }
 };
 
@@ -138,9 +138,9 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
         demo.attempts.push_back(a);
     }
     std::string error;
-    ASSERT_TRUE(demo_write(path.c_str(), demo, "two lines\nof comment", &error)) << error;
+    ASSERT_TRUE(demofile_write(path.c_str(), demo, "two lines\nof comment", &error)) << error;
     DEMO back;
-    ASSERT_TRUE(demo_read(path.c_str(), &back, &error)) << error;
+    ASSERT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
     EXPECT_EQ(back.seed, demo.seed);
     EXPECT_EQ(back.map_level, 3);
     EXPECT_EQ(back.map_path, demo.map_path);
@@ -149,7 +149,7 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
         EXPECT_EQ(back.attempts[i].ticks, demo.attempts[i].ticks);
         ASSERT_EQ(back.attempts[i].hashes.size(), 3u);
         EXPECT_EQ(back.attempts[i].hashes[2].tick, 130);
-        EXPECT_EQ(demo_hash_difference(back.attempts[i].hashes[1], demo.attempts[i].hashes[1]), "");
+        EXPECT_EQ(statehash_difference(back.attempts[i].hashes[1], demo.attempts[i].hashes[1]), "");
     }
 }
 
@@ -169,10 +169,10 @@ TEST_F(DemoFile, AMapNameFitsExactlyWhenItReadsBackTheSame)
         a.hashes.back().tick = 5;
         demo.attempts.push_back(a);
         std::string error;
-        ASSERT_TRUE(demo_write(path.c_str(), demo, "", &error)) << error;
+        ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
         DEMO back;
-        bool same = demo_read(path.c_str(), &back, &error) && back.map_path == name;
-        EXPECT_EQ(demo_map_name_fits(name), same) << "'" << name << "'";
+        bool same = demofile_read(path.c_str(), &back, &error) && back.map_path == name;
+        EXPECT_EQ(demofile_map_name_fits(name), same) << "'" << name << "'";
     }
 }
 
@@ -227,7 +227,7 @@ TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
     }
     DEMO demo;
     std::string error;
-    EXPECT_FALSE(demo_read((path + ".missing").c_str(), &demo, &error));
+    EXPECT_FALSE(demofile_read((path + ".missing").c_str(), &demo, &error));
     EXPECT_EQ(error, path + ".missing: cannot be opened");
 }
 
@@ -235,16 +235,16 @@ TEST_F(DemoFile, ReplacesThroughATemporaryFileAndFailsCleanlyWhereNothingCanBeWr
 {
     DEMO demo;
     std::string error;
-    EXPECT_FALSE(demo_write("/nonexistent-folder/x.dem", demo, "", &error));
+    EXPECT_FALSE(demofile_write("/nonexistent-folder/x.dem", demo, "", &error));
     EXPECT_NE(error.find("/nonexistent-folder/x.dem: cannot write beside it"), std::string::npos) << error;
 
     write_text("an older demo\n");
     demo.attempts.emplace_back();
     demo.attempts.back().level = 1;
     demo.attempts.back().hashes.emplace_back();
-    ASSERT_TRUE(demo_write(path.c_str(), demo, "", &error)) << error;
+    ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
     DEMO back;
-    EXPECT_TRUE(demo_read(path.c_str(), &back, &error)) << error;
+    EXPECT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
     std::string folder = path.substr(0, path.rfind('/'));
     std::string leftovers = "ls " + folder + " | grep -c 'snow-demo-test.dem.' > /dev/null";
     EXPECT_NE(system(leftovers.c_str()), 0) << "a temporary file was left beside the demo";
@@ -266,7 +266,7 @@ TEST_P(SolverDemo, HoldsTheRunAndItsRecordedHashes)
     std::vector<STATE_HASH> recorded;
     std::string error;
     ASSERT_TRUE(
-        demo_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
+        demofile_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
         << error;
     ASSERT_TRUE(replay_read(run, &replay, &error)) << error;
     ASSERT_TRUE(hashes_read(hashes_path(run), &recorded, &error)) << error;

@@ -179,7 +179,7 @@ TEST_F(LevelStateHash, EachPartHashesItsOwnFields)
         sim_state_hash(&game, &after);
         for (int part = 0; part < HASH_PARTS; part++)
             EXPECT_EQ(after.part[part] != before.part[part], part == change.part)
-                << "changing the " << hash_part_names[change.part] << ": " << hash_part_names[part];
+                << "changing the " << statehash_part_names[change.part] << ": " << statehash_part_names[part];
         sim_restore(&game, &saved);
     }
     sim_end(&game);

@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     name = name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1);
     std::string comment = "The solver's run " + name + " as a demo: " + sim_report_text(report) +
                           ".\nMade by snow_replay_demo at build time; do not edit by hand.";
-    if (!demo_write(argv[2], demo, comment, &error)) {
+    if (!demofile_write(argv[2], demo, comment, &error)) {
         fprintf(stderr, "ERROR: %s\n", error.c_str());
         return 1;
     }

@@ -264,7 +264,7 @@ bool replay_write(const std::string &path, const REPLAY &replay, const std::stri
     if (!out)
         return false;
     fprintf(out, "level %d\n", replay.level);
-    demo_write_runs(out, replay.ticks);
+    demofile_write_runs(out, replay.ticks);
     fclose(out);
     return true;
 }
@@ -313,7 +313,7 @@ REPLAY replay_jitter(const REPLAY &replay, int spread, int delay, int hold_on, s
 
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash)
 {
-    demo_state_hash(&game->player, game->map, game->tick, hash);
+    statehash_take(&game->player, game->map, game->tick, hash);
 }
 
 std::string hashes_path(const std::string &replay_path)
@@ -402,7 +402,7 @@ int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::
                    std::to_string(recorded[i].tick);
             return static_cast<int>(i);
         }
-        std::string parts = demo_hash_difference(recorded[i], played[i]);
+        std::string parts = statehash_difference(recorded[i], played[i]);
         if (!parts.empty()) {
             *why = "tick " + std::to_string(recorded[i].tick) + ": differs in " + parts;
             return static_cast<int>(i);

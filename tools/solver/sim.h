@@ -127,7 +127,7 @@ typedef void (*SIM_TICK_HOOK)(SIM_GAME *game, void *context);
 
 // Determinism: the demo's state hashes (demo.h), taken after every
 // SIM_HASH_EVERY ticks of a run and after its last tick.
-constexpr int SIM_HASH_EVERY = DEMO_HASH_EVERY;
+constexpr int SIM_HASH_EVERY = STATE_HASH_EVERY;
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash);
 
 // Ticks played after the recorded buttons: level 5's battle runs on its own.
