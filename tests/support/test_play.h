@@ -64,19 +64,31 @@ struct RUN_RIGHT {
     static bool obstacle_ahead(const PLAYER &p, const MAP *map);
 };
 
-// One attempt at a level of the table in use, started, ticked and drawn by
-// the game itself (game_start, game_tick, game_draw), as the game loop does
-// it. map is null when the level's map cannot be loaded.
+// One attempt at a level, started, ticked and drawn by the game itself
+// (game_start, game_tick, game_draw), as the game loop does it, and the
+// attempts after it as the screen flow starts them. map is null when the
+// level's map cannot be loaded.
 struct TEST_ATTEMPT {
     int level = 0;
     MAP *map = nullptr;
     PLAYER player{};
-    int ticks = 0; // ticks run so far
+    int ticks = 0;           // ticks run so far, over every attempt
+    int attempts = 0;        // attempts started, this one included
+    GUARDED_MAP guarded_map; // holds map when the attempt was made guarded
 
+    // The map of the level's row in the table in use.
     explicit TEST_ATTEMPT(int number);
+    // The map of map_path, with its columns between guard bytes when guarded
+    // (guarded_map.check() then tells whether anything wrote beyond them).
+    TEST_ATTEMPT(int number, const std::string &map_path, bool guarded);
     ~TEST_ATTEMPT();
     TEST_ATTEMPT(const TEST_ATTEMPT &) = delete;
     TEST_ATTEMPT &operator=(const TEST_ATTEMPT &) = delete;
+
+    // The next attempt at the level on its map loaded afresh: lives and
+    // score carry over, or with new_game a new game starts (3 lives, score
+    // 0). False, with map null, when the map cannot be loaded again.
+    bool restart(bool new_game);
 
     // One tick with buttons (BUTTON_ bits); the GAME_ result.
     int tick(int buttons);
@@ -96,6 +108,12 @@ struct TEST_ATTEMPT {
     }
 
     void draw();
+
+  private:
+    std::string map_path;       // the map every attempt loads
+    bool guarded = false;       // loaded into guarded_map
+    bool _load();               // map_path loaded afresh into map; false when it cannot be
+    void _start(bool new_game); // game_start on map, after player_init for a new game
 };
 
 #endif
