@@ -105,7 +105,7 @@ TEST_F(TickButtons, DemoRecordsTheButtonsEachTickWasPlayedWith)
     std::string error;
     ASSERT_EQ(demo_save(true, &error), 0) << error;
     DEMO demo;
-    ASSERT_TRUE(demo_read(path.c_str(), &demo, &error)) << error;
+    ASSERT_TRUE(demofile_read(path.c_str(), &demo, &error)) << error;
     ASSERT_EQ(demo.attempts.size(), 1u);
     const std::vector<uint8_t> &recorded = demo.attempts[0].ticks;
     ASSERT_EQ(recorded.size(), static_cast<size_t>(TICKS));
