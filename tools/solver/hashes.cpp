@@ -32,8 +32,7 @@ int main(int argc, char **argv)
         }
         std::vector<STATE_HASH> hashes;
         SIM_REPORT report = sim_play(replay, sim_extra_ticks(replay.level), nullptr, nullptr, &hashes);
-        bool beaten = report.result == (replay.level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
-        if (!beaten) {
+            if (!sim_beaten(report, replay.level)) {
             fprintf(stderr, "ERROR: %s no longer beats level %d (%s)\n", path.c_str(), replay.level,
                     sim_report_text(report).c_str());
             failures++;

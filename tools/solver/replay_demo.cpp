@@ -54,8 +54,7 @@ int main(int argc, char **argv)
     RECORDING recording{&replay, attempt};
     SIM_REPORT report =
         sim_play(replay, sim_extra_ticks(replay.level), _record_tick, &recording, &attempt->hashes);
-    bool beaten = report.result == (replay.level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
-    if (!beaten) {
+    if (!sim_beaten(report, replay.level)) {
         fprintf(stderr, "ERROR: %s no longer beats level %d (%s)\n", argv[1], replay.level,
                 sim_report_text(report).c_str());
         return 1;

@@ -235,8 +235,8 @@ bool replay_read(const std::string &path, REPLAY *replay, std::string *error)
         }
         replay->ticks.insert(replay->ticks.end(), count, static_cast<uint8_t>(buttons));
     }
-    if (replay->level < 1 || replay->level > 5) {
-        *error = path + ": no 'level <1..5>' line";
+    if (!levels_get(replay->level)) {
+        *error = path + ": no 'level <1.." + std::to_string(levels_count()) + ">' line";
         return false;
     }
     return true;
@@ -412,9 +412,15 @@ int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::
     return -1;
 }
 
+bool sim_ends_in_battle(int level)
+{
+    const LEVEL *row = levels_get(level);
+    return row && row->battle_column >= 0;
+}
+
 int sim_extra_ticks(int level)
 {
-    return level == 5 ? 3000 : 0;
+    return sim_ends_in_battle(level) ? 3000 : 0;
 }
 
 static int _powerups_left(const MAP *map)
@@ -496,7 +502,7 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
 
 bool sim_beaten(const SIM_REPORT &report, int level)
 {
-    return report.result == (level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
+    return report.result == (sim_ends_in_battle(level) ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
 }
 
 bool sim_replay_beats(const REPLAY &replay)

@@ -109,7 +109,7 @@ void replay_boundary_window(int level, const std::vector<REPLAY_RUN> &runs, size
 struct SIM_REPORT {
     int result = SIM_GO_ON; // how the run ended
     int ticks = 0;          // ticks run until the end
-    int trigger_tick = -1;  // level 5: the tick in which the battle began
+    int trigger_tick = -1;  // the tick in which the battle began, -1 for none
     int lives_start = 0;
     int lives_end = 0;
     int extra_lives = 0; // red power-ups taken
@@ -130,7 +130,10 @@ typedef void (*SIM_TICK_HOOK)(SIM_GAME *game, void *context);
 constexpr int SIM_HASH_EVERY = STATE_HASH_EVERY;
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash);
 
-// Ticks played after the recorded buttons: level 5's battle runs on its own.
+// Whether the level ends in the battle (its row has a battle column).
+bool sim_ends_in_battle(int level);
+
+// Ticks played after the recorded buttons: the battle runs on its own.
 int sim_extra_ticks(int level);
 
 // The buttons a replay holds in a tick (BUTTON_ bits): the recorded ones,
@@ -160,8 +163,9 @@ std::string hashes_comment(const std::string &replay_path);
 int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::vector<STATE_HASH> &played,
                             std::string *why);
 
-// True when the report's run beat its level: finished (level 5: the battle
-// played to its end) without the player ever starting to die.
+// True when the report's run beat its level: finished (on a level that
+// ends in the battle: the battle played to its end) without the player
+// ever starting to die.
 bool sim_beaten(const SIM_REPORT &report, int level);
 
 // Plays the replay from a fresh attempt (with the level's extra ticks) and

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "levels.h"
 #include "search.h"
 #include "sim.h"
 
@@ -42,13 +43,14 @@ void _centre_boundaries(int level, std::vector<REPLAY_RUN> *runs)
     }
 }
 
-// Whether a jittered trial gets through: level 5 counts once the battle has
-// begun with no death (the battle then plays alone, and slowly).
+// Whether a jittered trial gets through: on a level that ends in the
+// battle once the battle has begun with no death (the battle then plays
+// alone, and slowly).
 bool _trial_beats(const REPLAY &replay)
 {
-    if (replay.level != 5)
-        return sim_beaten(sim_play(replay, 0, nullptr, nullptr), replay.level);
     SIM_REPORT report = sim_play(replay, 0, nullptr, nullptr);
+    if (!sim_ends_in_battle(replay.level))
+        return sim_beaten(report, replay.level);
     return report.trigger_tick >= 0 && !report.died;
 }
 
@@ -96,7 +98,7 @@ void _harden_boundaries(int level, std::vector<REPLAY_RUN> *runs)
 }
 
 // A human-timed run held on past its end, centred, and cut back to the
-// ticks it plays (level 5: to the battle's start, which then plays alone).
+// ticks it plays (to the battle's start, which then plays alone).
 REPLAY _human_timed(const REPLAY &found)
 {
     int level = found.level;
@@ -107,7 +109,7 @@ REPLAY _human_timed(const REPLAY &found)
     REPLAY replay = replay_from_runs(level, runs);
     SIM_REPORT report = sim_play(replay, sim_extra_ticks(level), nullptr, nullptr);
     REPLAY cut = replay;
-    cut.ticks.resize(level == 5 ? report.trigger_tick + 1 : report.ticks);
+    cut.ticks.resize(sim_ends_in_battle(level) ? report.trigger_tick + 1 : report.ticks);
     if (sim_replay_beats(cut))
         return cut;
     return replay;
@@ -123,14 +125,14 @@ int main(int argc, char **argv)
         argc--;
     }
     if (argc < 3) {
-        fprintf(stderr, "usage: snow_solver [--human-timed] <level 1..5> <replay out> [beam width]\n");
+        fprintf(stderr, "usage: snow_solver [--human-timed] <level> <replay out> [beam width]\n");
         return 2;
     }
     int level = atoi(argv[1]);
     std::string out_path = argv[2];
     int beam = argc > 3 ? atoi(argv[3]) : 1500;
-    if (level < 1 || level > 5 || beam < 1) {
-        fprintf(stderr, "ERROR: level must be 1..5 and the beam width positive\n");
+    if (!levels_get(level) || beam < 1) {
+        fprintf(stderr, "ERROR: the level must be 1 to %d and the beam width positive\n", levels_count());
         return 2;
     }
     if (!sim_start_headless(true))
