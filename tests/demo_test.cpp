@@ -1,6 +1,6 @@
 // Demos: the command line that asks for them, the demo file (written and
 // read back, and refused line by line when it is malformed), and the
-// solver's runs as the build turns them into demos.
+// levels' proofs as the runnable folder holds them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "allegro_fixture.h"
 #include "demo.h"
+#include "levels.h"
 #include "options.h"
 #include "sim.h"
 
@@ -250,39 +251,40 @@ TEST_F(DemoFile, ReplacesThroughATemporaryFileAndFailsCleanlyWhereNothingCanBeWr
     EXPECT_NE(system(leftovers.c_str()), 0) << "a temporary file was left beside the demo";
 }
 
-// ---- The solver's runs as demos ----
+// ---- The levels' proofs as demos ----
 
-class SolverDemo : public AllegroTest, public ::testing::WithParamInterface<int>
+class ProofDemo : public AllegroTest, public ::testing::WithParamInterface<int>
 {
 };
 
-// The build's demos/levelN.dem pass through the states recorded beside the run.
-TEST_P(SolverDemo, HoldsTheRunAndItsRecordedHashes)
+// The runnable folder's demos/levelN.dem (the proofs, for -playdemo) are
+// what the solver records: the player's part played again gives the same
+// ticks, the battle's among them, and the same state hashes.
+TEST_P(ProofDemo, IsWhatTheSolverRecords)
 {
     int level = GetParam();
-    std::string run = std::string(SNOW_SOURCE_DIR) + "/assets/replays/level" + std::to_string(level) + ".txt";
     DEMO demo;
-    REPLAY replay;
-    std::vector<STATE_HASH> recorded;
     std::string error;
     ASSERT_TRUE(
         demofile_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
         << error;
-    ASSERT_TRUE(replay_read(run, &replay, &error)) << error;
-    ASSERT_TRUE(hashes_read(hashes_path(run), &recorded, &error)) << error;
     ASSERT_EQ(demo.attempts.size(), 1u);
     const DEMO_ATTEMPT &a = demo.attempts[0];
     EXPECT_EQ(a.level, level);
-    ASSERT_GE(a.ticks.size(), replay.ticks.size());
-    for (size_t t = 0; t < replay.ticks.size(); t++)
-        ASSERT_EQ(a.ticks[t] & ~BUTTON_EXIT, replay.ticks[t]) << "tick " << t;
+    EXPECT_EQ(demo.map_level, 0);
+    ASSERT_TRUE(sim_start_headless());
+    DEMO_ATTEMPT again;
+    sim_record(sim_player_part(a), &again);
+    EXPECT_EQ(again.ticks, a.ticks);
     std::string why;
-    EXPECT_EQ(hashes_first_difference(recorded, a.hashes, &why), -1) << why;
+    EXPECT_EQ(hashes_first_difference(a.hashes, again.hashes, &why), -1) << why;
     // Only the battle's last step holds Esc, so that the outro returns at once.
-    EXPECT_EQ((a.ticks.back() & BUTTON_EXIT) != 0, level == 5);
+    for (size_t t = 0; t + 1 < a.ticks.size(); t++)
+        ASSERT_EQ(a.ticks[t] & BUTTON_EXIT, 0) << "tick " << t;
+    EXPECT_EQ((a.ticks.back() & BUTTON_EXIT) != 0, levels_get(level)->battle_column >= 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SolverDemo, ::testing::Values(1, 2, 3, 4, 5),
+INSTANTIATE_TEST_SUITE_P(Levels, ProofDemo, ::testing::Range(1, levels_count() + 1),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Level" + std::to_string(info.param);
                          });
