@@ -257,7 +257,7 @@ TEST_F(LevelMaps, HurdleColumnsHoldTheirStartingGap)
 // view's left, and the view scrolls every column under it.
 TEST_F(LevelMaps, NoPowerUpLiesUnderTheHud)
 {
-    for (int level = 1; level <= 5; level++) {
+    for (int level = 1; level <= levels_count(); level++) {
         MAP *map = load(level);
         ASSERT_NE(map, nullptr) << "level " << level;
         for (const POWERUP &p : map->powerups) {
@@ -272,7 +272,7 @@ TEST_F(LevelMaps, NoPowerUpLiesUnderTheHud)
 TEST_F(LevelMaps, EveryLevelHasPowerUpsAndOneAnExtraLife)
 {
     int extra_lives = 0;
-    for (int level = 1; level <= 5; level++) {
+    for (int level = 1; level <= levels_count(); level++) {
         MAP *map = load(level);
         ASSERT_NE(map, nullptr) << "level " << level;
         int count = 0;
