@@ -28,45 +28,31 @@ static double seconds_now(void)
     return t.tv_sec + t.tv_nsec / 1e9;
 }
 
-static MAP *_attempt(int level, PLAYER *player, MAP *old)
-{
-    if (old)
-        map_destroy(&old);
-    const char *path = levels_get(level)->map;
-    MAP *map = map_load(path);
-    if (!map) {
-        fprintf(stderr, "headless_ticks: no %s here\n", path);
-        exit(1);
-    }
-    game_start(player, map, level);
-    return map;
-}
-
 // Ticks per second over `ticks` ticks of the level. The guide runs right and
 // jumps at walls and pits ahead, so the snowman meets the level's enemies
-// and hurdles; each attempt that ends starts again with 3 lives.
+// and hurdles; each attempt that ends starts again with a new game.
 static double _run(int level, long ticks, bool draw)
 {
-    PLAYER player{};
-    player.lives = 3;
-    MAP *map = _attempt(level, &player, nullptr);
+    TEST_ATTEMPT attempt(level);
+    if (!attempt.map) {
+        fprintf(stderr, "headless_ticks: no %s here\n", levels_get(level)->map);
+        exit(1);
+    }
     RUN_RIGHT guide;
     double start = seconds_now();
     for (long t = 0; t < ticks; t++) {
-        guide.press(player, map);
-        key[KEY_ESC] = boss_battle_running() ? 1 : 0; // the outro returns at once
-        bool again = game_tick(&player, map, level) != GAME_GOES_ON || player.lives < 0;
+        int buttons = guide.buttons(attempt.player, attempt.map);
+        if (boss_battle_running())
+            buttons |= BUTTON_EXIT; // the outro returns at once
+        bool again = attempt.tick(buttons) != GAME_GOES_ON || attempt.player.lives < 0;
         if (draw)
-            game_draw(&player, map, level);
-        if (again) {
-            player.lives = 3;
-            map = _attempt(level, &player, map);
+            attempt.draw();
+        if (again && !attempt.restart(true)) {
+            fprintf(stderr, "headless_ticks: %s could not be loaded again\n", levels_get(level)->map);
+            exit(1);
         }
     }
-    double rate = ticks / (seconds_now() - start);
-    boss_reset();
-    map_destroy(&map);
-    return rate;
+    return ticks / (seconds_now() - start);
 }
 
 int main(int argc, char **argv)

@@ -1,15 +1,16 @@
 // Does the real game loop keep 60 ticks a second, with no tick lost or run
 // twice? Starts the game's display, sound and timer as the game does, plays
-// level 1 through the real game() with no key held (the snowman stands at
-// the start; level 1 has nothing that kills it), and counts:
+// level 1 through the real game() with no button held (the controls'
+// stand-in holds none; the snowman stands at the start; level 1 has nothing
+// that kills it), and counts:
 //  - the ticks due, by a timer callback of its own at the game's rate;
 //  - the ticks run, exactly: explosions_advance runs once in every tick of
 //    level 1, and the link wraps it with a counter (--wrap);
 //  - from a second thread, every millisecond: timer_ticks, the game's
 //    backlog of due ticks not yet run (below 0 would be a tick run twice),
 //    and the ticks run in each whole second.
-// At the end Esc makes game() return, and ticks run must equal ticks due
-// minus the backlog left.
+// At the end Exit held by the stand-in makes game() return, and ticks run
+// must equal ticks due minus the backlog left.
 //   tick_probe <seconds>     (run in the runnable folder, under X)
 #include <allegro.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "assets.h"
+#include "controls.h"
 #include "flow.h"
 #include "game.h"
 #include "map.h"
@@ -81,7 +83,7 @@ static void watch(WATCH *w)
             second = now_second;
         }
     }
-    key[KEY_ESC] = 1; // game() returns at its next frame
+    controls_stand_in(BUTTON_EXIT); // game() returns at its next frame
 }
 
 int main(int argc, char **argv)
@@ -107,6 +109,7 @@ int main(int argc, char **argv)
     if (!map)
         return 1;
     player_init(&player, map);
+    controls_stand_in(0); // no button held, whatever the keyboard does
 
     install_int_ex(timer_callback, BPS_TO_TIMER(60));
     std::thread watcher(watch, &w);
@@ -137,6 +140,7 @@ int main(int argc, char **argv)
     long unexplained = due - left - run;
     printf("tick_probe %s: ticks due - backlog - ticks run = %ld\n",
            (w.min_backlog >= 0 && unexplained >= -1 && unexplained <= 1) ? "OK" : "MISMATCH", unexplained);
+    controls_stand_in(-1);
     music_stop();
     return 0;
 }

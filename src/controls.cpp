@@ -7,9 +7,6 @@
 
 #include "settings.h"
 
-// The game's buttons on a gamepad, as bits of one state.
-enum { PAD_LEFT = 1, PAD_RIGHT = 2, PAD_JUMP = 4, PAD_EXIT = 8 };
-
 // Pad button numbers as Linux reports pads of the common (Xbox-style)
 // layout: 0 A, 1 B, 6 Back, 7 Start.
 static const int pad_jump_buttons[] = {0, 1};
@@ -21,10 +18,13 @@ static const int pad_exit_buttons[] = {6, 7};
 static const int pad_walk_sticks[] = {0, 3};
 
 static int pad_found;       // 1 when install_joystick found a pad at start-up
-static int pad_cleared;     // PAD_ bits held at clear_buttons, read as released until let go
+static int pad_cleared;     // BUTTON_ bits held at clear_buttons, read as released until let go
 static unsigned pad_waited; // pad buttons down at keypressed2's last look, one bit each
 
-static int lent = -1;                          // the buttons a demo lends (LENT_ bits), -1 for none
+static int tick_buttons = -1; // the tick's sample (BUTTON_ bits) while a tick is played, -1 between ticks
+static std::atomic<int> stand_in{
+    -1}; // the stand-in's buttons (BUTTON_ bits), -1 for the keyboard and pad; set from any thread
+static int stand_in_cleared; // stand-in bits held at clear_buttons, read as released until let go
 static std::atomic<bool> window_closed{false}; // set once by the close button, from the library's thread
 
 // Each key is one entry of the library's key-state table, which the
@@ -54,7 +54,7 @@ static int _pad_either(const JOYSTICK_INFO *pad, const int (&buttons)[2])
     return 0;
 }
 
-// The pad's game buttons held now, as PAD_ bits.
+// The pad's game buttons held now, as BUTTON_ bits.
 static int _pad_state(const JOYSTICK_INFO *pad)
 {
     int state = 0;
@@ -62,14 +62,14 @@ static int _pad_state(const JOYSTICK_INFO *pad)
         if (stick >= pad->num_sticks || pad->stick[stick].num_axis < 1)
             continue;
         if (pad->stick[stick].axis[0].d1)
-            state |= PAD_LEFT;
+            state |= BUTTON_LEFT;
         if (pad->stick[stick].axis[0].d2)
-            state |= PAD_RIGHT;
+            state |= BUTTON_RIGHT;
     }
     if (_pad_either(pad, pad_jump_buttons))
-        state |= PAD_JUMP;
+        state |= BUTTON_JUMP;
     if (_pad_either(pad, pad_exit_buttons))
-        state |= PAD_EXIT;
+        state |= BUTTON_EXIT;
     return state;
 }
 
@@ -88,6 +88,21 @@ static int _button(int scancode, int bit)
 {
     int held = _held(scancode);
     return held ? held : _pad_held(bit);
+}
+
+// One of the four game buttons: from the tick's sample during a tick, else
+// from the stand-in when there is one, else -1 to read the keyboard and pad.
+static int _given(int bit)
+{
+    if (tick_buttons >= 0 && bit != BUTTON_EXIT)
+        return (tick_buttons & bit) != 0;
+    int standing_in = stand_in;
+    if (standing_in >= 0) {
+        stand_in_cleared &= standing_in;
+        return (standing_in & bit & ~stand_in_cleared) != 0;
+    }
+    stand_in_cleared = 0;
+    return -1;
 }
 
 // Every button of the pad held now, one bit each.
@@ -116,9 +131,10 @@ int button_A(void)
 }
 int button_B(void)
 {
-    if (lent >= 0)
-        return lent & LENT_B;
-    return _button(settings.key_jump, PAD_JUMP);
+    int given = _given(BUTTON_JUMP);
+    if (given >= 0)
+        return given;
+    return _button(settings.key_jump, BUTTON_JUMP);
 }
 int button_X(void)
 {
@@ -136,25 +152,33 @@ int button_R(void)
 {
     return _held(KEY_W);
 }
+// In a tick the sample's Exit counts; nothing in a tick reads Exit but the
+// outro, a screen typed inside the battle's last tick, which also hears an
+// Esc pressed while it types.
 int button_Exit(void)
 {
-    if (lent >= 0)
-        return lent & LENT_EXIT;
+    if (tick_buttons >= 0 && (tick_buttons & BUTTON_EXIT))
+        return 1;
     if (window_closed)
         return 1;
-    return _button(settings.key_back, PAD_EXIT);
+    int given = _given(BUTTON_EXIT);
+    if (given >= 0)
+        return given;
+    return _button(settings.key_back, BUTTON_EXIT);
 }
 int d_left(void)
 {
-    if (lent >= 0)
-        return lent & LENT_LEFT;
-    return _button(settings.key_left, PAD_LEFT);
+    int given = _given(BUTTON_LEFT);
+    if (given >= 0)
+        return given;
+    return _button(settings.key_left, BUTTON_LEFT);
 }
 int d_right(void)
 {
-    if (lent >= 0)
-        return lent & LENT_RIGHT;
-    return _button(settings.key_right, PAD_RIGHT);
+    int given = _given(BUTTON_RIGHT);
+    if (given >= 0)
+        return given;
+    return _button(settings.key_right, BUTTON_RIGHT);
 }
 int d_up(void)
 {
@@ -179,7 +203,9 @@ void clear_buttons(void)
     key[KEY_W] = 0;             // R
     key[settings.key_back] = 0; // Exit
     const JOYSTICK_INFO *pad = _pad();
-    pad_cleared = pad ? _pad_state(pad) & (PAD_JUMP | PAD_EXIT) : 0;
+    pad_cleared = pad ? _pad_state(pad) & (BUTTON_JUMP | BUTTON_EXIT) : 0;
+    int standing_in = stand_in;
+    stand_in_cleared = standing_in >= 0 ? standing_in & (BUTTON_JUMP | BUTTON_EXIT) : 0;
 }
 
 int keypressed2(void)
@@ -211,14 +237,25 @@ void controls_init(void)
     pad_found = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
 }
 
-void controls_override(int buttons)
+int controls_sample(void)
 {
-    lent = buttons;
+    return (d_left() ? BUTTON_LEFT : 0) | (d_right() ? BUTTON_RIGHT : 0) | (button_B() ? BUTTON_JUMP : 0) |
+           (button_Exit() ? BUTTON_EXIT : 0);
 }
 
-void controls_override_off(void)
+void controls_tick_begin(int buttons)
 {
-    lent = -1;
+    tick_buttons = buttons;
+}
+
+void controls_tick_end(void)
+{
+    tick_buttons = -1;
+}
+
+void controls_stand_in(int buttons)
+{
+    stand_in = buttons;
 }
 
 void controls_window_closed(void)

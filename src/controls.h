@@ -28,11 +28,29 @@ int readkey2(void);    // empties the key buffer, then waits for a key or a pad 
 // (or when the library finds none) the controls are the keyboard alone.
 void controls_init(void);
 
-// A demo's playback lends the buttons of a tick: d_left, d_right, button_B
-// and button_Exit return these bits of buttons until controls_override_off.
-enum { LENT_LEFT = 1, LENT_RIGHT = 2, LENT_B = 4, LENT_EXIT = 8 };
-void controls_override(int buttons);
-void controls_override_off(void);
+// The game's four buttons as bits of one value: what a tick is played
+// with, what a demo records and what the solver, the tests and the
+// benchmarks hand to the game. The one definition of these bits.
+enum { BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_JUMP = 4, BUTTON_EXIT = 8 };
+
+// The four buttons held now (keyboard with the settings' keys, pad, the
+// window's close button, or the stand-in), as BUTTON_ bits. The game loop
+// takes one sample at the start of each tick.
+int controls_sample(void);
+
+// The buttons of the tick being played: from controls_tick_begin to
+// controls_tick_end, d_left, d_right and button_B answer from buttons alone,
+// so that every read in one tick agrees with the others and with what a
+// demo records; button_Exit reads as held when buttons hold Exit, and
+// otherwise as it would between ticks (the outro, typed inside the battle's
+// last tick, is a screen that the player may leave).
+void controls_tick_begin(int buttons);
+void controls_tick_end(void);
+
+// A stand-in for the keyboard and pad, for tests, benchmarks and tools: from
+// now on the four buttons read as the BUTTON_ bits of buttons (clear_buttons
+// acts on them as on held keys); -1 gives the keyboard and pad back.
+void controls_stand_in(int buttons);
 
 // The window's close button, when the shell asks for it: from then on
 // button_Exit reads as held and keypressed2 as a key waiting, so that

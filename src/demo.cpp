@@ -1,471 +1,12 @@
-// Demos: the state hash, the demo file, and recording and playback.
+// Demos in the real game loop: recording a game and playing one back.
 #include "demo.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 
-#include "boss.h"
-#include "collapse.h"
 #include "controls.h"
-#include "enemy.h"
-#include "levels.h"
-#include "map.h"
-#include "player.h"
-#include "screen.h"
-
-// State hashes: 32-bit FNV-1a, fed field by field with each number's value
-// as little-endian bytes, so that padding and the host's byte order do not count.
-const char *const hash_part_names[HASH_PARTS] = {"player", "map", "enemies", "collapse", "boss"};
-
-constexpr uint32_t FNV_OFFSET = 2166136261u;
-constexpr uint32_t FNV_PRIME = 16777619u;
-
-static void _fnv_byte(uint32_t *hash, uint8_t byte)
-{
-    *hash = (*hash ^ byte) * FNV_PRIME;
-}
-
-static void _fnv_int(uint32_t *hash, int32_t value)
-{
-    uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; i++)
-        _fnv_byte(hash, static_cast<uint8_t>(bits >> (8 * i)));
-}
-
-static uint32_t _hash_player(const PLAYER &p)
-{
-    uint32_t h = FNV_OFFSET;
-    const int32_t fields[] = {p.x,     p.y,    p.dying, p.lives,      p.score,
-                              p.state, p.jump, p.frame, p.anim_delay, p.direction};
-    for (int32_t field : fields)
-        _fnv_int(&h, field);
-    return h;
-}
-
-static uint32_t _hash_map(const MAP *map)
-{
-    uint32_t h = FNV_OFFSET;
-    _fnv_int(&h, map->width);
-    _fnv_int(&h, map->scroll_column);
-    _fnv_int(&h, map->scroll_offset);
-    for (int c = 0; c < map->width; c++)
-        _fnv_byte(&h, map->tiles[c]);
-    for (const POWERUP &p : map->powerups) {
-        _fnv_int(&h, p.x);
-        _fnv_int(&h, p.y);
-        _fnv_int(&h, p.type);
-        _fnv_int(&h, p.empty);
-    }
-    return h;
-}
-
-static uint32_t _hash_enemies(void)
-{
-    uint32_t h = FNV_OFFSET;
-    _fnv_int(&h, enemy_index);
-    for (int i = 0; i < enemy_index && i < MAX_ENEMIES; i++) {
-        const ENEMY &e = enemies[i];
-        const int32_t fields[] = {e.x, e.y, e.direction, e.dead, e.timer};
-        for (int32_t field : fields)
-            _fnv_int(&h, field);
-    }
-    return h;
-}
-
-// The collapse's counters and hurdles, and the screen's shake that it writes.
-// Only state that acts counts: the hurdles keep what an earlier game left
-// them on a level without a collapse, and their pattern is only ever written
-// (what it holds shows in the map's column).
-static uint32_t _hash_collapse(void)
-{
-    uint32_t h = FNV_OFFSET;
-    const int32_t fields[] = {col_running,    col_position, col_progress, col_step,
-                              col_init_delay, col_delay,    screen_shake};
-    for (int32_t field : fields)
-        _fnv_int(&h, field);
-    if (col_running) {
-        for (const HURDLE &hurdle : col_hurdles) {
-            _fnv_int(&h, hurdle.position);
-            _fnv_int(&h, hurdle.progress);
-        }
-    }
-    return h;
-}
-
-// The battle's numbers; where the boss stands and the bars' height are set
-// when a battle begins and keep an earlier battle's values until then.
-static uint32_t _hash_boss(void)
-{
-    enum { RUNNING = 0, BOSS_X = 3, BOSS_Y = 4, CINEMA_WIDTH = 6 };
-    uint32_t h = FNV_OFFSET;
-    int numbers[BOSS_STATE_COUNT];
-    boss_state(numbers);
-    if (numbers[RUNNING] == 0)
-        numbers[BOSS_X] = numbers[BOSS_Y] = numbers[CINEMA_WIDTH] = 0;
-    for (int number : numbers)
-        _fnv_int(&h, number);
-    return h;
-}
-
-void demo_state_hash(const PLAYER *player, const MAP *map, int tick, STATE_HASH *hash)
-{
-    hash->tick = tick;
-    hash->part[HASH_PLAYER] = _hash_player(*player);
-    hash->part[HASH_MAP] = _hash_map(map);
-    hash->part[HASH_ENEMIES] = _hash_enemies();
-    hash->part[HASH_COLLAPSE] = _hash_collapse();
-    hash->part[HASH_BOSS] = _hash_boss();
-}
-
-std::string demo_hash_difference(const STATE_HASH &a, const STATE_HASH &b)
-{
-    std::string parts;
-    for (int p = 0; p < HASH_PARTS; p++)
-        if (a.part[p] != b.part[p])
-            parts += (parts.empty() ? "" : ", ") + std::string(hash_part_names[p]);
-    return parts;
-}
-
-// ---- The file ----
-//
-//   ; comments and blank lines anywhere
-//   snowdemo 1                 the format's version, first
-//   seed 1734325000            srand() at the first attempt
-//   map 1 maps/mine.map        optional: a map that replaces level 1's own
-//   attempt 2                  each attempt: its level,
-//   60 R                       its ticks as runs: count, buttons (L R S E, - none),
-//   hash 60 <five hex>         its state hashes (tick, then player .. boss),
-//   end 1234                   and after the last attempt the ticks of all.
-
-namespace
-{
-
-constexpr int DEMO_VERSION = 1;
-
-// The reader's place in the file and what it has read.
-struct READER {
-    const char *path;
-    int line = 0;
-    std::string *error;
-    DEMO *demo;
-    long total_ticks = 0;
-    bool seen_seed = false;
-};
-
-bool _fail(READER *r, const std::string &what)
-{
-    *r->error = std::string(r->path) + ":" + std::to_string(r->line) + ": " + what;
-    return false;
-}
-
-// A whole word as a number within [low, high]; false for anything else.
-bool _number(const std::string &word, long low, long high, long *value)
-{
-    if (word.empty() || word.size() > 12 || !(isdigit((unsigned char)word[0]) || word[0] == '-'))
-        return false;
-    char *end = nullptr;
-    long n = strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || n < low || n > high)
-        return false;
-    *value = n;
-    return true;
-}
-
-bool _buttons(const std::string &word, int *buttons)
-{
-    static const char letters[] = "LRSE";
-    *buttons = 0;
-    if (word == "-")
-        return true;
-    if (word.empty())
-        return false;
-    for (char c : word) {
-        const char *at = c ? strchr(letters, c) : nullptr;
-        if (!at)
-            return false;
-        *buttons |= 1 << (at - letters);
-    }
-    return true;
-}
-
-std::vector<std::string> _words(const std::string &line)
-{
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    std::string word;
-    while (in >> word)
-        words.push_back(word);
-    return words;
-}
-
-// An attempt is complete when its last hash is of its last tick.
-bool _attempt_complete(READER *r)
-{
-    if (r->demo->attempts.empty())
-        return true;
-    const DEMO_ATTEMPT &a = r->demo->attempts.back();
-    if (a.hashes.empty() || a.hashes.back().tick != static_cast<int>(a.ticks.size()))
-        return _fail(r, "attempt " + std::to_string(r->demo->attempts.size()) +
-                            " has no hash of its last tick " + std::to_string(a.ticks.size()));
-    return true;
-}
-
-bool _read_hash(READER *r, const std::vector<std::string> &w)
-{
-    if (r->demo->attempts.empty())
-        return _fail(r, "a hash before the first 'attempt'");
-    DEMO_ATTEMPT &a = r->demo->attempts.back();
-    STATE_HASH hash;
-    long tick = 0;
-    if (w.size() != 2 + HASH_PARTS || !_number(w[1], 0, DEMO_MAX_TICKS, &tick))
-        return _fail(r, "not 'hash <tick> <five hashes>'");
-    for (int i = 0; i < HASH_PARTS; i++) {
-        const std::string &x = w[2 + i];
-        if (x.size() != 8 || x.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-            return _fail(r, "not 'hash <tick> <five hashes>': '" + x + "' is not 8 hex digits");
-        hash.part[i] = static_cast<uint32_t>(strtoul(x.c_str(), nullptr, 16));
-    }
-    hash.tick = static_cast<int>(tick);
-    if (hash.tick > static_cast<int>(a.ticks.size()))
-        return _fail(r,
-                     "a hash of tick " + w[1] + " after only " + std::to_string(a.ticks.size()) + " ticks");
-    if (!a.hashes.empty() && hash.tick <= a.hashes.back().tick)
-        return _fail(r, "hash ticks must rise: " + w[1] + " after " + std::to_string(a.hashes.back().tick));
-    a.hashes.push_back(hash);
-    return true;
-}
-
-bool _read_run(READER *r, const std::vector<std::string> &w)
-{
-    long count = 0;
-    int buttons = 0;
-    if (w.size() != 2 || !_number(w[0], 1, DEMO_MAX_TICKS, &count) || !_buttons(w[1], &buttons))
-        return _fail(r, "not '<count> <buttons>' (buttons of L, R, S, E, or -)");
-    if (r->demo->attempts.empty())
-        return _fail(r, "ticks before the first 'attempt'");
-    DEMO_ATTEMPT &a = r->demo->attempts.back();
-    if (!a.hashes.empty())
-        return _fail(r, "ticks after the attempt's hashes");
-    if (r->total_ticks + count > DEMO_MAX_TICKS)
-        return _fail(r, "more than " + std::to_string(DEMO_MAX_TICKS) + " ticks");
-    r->total_ticks += count;
-    a.ticks.insert(a.ticks.end(), count, static_cast<uint8_t>(buttons));
-    return true;
-}
-
-// "seed <n>", or "map <level> <file>" (the file is the rest of the line).
-bool _read_header(READER *r, const std::vector<std::string> &w, const std::string &line)
-{
-    DEMO *demo = r->demo;
-    long n = 0;
-    if (!demo->attempts.empty())
-        return _fail(r, "'" + w[0] + "' after the first attempt");
-    if (w[0] == "seed") {
-        if (w.size() != 2 || !_number(w[1], 0, 4294967295L, &n) || r->seen_seed)
-            return _fail(r, r->seen_seed ? "a second 'seed'" : "not 'seed <number>'");
-        demo->seed = static_cast<unsigned>(n);
-        r->seen_seed = true;
-        return true;
-    }
-    if (w.size() < 3 || !_number(w[1], 1, levels_count(), &n) || demo->map_level)
-        return _fail(r, demo->map_level ? "a second 'map'" : "not 'map <level> <file>'");
-    demo->map_level = static_cast<int>(n);
-    size_t at = line.find(w[1], line.find("map") + 3) + w[1].size();
-    demo->map_path = line.substr(line.find_first_not_of(" \t", at));
-    while (!demo->map_path.empty() && isspace(static_cast<unsigned char>(demo->map_path.back())))
-        demo->map_path.pop_back();
-    for (char c : demo->map_path)
-        if (static_cast<unsigned char>(c) < 0x20)
-            return _fail(r, "a control character in the map's file name");
-    return true;
-}
-
-bool _read_attempt(READER *r, const std::vector<std::string> &w)
-{
-    long level = 0;
-    if (w.size() != 2 || !_number(w[1], 1, levels_count(), &level))
-        return _fail(r, "not 'attempt <level 1 to " + std::to_string(levels_count()) + ">'");
-    if (!r->seen_seed)
-        return _fail(r, "an attempt before the 'seed'");
-    if (!_attempt_complete(r))
-        return false;
-    if (static_cast<int>(r->demo->attempts.size()) >= DEMO_MAX_ATTEMPTS)
-        return _fail(r, "more than " + std::to_string(DEMO_MAX_ATTEMPTS) + " attempts");
-    if (r->demo->map_level && level != r->demo->map_level)
-        return _fail(r, "an attempt at level " + w[1] + " in a demo of the map of level " +
-                            std::to_string(r->demo->map_level));
-    r->demo->attempts.emplace_back();
-    r->demo->attempts.back().level = static_cast<int>(level);
-    return true;
-}
-
-bool _read_end(READER *r, const std::vector<std::string> &w)
-{
-    long total = 0;
-    if (w.size() != 2 || !_number(w[1], 0, DEMO_MAX_TICKS, &total))
-        return _fail(r, "not 'end <ticks>'");
-    if (r->demo->attempts.empty())
-        return _fail(r, "no attempt before the 'end'");
-    if (!_attempt_complete(r))
-        return false;
-    if (total != r->total_ticks)
-        return _fail(r,
-                     "'end " + w[1] + "' but the attempts hold " + std::to_string(r->total_ticks) + " ticks");
-    return true;
-}
-
-// One line that is neither blank nor a comment. *ended once it was "end".
-bool _read_line(READER *r, const std::string &line, bool *ended)
-{
-    std::vector<std::string> w = _words(line);
-    if (w.empty())
-        return true;
-    if (*ended)
-        return _fail(r, "more after the 'end' line");
-    if (w[0] == "seed" || w[0] == "map")
-        return _read_header(r, w, line);
-    if (w[0] == "attempt")
-        return _read_attempt(r, w);
-    if (w[0] == "hash")
-        return _read_hash(r, w);
-    if (w[0] == "end") {
-        *ended = true;
-        return _read_end(r, w);
-    }
-    return _read_run(r, w);
-}
-
-} // namespace
-
-bool demo_read(const char *path, DEMO *demo, std::string *error)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = std::string(path) + ": cannot be opened";
-        return false;
-    }
-    *demo = DEMO();
-    READER r{path, 0, error, demo};
-    std::string line;
-    bool versioned = false, ended = false;
-    while (std::getline(in, line)) {
-        r.line++;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';' || _words(line).empty())
-            continue;
-        if (!versioned) {
-            if (line != "snowdemo " + std::to_string(DEMO_VERSION))
-                return _fail(&r, "not a demo of this game (its first line must be 'snowdemo " +
-                                     std::to_string(DEMO_VERSION) + "')");
-            versioned = true;
-            continue;
-        }
-        if (!_read_line(&r, line, &ended))
-            return false;
-    }
-    if (!versioned) {
-        *error = std::string(path) + ": empty, not a demo";
-        return false;
-    }
-    if (!ended)
-        return _fail(&r, "cut short: no 'end' line");
-    return true;
-}
-
-namespace
-{
-
-std::string _buttons_text(int buttons)
-{
-    std::string text;
-    static const char letters[] = "LRSE";
-    for (int bit = 0; bit < 4; bit++)
-        if (buttons & (1 << bit))
-            text += letters[bit];
-    return text.empty() ? "-" : text;
-}
-
-void _write_attempt(FILE *out, const DEMO_ATTEMPT &a)
-{
-    fprintf(out, "attempt %d\n", a.level);
-    demo_write_runs(out, a.ticks);
-    for (const STATE_HASH &hash : a.hashes) {
-        fprintf(out, "hash %d", hash.tick);
-        for (uint32_t part : hash.part)
-            fprintf(out, " %08x", static_cast<unsigned int>(part));
-        fprintf(out, "\n");
-    }
-}
-
-bool _write_body(FILE *out, const DEMO &demo, const std::string &comment)
-{
-    std::istringstream lines(comment);
-    std::string line;
-    while (std::getline(lines, line))
-        fprintf(out, "; %s\n", line.c_str());
-    fprintf(out, "snowdemo %d\nseed %u\n", DEMO_VERSION, demo.seed);
-    if (demo.map_level)
-        fprintf(out, "map %d %s\n", demo.map_level, demo.map_path.c_str());
-    size_t total = 0;
-    for (const DEMO_ATTEMPT &a : demo.attempts) {
-        _write_attempt(out, a);
-        total += a.ticks.size();
-    }
-    fprintf(out, "end %zu\n", total);
-    return fflush(out) == 0 && !ferror(out);
-}
-
-} // namespace
-
-void demo_write_runs(FILE *out, const std::vector<uint8_t> &ticks)
-{
-    size_t i = 0;
-    while (i < ticks.size()) {
-        size_t j = i;
-        while (j < ticks.size() && ticks[j] == ticks[i])
-            j++;
-        fprintf(out, "%zu %s\n", j - i, _buttons_text(ticks[i]).c_str());
-        i = j;
-    }
-}
-
-bool demo_write(const char *path, const DEMO &demo, const std::string &comment, std::string *error)
-{
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    mode_t mask = umask(0); // mkstemp makes the file private; a demo is made to be shared
-    umask(mask);
-    if (fd >= 0)
-        fchmod(fd, 0666 & ~mask);
-    FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!out) {
-        if (fd >= 0)
-            close(fd);
-        *error = std::string(path) + ": cannot write beside it (" + strerror(errno) + ")";
-        return false;
-    }
-    bool written = _write_body(out, demo, comment);
-    written = fsync(fileno(out)) == 0 && written;
-    written = fclose(out) == 0 && written;
-    if (!written || rename(temporary.c_str(), path) != 0) {
-        *error = std::string(path) + ": cannot be written (" + strerror(errno) + ")";
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
-// ---- Recording and playback ----
 
 namespace
 {
@@ -511,7 +52,7 @@ void _record_hash(const PLAYER *player, const MAP *map)
     if (!a || (!a->hashes.empty() && a->hashes.back().tick == tick))
         return;
     a->hashes.emplace_back();
-    demo_state_hash(player, map, tick, &a->hashes.back());
+    statehash_take(player, map, tick, &a->hashes.back());
 }
 
 // Playback: checks the demo's hash of this tick, if it has one.
@@ -521,8 +62,8 @@ bool _check_hash(const PLAYER *player, const MAP *map)
     if (next_hash >= a->hashes.size() || a->hashes[next_hash].tick != tick)
         return true;
     STATE_HASH played;
-    demo_state_hash(player, map, tick, &played);
-    std::string parts = demo_hash_difference(a->hashes[next_hash], played);
+    statehash_take(player, map, tick, &played);
+    std::string parts = statehash_difference(a->hashes[next_hash], played);
     next_hash++;
     return parts.empty() || _astray("the game differs from the demo in " + parts);
 }
@@ -532,18 +73,6 @@ bool _check_hash(const PLAYER *player, const MAP *map)
 int demo_mode(void)
 {
     return mode;
-}
-
-bool demo_map_name_fits(const char *map_path)
-{
-    std::string name = map_path;
-    if (name.empty() || isspace(static_cast<unsigned char>(name.front())) ||
-        isspace(static_cast<unsigned char>(name.back())))
-        return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 0x20)
-            return false;
-    return true;
 }
 
 void demo_record(const char *path, unsigned seed, int map_level, const char *map_path)
@@ -578,7 +107,7 @@ int demo_save(bool replace, std::string *error)
     }
     std::string comment = "A game of snowgame, recorded with -record. Play it with -playdemo " + demo_path +
                           ",\ntime it with -timedemo " + demo_path + ".";
-    return demo_write(demo_path.c_str(), current, comment, error) ? 0 : -1;
+    return demofile_write(demo_path.c_str(), current, comment, error) ? 0 : -1;
 }
 
 int demo_next_level(void)
@@ -629,22 +158,19 @@ void demo_attempt_begin(const PLAYER *player, const MAP *map, int level)
     }
 }
 
-bool demo_tick_begin(void)
+int demo_tick_buttons(int sampled)
 {
     DEMO_ATTEMPT *a = _attempt();
     if (mode == DEMO_OFF || !a)
-        return true;
+        return sampled;
     if (mode == DEMO_RECORDING) {
-        int buttons = (d_left() ? DEMO_LEFT : 0) | (d_right() ? DEMO_RIGHT : 0) |
-                      (button_B() ? DEMO_JUMP : 0) | (button_Exit() ? DEMO_EXIT : 0);
         if (static_cast<long>(a->ticks.size()) < DEMO_MAX_TICKS)
-            a->ticks.push_back(static_cast<uint8_t>(buttons));
-        return true;
+            a->ticks.push_back(static_cast<uint8_t>(sampled));
+        return sampled;
     }
     if (stopped || tick >= static_cast<int>(a->ticks.size()))
-        return false; // the attempt was left here when it was recorded
-    controls_override(a->ticks[tick]);
-    return true;
+        return -1; // the attempt was left here when it was recorded
+    return a->ticks[tick];
 }
 
 bool demo_tick_end(const PLAYER *player, const MAP *map, bool attempt_over, bool battle_over)
@@ -657,12 +183,11 @@ bool demo_tick_end(const PLAYER *player, const MAP *map, bool attempt_over, bool
         // A demo leaves the outro out: Esc held in the battle's last tick
         // lets it return at once when played back.
         if (battle_over)
-            a->ticks.back() |= DEMO_EXIT;
-        if (attempt_over || tick % DEMO_HASH_EVERY == 0)
+            a->ticks.back() |= BUTTON_EXIT;
+        if (attempt_over || tick % STATE_HASH_EVERY == 0)
             _record_hash(player, map);
         return true;
     }
-    controls_override_off();
     ticks_run++;
     finished = std::chrono::steady_clock::now();
     if (!_check_hash(player, map))

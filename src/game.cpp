@@ -50,7 +50,8 @@ static int _game_life_lost(PLAYER *player)
     return GAME_GOES_ON;
 }
 
-int game_tick(PLAYER *player, MAP *map, int level)
+// The tick itself, with its buttons already given to the controls.
+static int _game_tick(PLAYER *player, MAP *map, int level)
 {
     boss_try_battle(player, map, level);
     if (boss_battle_running()) {
@@ -70,6 +71,14 @@ int game_tick(PLAYER *player, MAP *map, int level)
     explosions_advance();
     music_buffer_refill();
     return GAME_GOES_ON;
+}
+
+int game_tick(PLAYER *player, MAP *map, int level, int buttons)
+{
+    controls_tick_begin(buttons);
+    int result = _game_tick(player, map, level);
+    controls_tick_end();
+    return result;
 }
 
 void game_draw(PLAYER *player, MAP *map, int level)
@@ -108,9 +117,10 @@ int game(PLAYER *player, MAP *map, int level)
             return GAME_LEAVE;
         }
         while (timer_ticks > 0) {
-            if (!demo_tick_begin())
+            int buttons = demo_tick_buttons(controls_sample());
+            if (buttons < 0)
                 return GAME_LEAVE; // a demo's attempt ends here
-            int result = game_tick(player, map, level);
+            int result = game_tick(player, map, level, buttons);
             if (!demo_tick_end(player, map, result != GAME_GOES_ON, result == GAME_LEAVE))
                 return GAME_LEAVE;
             if (result != GAME_GOES_ON)

@@ -28,18 +28,20 @@ void timer_callback(void);
 // explosions, the shake and the battle. Lives and score carry over.
 void game_start(PLAYER *player, MAP *map, int level);
 
-// One tick with the buttons as they are: the battle, or the player, the
-// enemies and the collapse; then the explosions and the music. A tick that
-// ends the attempt returns at once. Returns a GAME_ result.
-int game_tick(PLAYER *player, MAP *map, int level);
+// One tick played with buttons (BUTTON_ bits, controls.h), which every
+// read of the buttons in the tick answers from: the battle, or the player,
+// the enemies and the collapse; then the explosions and the music. A tick
+// that ends the attempt returns at once. Returns a GAME_ result.
+int game_tick(PLAYER *player, MAP *map, int level, int buttons);
 
 // One frame into buffer, back to front: background, map, figures,
 // explosions, the HUD or the battle's letterbox, and "Game Over" once no
 // life is left. Not presented.
 void game_draw(PLAYER *player, MAP *map, int level);
 
-// An attempt in real time: game_start, then ticks at 60 a second with a
-// frame presented after them, until an attempt's end or Esc. P, Pause or
+// An attempt in real time: game_start, then ticks at 60 a second, each
+// played with the buttons sampled once at its start, with a frame
+// presented after them, until an attempt's end or Esc. P, Pause or
 // the window losing the focus pauses it (pause_hold); the paused time is
 // not caught up. Returns GAME_LEAVE, GAME_LEVEL_DONE or GAME_LIFE_LOST.
 int game(PLAYER *player, MAP *map, int level);

@@ -186,7 +186,7 @@ int _shell_use_map(int level, const char *path)
 // must take a file.
 int _shell_check_record(void)
 {
-    if (options.map && !demo_map_name_fits(options.map))
+    if (options.map && !demofile_map_name_fits(options.map))
         return _shell_refuse("-record: the -map file's name holds a control character or ends in a space; "
                              "a demo cannot keep it");
     if (!options.record_over && access(options.record, F_OK) == 0)
@@ -217,7 +217,7 @@ int _shell_prepare(int argc, char **argv)
     if (options.record && _shell_check_record() != 0)
         return 1;
     if (options.demo) {
-        if (!demo_read(options.demo, &loaded_demo, &error))
+        if (!demofile_read(options.demo, &loaded_demo, &error))
             return _shell_refuse(error);
         if (loaded_demo.map_level && _shell_use_map(loaded_demo.map_level, loaded_demo.map_path.c_str()) != 0)
             return 1;

@@ -13,6 +13,7 @@
 
 #include "allegro_fixture.h"
 #include "boss.h"
+#include "controls.h"
 #include "intro.h"
 #include "map.h"
 #include "music.h"
@@ -101,7 +102,7 @@ class ArtFrames : public AllegroTest
         f_log = log_file;
         clock_ms = ticks_given = 0;
         on_tick = nullptr;
-        release_keys();
+        release_buttons();
         srand(7);
     }
 
@@ -110,17 +111,19 @@ class ArtFrames : public AllegroTest
         screen->write_bank = reinterpret_cast<void *>(real_write_bank);
         timer_driver = nullptr; // the library must not shut a stand-in down
         on_tick = nullptr;
-        release_keys();
+        controls_stand_in(-1);
+        clear_keybuf();
+        screen_shake = 0;
         boss_reset();
         music_stop();
         f_log = nullptr;
         fclose(log_file);
     }
 
-    static void release_keys()
+    // The game's buttons come from the controls' stand-in, none held yet.
+    static void release_buttons()
     {
-        for (int k = 0; k < KEY_MAX; k++)
-            key[k] = 0;
+        controls_stand_in(0);
         clear_keybuf();
         screen_shake = 0;
     }
@@ -148,11 +151,11 @@ TEST_F(ArtFrames, TitlesAndStoryShowNoMaskColour)
     });
     expect_clean("intro", [] { EXPECT_EQ(0, intro()); });
     expect_clean("title2", [] {
-        on_tick = [] { key[KEY_S] = ticks_given > 5; };
+        on_tick = [] { controls_stand_in(ticks_given > 5 ? BUTTON_JUMP : 0); };
         EXPECT_EQ(0, title2());
     });
     on_tick = nullptr;
-    key[KEY_S] = 0;
+    controls_stand_in(0);
     expect_clean("outro", [] { EXPECT_EQ(0, outro()); });
 }
 
@@ -161,9 +164,9 @@ TEST_F(ArtFrames, LevelScreensShowNoMaskColour)
     for (int level = 1; level <= 5; level++)
         expect_clean("level screen " + std::to_string(level), [level] {
             int start = ticks_given;
-            on_tick = [start] { key[KEY_S] = ticks_given > start + 5; };
+            on_tick = [start] { controls_stand_in(ticks_given > start + 5 ? BUTTON_JUMP : 0); };
             EXPECT_EQ(0, level_screen(level));
-            key[KEY_S] = 0;
+            controls_stand_in(0);
         });
 }
 
@@ -179,10 +182,11 @@ TEST_F(ArtFrames, EveryLevelAndAGameOverShowNoMaskColour)
             RUN_RIGHT runner;
             int start = ticks_given;
             on_tick = [&] {
-                runner.press(player, map);
-                key[KEY_ESC] = ticks_given > start + 600;
+                controls_stand_in(runner.buttons(player, map) |
+                                  (ticks_given > start + 600 ? BUTTON_EXIT : 0));
             };
             game(&player, map, level);
+            controls_stand_in(0);
         });
     // The last life lost in the chase: standing still, the collapse overtakes
     // the snowman and "Game Over" shows over the level until Esc.
@@ -196,9 +200,11 @@ TEST_F(ArtFrames, EveryLevelAndAGameOverShowNoMaskColour)
         on_tick = [&] {
             if (player.lives < 0 && over_at < 0)
                 over_at = ticks_given;
-            key[KEY_ESC] = over_at >= 0 ? ticks_given > over_at + 60 : ticks_given > 20000;
+            bool leave = over_at >= 0 ? ticks_given > over_at + 60 : ticks_given > 20000;
+            controls_stand_in(leave ? BUTTON_EXIT : 0);
         };
         EXPECT_EQ(-1, game(&player, map, 3));
+        controls_stand_in(0);
         EXPECT_GE(over_at, 0) << "the game never ended";
     });
 }
@@ -216,13 +222,13 @@ TEST_F(ArtFrames, BossBattleCloseUpsAndOutroShowNoMaskColour)
             RUN_RIGHT runner;
             int start = ticks_given;
             on_tick = [&] {
-                if (!boss_battle_running())
-                    runner.press(player, map);
-                else
-                    key[KEY_RIGHT] = key[KEY_S] = 0;
-                key[KEY_ESC] = ticks_given > start + 30000; // stuck: give up
+                int buttons = boss_battle_running() ? 0 : runner.buttons(player, map);
+                if (ticks_given > start + 30000) // stuck: give up
+                    buttons |= BUTTON_EXIT;
+                controls_stand_in(buttons);
             };
             result = game(&player, map, 5);
+            controls_stand_in(0);
         }
         EXPECT_EQ(-1, result) << "the battle did not end";
     });

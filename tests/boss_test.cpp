@@ -11,6 +11,7 @@
 #include "allegro_fixture.h"
 #include "assets.h"
 #include "boss.h"
+#include "controls.h"
 #include "map.h"
 #include "player.h"
 #include "test_play.h"
@@ -56,7 +57,7 @@ class BossBattle : public AllegroTest
     {
         AllegroTest::SetUp();
         boss_reset();
-        key[KEY_ESC] = 0;
+        controls_stand_in(0); // no button held in the approach or the outro
         level.map->scroll_column = 26;
         level.map->scroll_offset = 0;
         player.x = 160;
@@ -68,7 +69,7 @@ class BossBattle : public AllegroTest
     }
     void TearDown() override
     {
-        key[KEY_ESC] = 0;
+        controls_stand_in(-1);
         boss_reset();
     }
 
@@ -394,7 +395,7 @@ TEST_F(BossBattle, OutroAtStep172EndsBattle)
     trigger();
     EXPECT_EQ(run_to_step(171), 0);
     clear_to_color(buffer, 0);
-    key[KEY_ESC] = 1; // the outro returns at its first letter
+    controls_stand_in(BUTTON_EXIT); // the outro returns at its first letter
     EXPECT_EQ(run_to_step(172), -1);
     EXPECT_TRUE(sprite_drawn_at(asset_bitmap(OUTRO), 0, 0, 320, 240, 0, 0))
         << "the outro has not shown its picture";

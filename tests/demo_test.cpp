@@ -1,6 +1,6 @@
 // Demos: the command line that asks for them, the demo file (written and
 // read back, and refused line by line when it is malformed), and the
-// solver's runs as the build turns them into demos.
+// levels' proofs as the runnable folder holds them.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "allegro_fixture.h"
 #include "demo.h"
+#include "levels.h"
 #include "options.h"
 #include "sim.h"
 
@@ -105,7 +106,7 @@ class DemoFile : public ::testing::Test
         write_text(text);
         DEMO demo;
         std::string error;
-        return demo_read(path.c_str(), &demo, &error) ? std::string() : error;
+        return demofile_read(path.c_str(), &demo, &error) ? std::string() : error;
     }
 };
 
@@ -138,9 +139,9 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
         demo.attempts.push_back(a);
     }
     std::string error;
-    ASSERT_TRUE(demo_write(path.c_str(), demo, "two lines\nof comment", &error)) << error;
+    ASSERT_TRUE(demofile_write(path.c_str(), demo, "two lines\nof comment", &error)) << error;
     DEMO back;
-    ASSERT_TRUE(demo_read(path.c_str(), &back, &error)) << error;
+    ASSERT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
     EXPECT_EQ(back.seed, demo.seed);
     EXPECT_EQ(back.map_level, 3);
     EXPECT_EQ(back.map_path, demo.map_path);
@@ -149,7 +150,7 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
         EXPECT_EQ(back.attempts[i].ticks, demo.attempts[i].ticks);
         ASSERT_EQ(back.attempts[i].hashes.size(), 3u);
         EXPECT_EQ(back.attempts[i].hashes[2].tick, 130);
-        EXPECT_EQ(demo_hash_difference(back.attempts[i].hashes[1], demo.attempts[i].hashes[1]), "");
+        EXPECT_EQ(statehash_difference(back.attempts[i].hashes[1], demo.attempts[i].hashes[1]), "");
     }
 }
 
@@ -169,10 +170,10 @@ TEST_F(DemoFile, AMapNameFitsExactlyWhenItReadsBackTheSame)
         a.hashes.back().tick = 5;
         demo.attempts.push_back(a);
         std::string error;
-        ASSERT_TRUE(demo_write(path.c_str(), demo, "", &error)) << error;
+        ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
         DEMO back;
-        bool same = demo_read(path.c_str(), &back, &error) && back.map_path == name;
-        EXPECT_EQ(demo_map_name_fits(name), same) << "'" << name << "'";
+        bool same = demofile_read(path.c_str(), &back, &error) && back.map_path == name;
+        EXPECT_EQ(demofile_map_name_fits(name), same) << "'" << name << "'";
     }
 }
 
@@ -227,7 +228,7 @@ TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
     }
     DEMO demo;
     std::string error;
-    EXPECT_FALSE(demo_read((path + ".missing").c_str(), &demo, &error));
+    EXPECT_FALSE(demofile_read((path + ".missing").c_str(), &demo, &error));
     EXPECT_EQ(error, path + ".missing: cannot be opened");
 }
 
@@ -235,54 +236,55 @@ TEST_F(DemoFile, ReplacesThroughATemporaryFileAndFailsCleanlyWhereNothingCanBeWr
 {
     DEMO demo;
     std::string error;
-    EXPECT_FALSE(demo_write("/nonexistent-folder/x.dem", demo, "", &error));
+    EXPECT_FALSE(demofile_write("/nonexistent-folder/x.dem", demo, "", &error));
     EXPECT_NE(error.find("/nonexistent-folder/x.dem: cannot write beside it"), std::string::npos) << error;
 
     write_text("an older demo\n");
     demo.attempts.emplace_back();
     demo.attempts.back().level = 1;
     demo.attempts.back().hashes.emplace_back();
-    ASSERT_TRUE(demo_write(path.c_str(), demo, "", &error)) << error;
+    ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
     DEMO back;
-    EXPECT_TRUE(demo_read(path.c_str(), &back, &error)) << error;
+    EXPECT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
     std::string folder = path.substr(0, path.rfind('/'));
     std::string leftovers = "ls " + folder + " | grep -c 'snow-demo-test.dem.' > /dev/null";
     EXPECT_NE(system(leftovers.c_str()), 0) << "a temporary file was left beside the demo";
 }
 
-// ---- The solver's runs as demos ----
+// ---- The levels' proofs as demos ----
 
-class SolverDemo : public AllegroTest, public ::testing::WithParamInterface<int>
+class ProofDemo : public AllegroTest, public ::testing::WithParamInterface<int>
 {
 };
 
-// The build's demos/levelN.dem pass through the states recorded beside the run.
-TEST_P(SolverDemo, HoldsTheRunAndItsRecordedHashes)
+// The runnable folder's demos/levelN.dem (the proofs, for -playdemo) are
+// what the solver records: the player's part played again gives the same
+// ticks, the battle's among them, and the same state hashes.
+TEST_P(ProofDemo, IsWhatTheSolverRecords)
 {
     int level = GetParam();
-    std::string run = std::string(SNOW_SOURCE_DIR) + "/assets/replays/level" + std::to_string(level) + ".txt";
     DEMO demo;
-    REPLAY replay;
-    std::vector<STATE_HASH> recorded;
     std::string error;
     ASSERT_TRUE(
-        demo_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
+        demofile_read(snow_game_path("demos/level" + std::to_string(level) + ".dem").c_str(), &demo, &error))
         << error;
-    ASSERT_TRUE(replay_read(run, &replay, &error)) << error;
-    ASSERT_TRUE(hashes_read(hashes_path(run), &recorded, &error)) << error;
     ASSERT_EQ(demo.attempts.size(), 1u);
     const DEMO_ATTEMPT &a = demo.attempts[0];
     EXPECT_EQ(a.level, level);
-    ASSERT_GE(a.ticks.size(), replay.ticks.size());
-    for (size_t t = 0; t < replay.ticks.size(); t++)
-        ASSERT_EQ(a.ticks[t] & ~DEMO_EXIT, replay.ticks[t]) << "tick " << t;
+    EXPECT_EQ(demo.map_level, 0);
+    ASSERT_TRUE(sim_start_headless());
+    DEMO_ATTEMPT again;
+    sim_record(sim_player_part(a), &again);
+    EXPECT_EQ(again.ticks, a.ticks);
     std::string why;
-    EXPECT_EQ(hashes_first_difference(recorded, a.hashes, &why), -1) << why;
+    EXPECT_EQ(hashes_first_difference(a.hashes, again.hashes, &why), -1) << why;
     // Only the battle's last step holds Esc, so that the outro returns at once.
-    EXPECT_EQ((a.ticks.back() & DEMO_EXIT) != 0, level == 5);
+    for (size_t t = 0; t + 1 < a.ticks.size(); t++)
+        ASSERT_EQ(a.ticks[t] & BUTTON_EXIT, 0) << "tick " << t;
+    EXPECT_EQ((a.ticks.back() & BUTTON_EXIT) != 0, levels_get(level)->battle_column >= 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, SolverDemo, ::testing::Values(1, 2, 3, 4, 5),
+INSTANTIATE_TEST_SUITE_P(Levels, ProofDemo, ::testing::Range(1, levels_count() + 1),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Level" + std::to_string(info.param);
                          });

@@ -15,6 +15,7 @@
 
 #include "allegro_fixture.h"
 #include "assets.h"
+#include "controls.h"
 #include "intro.h"
 #include "game.h"
 #include "gamelog.h"
@@ -164,6 +165,7 @@ class StoryTest : public ::testing::Test
         longest_unfed = 0;
         for (int k = 0; k < KEY_MAX; k++)
             key[k] = 0;
+        controls_stand_in(0); // the game's buttons: none held unless a test holds them
         clear_keybuf();
         clear_to_color(buffer, 0);
         screen_shake = 0;
@@ -181,6 +183,7 @@ class StoryTest : public ::testing::Test
     {
         screen->write_bank = reinterpret_cast<void *>(real_write_bank);
         timer_driver = nullptr; // the library must not shut a stand-in down
+        controls_stand_in(-1);
         music_stop();
         f_log = nullptr;
         fclose(log_file);
@@ -350,19 +353,19 @@ TEST_F(StoryTest, PageWaitsForAKeyAndEscThereEndsTheStory)
         SCOPED_TRACE(c.name);
         events.clear();
         clock_ms = 0;
-        key[KEY_ESC] = 0;
+        controls_stand_in(0);
         bool stop_at_page_two = false;
         on_rest = [&] {
             if (clock_ms == 5000) {
                 if (c.scancode == KEY_ESC)
-                    key[KEY_ESC] = 1;
+                    controls_stand_in(BUTTON_EXIT);
                 press(c.scancode, c.ascii);
             }
         };
         on_text = [&](const Event &e) {
             if (e.text == "My") { // page two typed its first frame: enough
                 stop_at_page_two = true;
-                key[KEY_ESC] = 1;
+                controls_stand_in(BUTTON_EXIT);
             }
         };
         EXPECT_EQ(-1, outro());
@@ -385,7 +388,7 @@ TEST_F(StoryTest, PageWithEmptySecondLineWaitsAfterThePause)
     press_a_key_at_every_rest();
     on_text = [](const Event &e) {
         if (e.text == "Ne") // page five
-            key[KEY_ESC] = 1;
+            controls_stand_in(BUTTON_EXIT);
     };
     EXPECT_EQ(-1, outro());
     std::vector<Event> script = {flip_at(0)};
@@ -414,7 +417,7 @@ TEST_F(StoryTest, EscHeldEndsEachStoryBeforeItsFirstLetter)
         SCOPED_TRACE(c.name);
         events.clear();
         clock_ms = 0;
-        key[KEY_ESC] = 1;
+        controls_stand_in(BUTTON_EXIT);
         EXPECT_EQ(-1, c.screen());
         EXPECT_EQ(0, count(Event::TEXT));
         EXPECT_EQ(c.flips, count(Event::FLIP));
@@ -428,7 +431,7 @@ TEST_F(StoryTest, EscWhileTheCaptionIsTypedStillFinishesTheOutro)
     press_a_key_at_every_rest();
     on_text = [](const Event &e) {
         if (e.text == "Th" && e.y == 200)
-            key[KEY_ESC] = 1;
+            controls_stand_in(BUTTON_EXIT);
     };
     EXPECT_EQ(0, outro());
     EXPECT_EQ("Th", events[events.size() - 2].text) << "no letter after Esc";
@@ -439,8 +442,10 @@ TEST_F(StoryTest, LineThatCannotBeCopiedShowsWholeInItsLastFrame)
 {
     fail_strdup = true;
     on_rest = [] {
-        if (clock_ms >= 2460)
-            key[KEY_ESC] = 1, press(KEY_ESC, 27);
+        if (clock_ms >= 2460) {
+            controls_stand_in(BUTTON_EXIT);
+            press(KEY_ESC, 27);
+        }
     };
     EXPECT_EQ(-1, outro());
 
@@ -471,20 +476,26 @@ TEST_F(StoryTest, CaptionThatCannotBeCopiedIsLeftOut)
 
 TEST_F(StoryTest, FirstTitleEndsOnAnyKeyAndTellsWhetherEscWasHeld)
 {
+    // Esc held from the screen before, and still held when S or space
+    // comes, was cleared on entry: it does not count.
     struct {
         const char *name;
-        int scancode, ascii, result;
-    } cases[] = {{"Esc", KEY_ESC, 27, -1}, {"S", KEY_S, 's', 0}, {"space", KEY_SPACE, ' ', 0}};
+        int scancode, ascii;
+        int held_before, held; // the buttons held before the screen, and from the key on
+        int result;
+    } cases[] = {{"Esc", KEY_ESC, 27, 0, BUTTON_EXIT, -1},
+                 {"S", KEY_S, 's', BUTTON_EXIT, BUTTON_EXIT | BUTTON_JUMP, 0},
+                 {"space", KEY_SPACE, ' ', BUTTON_EXIT, BUTTON_EXIT, 0}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
         clock_ms = 0;
         clear_keybuf();
-        key[KEY_ESC] = 1; // held from before: cleared on entry
+        controls_stand_in(c.held_before);
         clear_to_color(buffer, 0);
         on_rest = [&] {
             if (clock_ms == 5) {
-                key[c.scancode] = 1;
+                controls_stand_in(c.held);
                 press(c.scancode, c.ascii);
             }
         };
@@ -492,14 +503,13 @@ TEST_F(StoryTest, FirstTitleEndsOnAnyKeyAndTellsWhetherEscWasHeld)
         EXPECT_EQ(5, count(Event::FLIP)) << "one frame per millisecond until the key";
         EXPECT_EQ(picture_colour(TITLE1), getpixel(buffer, 319, 239));
         EXPECT_TRUE(keypressed()) << "the key stays in the buffer";
-        key[c.scancode] = 0;
     }
 }
 
 TEST_F(StoryTest, FirstTitleWithAKeyAlreadyWaitingShowsNoFrame)
 {
     press(KEY_SPACE, ' ');
-    key[KEY_ESC] = 1;
+    controls_stand_in(BUTTON_EXIT); // held from before: cleared on entry
     EXPECT_EQ(0, title1());
     EXPECT_EQ(0, count(Event::FLIP));
     EXPECT_EQ(0, getpixel(buffer, 160, 120));
@@ -508,17 +518,22 @@ TEST_F(StoryTest, FirstTitleWithAKeyAlreadyWaitingShowsNoFrame)
 
 TEST_F(StoryTest, SecondTitleAnswersOnlySAndEsc)
 {
+    // S held from the screen before is cleared on entry: let go in the
+    // first millisecond, it counts only when pressed again. Keys that are
+    // none of the game's buttons go down at 5 ms in the last case.
     struct {
         const char *name;
-        std::vector<int> held_at_5, held_at_20;
+        std::vector<int> other_keys;
+        int held_at_5, held_at_20; // buttons, held on once pressed
         int result, time;
     } cases[] = {
-        {"S", {KEY_S}, {}, 0, 5},
-        {"Esc", {KEY_ESC}, {}, -1, 5},
-        {"Esc and S", {KEY_ESC, KEY_S}, {}, -1, 5},
+        {"S", {}, BUTTON_JUMP, 0, 0, 5},
+        {"Esc", {}, BUTTON_EXIT, 0, -1, 5},
+        {"Esc and S", {}, BUTTON_EXIT | BUTTON_JUMP, 0, -1, 5},
         {"other keys, then S",
          {KEY_Z, KEY_X, KEY_A, KEY_Q, KEY_W, KEY_UP, KEY_DOWN, KEY_SPACE},
-         {KEY_S},
+         0,
+         BUTTON_JUMP,
          0,
          20},
     };
@@ -528,10 +543,12 @@ TEST_F(StoryTest, SecondTitleAnswersOnlySAndEsc)
         clock_ms = 0;
         for (int k = 0; k < KEY_MAX; k++)
             key[k] = 0;
-        key[KEY_S] = 1; // held from before: cleared on entry
+        controls_stand_in(BUTTON_JUMP); // held from before: cleared on entry
         on_rest = [&] {
-            for (int k : clock_ms == 5 ? c.held_at_5 : clock_ms == 20 ? c.held_at_20 : std::vector<int>())
-                key[k] = 1;
+            controls_stand_in((clock_ms >= 5 ? c.held_at_5 : 0) | (clock_ms >= 20 ? c.held_at_20 : 0));
+            if (clock_ms == 5)
+                for (int k : c.other_keys)
+                    key[k] = 1;
         };
         EXPECT_EQ(c.result, title2());
         EXPECT_EQ(c.time, clock_ms);
@@ -565,10 +582,9 @@ TEST_F(StoryTest, ScreensPlayTheirMusicAndFeedItWhileWaiting)
         longest_unfed = 0;
         clear_keybuf();
         on_rest = [] { // the title screens show a few frames first
-            if (clock_ms >= 20) {
+            if (clock_ms >= 20)
                 press(KEY_SPACE, ' ');
-                key[KEY_S] = 1;
-            }
+            controls_stand_in(clock_ms >= 20 ? BUTTON_JUMP : 0);
         };
         EXPECT_EQ(0, c.screen());
         EXPECT_GE(clock_ms, 20);
@@ -583,8 +599,7 @@ TEST_F(StoryTest, TitlesWriteNoLogWithoutALogFile)
     f_log = nullptr;
     press(KEY_SPACE, ' ');
     EXPECT_EQ(0, title1());
-    key[KEY_S] = 0;
-    on_rest = [] { key[KEY_S] = 1; };
+    on_rest = [] { controls_stand_in(BUTTON_JUMP); };
     EXPECT_EQ(0, title2());
     EXPECT_EQ("", log_text());
 }

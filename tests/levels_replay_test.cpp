@@ -1,7 +1,7 @@
-// Every level can be beaten: the recorded runs of assets/replays play
-// through the real modules to the level's end with no life lost, and pass
-// through the very states recorded beside them (levelN.hashes), so that a
-// change of behaviour names the tick where it shows.
+// Every level can be beaten: the proofs of assets/demos (demos of one
+// attempt) play through the real modules to the level's end with no life
+// lost, and pass through the very states recorded in them, so that a change
+// of behaviour names the tick where it shows.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,9 +19,9 @@
 namespace
 {
 
-std::string replay_path(int level)
+std::string proof_path(int level)
 {
-    return std::string(SNOW_SOURCE_DIR) + "/assets/replays/level" + std::to_string(level) + ".txt";
+    return std::string(SNOW_SOURCE_DIR) + "/assets/demos/level" + std::to_string(level) + ".dem";
 }
 
 class LevelSim : public AllegroTest
@@ -38,52 +38,54 @@ class LevelReplay : public LevelSim, public ::testing::WithParamInterface<int>
 {
 };
 
-// Level 5 ends in the battle, which plays to its end with no buttons
-// after the recorded approach; the others end when the player leaves the
-// view on the right.
-TEST_P(LevelReplay, RecordedRunFinishesWithoutDying)
+// A level that ends in the battle is beaten when the battle has played to
+// its end (no buttons after the approach but Esc in its last step); the
+// others when the player leaves the view on the right. The proof holds
+// every tick it plays: it ends where the level does.
+TEST_P(LevelReplay, ProofFinishesWithoutDying)
 {
     int level = GetParam();
-    REPLAY replay;
+    DEMO_ATTEMPT proof;
     std::string error;
-    ASSERT_TRUE(replay_read(replay_path(level), &replay, &error)) << error;
-    ASSERT_EQ(replay.level, level);
+    ASSERT_TRUE(sim_read_demo(proof_path(level).c_str(), &proof, &error)) << error;
+    ASSERT_EQ(proof.level, level);
 
-    SIM_REPORT report = sim_play(replay, sim_extra_ticks(level), nullptr, nullptr);
+    SIM_REPORT report = sim_play(proof, 0, nullptr, nullptr);
     SCOPED_TRACE(sim_report_text(report));
-    EXPECT_EQ(report.result, level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE);
+    EXPECT_TRUE(sim_beaten(report, level));
+    EXPECT_EQ(report.ticks, static_cast<int>(proof.ticks.size()))
+        << "the level ends elsewhere than the proof";
     EXPECT_EQ(report.died, 0) << "the player started dying on the way";
     EXPECT_EQ(report.lives_end, report.lives_start + report.extra_lives) << "a life was lost";
-    if (level == 5) {
+    if (levels_get(level)->battle_column >= 0) {
         EXPECT_GE(report.trigger_tick, 0) << "the battle never began";
     }
 }
 
-// After an intended change: cmake --build <build> --target replay_hashes.
+// After an intended change: cmake --build <build> --target proof_hashes.
 TEST_P(LevelReplay, PassesThroughTheRecordedStates)
 {
     int level = GetParam();
-    REPLAY replay;
-    std::vector<STATE_HASH> recorded, played;
+    DEMO_ATTEMPT proof;
+    std::vector<STATE_HASH> played;
     std::string error;
-    ASSERT_TRUE(replay_read(replay_path(level), &replay, &error)) << error;
-    ASSERT_TRUE(hashes_read(hashes_path(replay_path(level)), &recorded, &error)) << error;
-    ASSERT_FALSE(recorded.empty());
+    ASSERT_TRUE(sim_read_demo(proof_path(level).c_str(), &proof, &error)) << error;
 
-    sim_play(replay, sim_extra_ticks(level), nullptr, nullptr, &played);
+    sim_play(proof, 0, nullptr, nullptr, &played);
     std::string why;
-    EXPECT_EQ(hashes_first_difference(recorded, played, &why), -1)
+    EXPECT_EQ(hashes_first_difference(proof.hashes, played, &why), -1)
         << "level " << level << ": the game state first differs at " << why;
 }
 
 // A person rarely holds or releases a button for less than 100 ms: every
-// run of equal buttons lasts that long, but the last, cut by the level's end.
-TEST_P(LevelReplay, RecordedRunIsHumanTimed)
+// run of equal buttons the player presses lasts that long, but the last,
+// cut by the level's end or the battle's start.
+TEST_P(LevelReplay, ProofIsHumanTimed)
 {
-    REPLAY replay;
+    DEMO_ATTEMPT proof;
     std::string error;
-    ASSERT_TRUE(replay_read(replay_path(GetParam()), &replay, &error)) << error;
-    std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    ASSERT_TRUE(sim_read_demo(proof_path(GetParam()).c_str(), &proof, &error)) << error;
+    std::vector<BUTTON_RUN> runs = sim_runs(sim_player_part(proof));
     int tick = 0;
     for (size_t i = 0; i + 1 < runs.size(); i++) {
         EXPECT_GE(runs[i].ticks, HUMAN_RUN_TICKS) << "the run from tick " << tick;
@@ -91,7 +93,7 @@ TEST_P(LevelReplay, RecordedRunIsHumanTimed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(1, 2, 3, 4, 5),
+INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Range(1, levels_count() + 1),
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Level" + std::to_string(info.param);
                          });
@@ -100,20 +102,17 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Values(1, 2, 3, 4, 5),
 // spread, no run vanishes, the delay comes first and the last run is held on.
 TEST(ReplayJitter, MovesBoundariesWithinTheSpread)
 {
-    REPLAY replay;
-    replay.level = 2;
-    for (REPLAY_RUN run : {REPLAY_RUN{6, SIM_RIGHT}, REPLAY_RUN{1, SIM_RIGHT | SIM_JUMP}, REPLAY_RUN{2, 0},
-                           REPLAY_RUN{9, SIM_LEFT}})
-        replay.ticks.insert(replay.ticks.end(), run.ticks, run.buttons);
+    DEMO_ATTEMPT attempt = sim_attempt_from_runs(
+        2, {{6, BUTTON_RIGHT}, {1, BUTTON_RIGHT | BUTTON_JUMP}, {2, 0}, {9, BUTTON_LEFT}});
     std::mt19937 random(7);
     for (int trial = 0; trial < 200; trial++) {
         int delay = trial % 3;
-        REPLAY moved = replay_jitter(replay, 3, delay, 4, &random);
-        ASSERT_EQ(moved.ticks.size(), replay.ticks.size() + delay + 4);
+        DEMO_ATTEMPT moved = sim_jitter(attempt, 3, delay, 4, &random);
+        ASSERT_EQ(moved.ticks.size(), attempt.ticks.size() + delay + 4);
         for (int t = 0; t < delay; t++)
             ASSERT_EQ(moved.ticks[t], 0);
         moved.ticks.erase(moved.ticks.begin(), moved.ticks.begin() + delay);
-        std::vector<REPLAY_RUN> runs = replay_runs(moved), original = replay_runs(replay);
+        std::vector<BUTTON_RUN> runs = sim_runs(moved), original = sim_runs(attempt);
         ASSERT_EQ(runs.size(), original.size()) << "a run vanished or two merged";
         int end = 0, original_end = 0;
         for (size_t i = 0; i + 1 < runs.size(); i++) {
@@ -123,7 +122,7 @@ TEST(ReplayJitter, MovesBoundariesWithinTheSpread)
             EXPECT_LE(abs(end - original_end), 3) << "boundary " << i;
         }
     }
-    EXPECT_EQ(replay_jitter(replay, 0, 0, 0, &random).ticks, replay.ticks);
+    EXPECT_EQ(sim_jitter(attempt, 0, 0, 0, &random).ticks, attempt.ticks);
 }
 
 class LevelStateHash : public LevelSim
@@ -134,14 +133,14 @@ class LevelStateHash : public LevelSim
 // message names that tick and the part that differs.
 TEST_F(LevelStateHash, ChangedRunIsNamedAtItsTick)
 {
-    REPLAY replay;
+    DEMO_ATTEMPT proof;
     std::string error, why;
-    ASSERT_TRUE(replay_read(replay_path(4), &replay, &error)) << error;
+    ASSERT_TRUE(sim_read_demo(proof_path(4).c_str(), &proof, &error)) << error;
     std::vector<STATE_HASH> recorded, played;
-    sim_play(replay, 0, nullptr, nullptr, &recorded);
-    replay.ticks[400] ^= SIM_RIGHT; // a step fewer (or more) in tick 400
+    sim_play(proof, 0, nullptr, nullptr, &recorded);
+    proof.ticks[400] ^= BUTTON_RIGHT; // a step fewer (or more) in tick 400
 
-    sim_play(replay, 0, nullptr, nullptr, &played);
+    sim_play(proof, 0, nullptr, nullptr, &played);
     int first = hashes_first_difference(recorded, played, &why);
     ASSERT_GE(first, 0) << "the changed run went unnoticed";
     EXPECT_EQ(recorded[first].tick, 420) << why;
@@ -179,7 +178,7 @@ TEST_F(LevelStateHash, EachPartHashesItsOwnFields)
         sim_state_hash(&game, &after);
         for (int part = 0; part < HASH_PARTS; part++)
             EXPECT_EQ(after.part[part] != before.part[part], part == change.part)
-                << "changing the " << hash_part_names[change.part] << ": " << hash_part_names[part];
+                << "changing the " << statehash_part_names[change.part] << ": " << statehash_part_names[part];
         sim_restore(&game, &saved);
     }
     sim_end(&game);
@@ -258,7 +257,7 @@ TEST_F(LevelMaps, HurdleColumnsHoldTheirStartingGap)
 // view's left, and the view scrolls every column under it.
 TEST_F(LevelMaps, NoPowerUpLiesUnderTheHud)
 {
-    for (int level = 1; level <= 5; level++) {
+    for (int level = 1; level <= levels_count(); level++) {
         MAP *map = load(level);
         ASSERT_NE(map, nullptr) << "level " << level;
         for (const POWERUP &p : map->powerups) {
@@ -273,7 +272,7 @@ TEST_F(LevelMaps, NoPowerUpLiesUnderTheHud)
 TEST_F(LevelMaps, EveryLevelHasPowerUpsAndOneAnExtraLife)
 {
     int extra_lives = 0;
-    for (int level = 1; level <= 5; level++) {
+    for (int level = 1; level <= levels_count(); level++) {
         MAP *map = load(level);
         ASSERT_NE(map, nullptr) << "level " << level;
         int count = 0;

@@ -12,7 +12,6 @@
 #include "boss.h"
 #include "collapse.h"
 #include "enemy.h"
-#include "flow.h"
 #include "game.h"
 #include "levels.h"
 #include "map.h"
@@ -65,21 +64,15 @@ class SixthLevel : public AllegroTest
     void TearDown() override
     {
         levels_use(nullptr, 0);
-        get_map(0); // releases the map
-        boss_reset();
         remove(map_path.c_str());
-        key[KEY_RIGHT] = key[KEY_S] = 0;
     }
 };
 
 TEST_F(SixthLevel, IsOneRowPlusItsMap)
 {
     ASSERT_EQ(levels_count(), 6);
-    MAP *map = get_map(6);
-    ASSERT_NE(map, nullptr);
-    PLAYER player{};
-    player_init(&player, map);
-    game_start(&player, map, 6);
+    TEST_ATTEMPT attempt(6);
+    ASSERT_NE(attempt.map, nullptr);
 
     ASSERT_EQ(enemy_index, 1);
     EXPECT_EQ(enemies[0].x, 25 * TILESIZE);
@@ -88,16 +81,12 @@ TEST_F(SixthLevel, IsOneRowPlusItsMap)
     EXPECT_EQ(col_hurdles[0].position, 20);
     EXPECT_EQ(col_hurdles[0].progress, 2);
 
-    game_draw(&player, map, 6);
+    attempt.draw();
     BITMAP *background = asset_bitmap(BACKGROUND2);
     EXPECT_EQ(getpixel(buffer, 300, 5), getpixel(background, 300, 5)) << "the row's background is drawn";
 
-    RUN_RIGHT guide;
-    for (int t = 0; t < 2000 && !boss_battle_running(); t++) {
-        guide.press(player, map);
-        ASSERT_EQ(game_tick(&player, map, 6), GAME_GOES_ON) << "tick " << t;
-    }
-    EXPECT_NE(boss_battle_running(), 0) << "the battle begins beyond the row's column";
+    EXPECT_TRUE(attempt.run_right_until([] { return boss_battle_running() != 0; }, 2000))
+        << "the battle begins beyond the row's column";
 }
 
 } // namespace

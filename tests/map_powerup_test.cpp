@@ -22,8 +22,9 @@ class PowerupTest : public AllegroTest
     {
         AllegroTest::SetUp();
         explosion_index = 0;
-        key[KEY_LEFT] = key[KEY_RIGHT] = key[KEY_S] = 0;
+        controls_stand_in(0); // player_advance: no button held
     }
+    void TearDown() override { controls_stand_in(-1); }
 
     // Fills slots 0 .. count - 1 with power-ups in cells (i, 1), each with
     // its own reserved bytes so that a moved slot can be recognised.

@@ -18,14 +18,14 @@ class PlayerTest : public AllegroTest
   protected:
     PLAYER player{};
 
+    // player_advance reads the buttons as the stand-in holds them: none
+    // unless a test holds some.
     void SetUp() override
     {
         AllegroTest::SetUp();
-        release_keys();
+        controls_stand_in(0);
     }
-    void TearDown() override { release_keys(); }
-
-    static void release_keys() { key[KEY_LEFT] = key[KEY_RIGHT] = key[KEY_S] = 0; }
+    void TearDown() override { controls_stand_in(-1); }
 
     // A living player standing at (x, y), at the start of an animation step.
     void stand(int x, int y)
@@ -112,7 +112,7 @@ TEST_F(PlayerTest, NothingMovesOncePastTheRightEdge)
     player.anim_delay = 3;
     level.map->scroll_column = 9;
     level.map->scroll_offset = 4;
-    key[KEY_RIGHT] = 1;
+    controls_stand_in(BUTTON_RIGHT);
     PLAYER before = player;
     EXPECT_EQ(player_advance(&player, level.map), 1);
     EXPECT_EQ(memcmp(&before, &player, sizeof player), 0);
@@ -124,7 +124,7 @@ TEST_F(PlayerTest, HeldJumpRisesTwentyThreeTicksAndTakesOffAgainOnLanding)
 {
     TEST_LEVEL level(rows_with_floor(20, 7));
     stand(60, 180);
-    key[KEY_S] = 1;
+    controls_stand_in(BUTTON_JUMP);
     std::vector<int> heights;
     for (int tick = 0; tick < 47; tick++) {
         player_advance(&player, level.map);
@@ -148,11 +148,11 @@ TEST_F(PlayerTest, ReleasingTheButtonEndsTheRise)
 {
     TEST_LEVEL level(rows_with_floor(20, 7));
     stand(60, 180);
-    key[KEY_S] = 1;
+    controls_stand_in(BUTTON_JUMP);
     for (int tick = 0; tick < 5; tick++)
         player_advance(&player, level.map);
     EXPECT_EQ(player.y, 165);
-    key[KEY_S] = 0;
+    controls_stand_in(0);
     player_advance(&player, level.map);
     EXPECT_EQ(player.y, 168);
     EXPECT_EQ(player.state, PLAYER_FALLING);
@@ -165,7 +165,7 @@ TEST_F(PlayerTest, RisingStopsAtTheTopOfTheView)
     rows[2] = std::string(10, '#');
     TEST_LEVEL level(rows);
     stand(60, 30);
-    key[KEY_S] = 1;
+    controls_stand_in(BUTTON_JUMP);
     for (int tick = 1; tick <= 23; tick++) {
         player_advance(&player, level.map);
         ASSERT_EQ(player.y, tick <= 10 ? 30 - 3 * tick : 0) << "tick " << tick;
@@ -181,14 +181,14 @@ TEST_F(PlayerTest, WallsStopTheBoxAtTheirSides)
         const char *name;
         int wall_column;
         int start_x;
-        int key_code;
+        int buttons;
         int stop_x;
     };
     const Case cases[] = {
-        {"right into column 5", 5, 0, KEY_RIGHT, 120},
-        {"right into column 5 from an odd x", 5, 1, KEY_RIGHT, 120},
-        {"left into column 1", 1, 91, KEY_LEFT, 60},
-        {"left into column 1 from x 90", 1, 90, KEY_LEFT, 60},
+        {"right into column 5", 5, 0, BUTTON_RIGHT, 120},
+        {"right into column 5 from an odd x", 5, 1, BUTTON_RIGHT, 120},
+        {"left into column 1", 1, 91, BUTTON_LEFT, 60},
+        {"left into column 1 from x 90", 1, 90, BUTTON_LEFT, 60},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -197,8 +197,7 @@ TEST_F(PlayerTest, WallsStopTheBoxAtTheirSides)
             row[c.wall_column] = '#';
         TEST_LEVEL level(rows);
         stand(c.start_x, 180);
-        key[KEY_LEFT] = key[KEY_RIGHT] = 0;
-        key[c.key_code] = 1;
+        controls_stand_in(c.buttons);
         for (int tick = 0; tick < 60; tick++)
             player_advance(&player, level.map);
         EXPECT_EQ(player.x, c.stop_x);
@@ -212,9 +211,9 @@ TEST_F(PlayerTest, WallsStopTheBoxWhileTheViewScrolls)
     // The view starts at column 5 plus 7 pixels, so the box's world left
     // edge is 317; walls in columns 12 and 3 stop it at 330 and at 120.
     struct Case {
-        int wall_column, key_code, world_stop;
+        int wall_column, buttons, world_stop;
     };
-    for (const Case &c : {Case{12, KEY_RIGHT, 330}, Case{3, KEY_LEFT, 120}}) {
+    for (const Case &c : {Case{12, BUTTON_RIGHT, 330}, Case{3, BUTTON_LEFT, 120}}) {
         SCOPED_TRACE(testing::Message() << "wall in column " << c.wall_column);
         std::vector<std::string> rows = rows_with_floor(40, 7);
         for (std::string &row : rows)
@@ -223,10 +222,10 @@ TEST_F(PlayerTest, WallsStopTheBoxWhileTheViewScrolls)
         level.map->scroll_column = 5;
         level.map->scroll_offset = 7;
         stand(160, 180);
-        key[c.key_code] = 1;
+        controls_stand_in(c.buttons);
         for (int tick = 0; tick < 80; tick++)
             player_advance(&player, level.map);
-        release_keys();
+        controls_stand_in(0);
         MAP *map = level.map;
         EXPECT_EQ(map->scroll_column * TILESIZE + map->scroll_offset + player.x, c.world_stop);
         EXPECT_EQ((player.x + map->scroll_offset + TILESIZE) % TILESIZE, 0);
@@ -258,7 +257,7 @@ TEST_F(PlayerTest, LeftEndStopsAtMinus27)
 {
     TEST_LEVEL level(rows_with_floor(20, 7));
     stand(0, 180);
-    key[KEY_LEFT] = 1;
+    controls_stand_in(BUTTON_LEFT);
     std::vector<int> xs;
     for (int tick = 0; tick < 12; tick++) {
         player_advance(&player, level.map);
@@ -288,7 +287,7 @@ TEST_F(PlayerTest, WalkingOffAFloorEndingAtX150)
         TEST_LEVEL level(
             {"........", "........", "........", "........", "........", "........", "........", "#####..."});
         stand(c.start_x, 180);
-        key[KEY_RIGHT] = 1;
+        controls_stand_in(BUTTON_RIGHT);
         for (const Tick &t : c.ticks) {
             player_advance(&player, level.map);
             EXPECT_EQ(player.x, t.x);
@@ -345,7 +344,7 @@ TEST_F(PlayerTest, CeilingCornerShiftsAHeadUnderItByFivePixels)
         SCOPED_TRACE(testing::Message() << "from x " << c.start_x);
         TEST_LEVEL level(rows);
         stand(c.start_x, 180);
-        key[KEY_S] = 1;
+        controls_stand_in(BUTTON_JUMP);
         for (int tick = 0; tick < 19; tick++)
             player_advance(&player, level.map);
         for (const Tick &t : c.after_tick_20) {
@@ -364,7 +363,7 @@ TEST_F(PlayerTest, DyingPlayerIgnoresButtonsAndDropsOnlyOverAPit)
         SCOPED_TRACE(testing::Message() << "x " << x);
         stand(x, 180);
         player.dying = 1;
-        key[KEY_S] = key[KEY_LEFT] = 1;
+        controls_stand_in(BUTTON_JUMP | BUTTON_LEFT);
         player_advance(&player, level.map);
         player_advance(&player, level.map);
         EXPECT_EQ(player.x, x);
@@ -411,28 +410,28 @@ TEST_F(PlayerTest, FrameTable)
     struct Case {
         const char *name;
         bool standing; // on the floor, else in mid-air falling
-        int key_code;  // 0: no key
+        int buttons;   // 0: none held
         int frame;
         int anim_delay;
         int expected;
     };
     const Case cases[] = {
-        {"walking 0", true, KEY_RIGHT, 0, 0, 1},
-        {"walking 1", true, KEY_RIGHT, 1, 0, 2},
-        {"walking 2 wraps", true, KEY_LEFT, 2, 0, 0},
+        {"walking 0", true, BUTTON_RIGHT, 0, 0, 1},
+        {"walking 1", true, BUTTON_RIGHT, 1, 0, 2},
+        {"walking 2 wraps", true, BUTTON_LEFT, 2, 0, 0},
         {"standing still", true, 0, 5, 0, 0},
-        {"between steps", true, KEY_RIGHT, 1, 3, 1},
+        {"between steps", true, BUTTON_RIGHT, 1, 3, 1},
         {"falling still from 1", false, 0, 1, 0, 0},
         {"falling still from 2", false, 0, 2, 0, 0},
         {"falling still from 4", false, 0, 4, 0, 1},
         {"falling still from 5", false, 0, 5, 0, 2},
         {"falling still from 3", false, 0, 3, 0, 3},
-        {"falling sideways from 0", false, KEY_RIGHT, 0, 0, 2},
-        {"falling sideways from 1", false, KEY_LEFT, 1, 0, 0},
-        {"falling sideways from 2", false, KEY_RIGHT, 2, 0, 5},
-        {"falling sideways from 4", false, KEY_RIGHT, 4, 0, 1},
-        {"falling sideways from 5", false, KEY_RIGHT, 5, 0, 5},
-        {"falling sideways between steps", false, KEY_RIGHT, 0, 2, 0},
+        {"falling sideways from 0", false, BUTTON_RIGHT, 0, 0, 2},
+        {"falling sideways from 1", false, BUTTON_LEFT, 1, 0, 0},
+        {"falling sideways from 2", false, BUTTON_RIGHT, 2, 0, 5},
+        {"falling sideways from 4", false, BUTTON_RIGHT, 4, 0, 1},
+        {"falling sideways from 5", false, BUTTON_RIGHT, 5, 0, 5},
+        {"falling sideways between steps", false, BUTTON_RIGHT, 0, 2, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -442,9 +441,7 @@ TEST_F(PlayerTest, FrameTable)
             player.state = PLAYER_FALLING;
         player.frame = c.frame;
         player.anim_delay = c.anim_delay;
-        release_keys();
-        if (c.key_code)
-            key[c.key_code] = 1;
+        controls_stand_in(c.buttons);
         player_advance(&player, level.map);
         EXPECT_EQ(player.frame, c.expected);
         EXPECT_EQ(player.anim_delay, c.anim_delay == 5 ? 0 : c.anim_delay + 1);
@@ -457,17 +454,14 @@ TEST_F(PlayerTest, JumpFramesChangeOnlyAtAnimationSteps)
     // jump with no sideways step then turns 4 into 1 by the frame table,
     // while a jump to the side keeps 4.
     struct Case {
-        int key_code;
+        int sideways;
         int rising_frame;
     };
-    for (const Case &c : {Case{0, 1}, Case{KEY_RIGHT, 4}}) {
-        SCOPED_TRACE(testing::Message() << "key " << c.key_code);
+    for (const Case &c : {Case{0, 1}, Case{BUTTON_RIGHT, 4}}) {
+        SCOPED_TRACE(testing::Message() << "sideways " << c.sideways);
         TEST_LEVEL level(rows_with_floor(20, 7));
         stand(60, 180);
-        release_keys();
-        key[KEY_S] = 1;
-        if (c.key_code)
-            key[c.key_code] = 1;
+        controls_stand_in(BUTTON_JUMP | c.sideways);
         std::vector<int> frames;
         for (int tick = 0; tick < 13; tick++) {
             player_advance(&player, level.map);
@@ -515,7 +509,7 @@ TEST_F(PlayerTest, WalkingLeftScrollsWithNegativeOffsets)
     TEST_LEVEL level(rows_with_floor(40, 7));
     level.map->scroll_column = 5;
     stand(160, 180);
-    key[KEY_LEFT] = 1;
+    controls_stand_in(BUTTON_LEFT);
     std::vector<int> offsets;
     for (int tick = 0; tick < 10; tick++) {
         player_advance(&player, level.map);
@@ -531,7 +525,7 @@ TEST_F(PlayerTest, TurningBackAtTheLeftEndLeavesTheViewAndStopsAtMinus41)
     TEST_LEVEL level(rows_with_floor(40, 7));
     level.map->scroll_offset = 12;
     stand(148, 180);
-    key[KEY_LEFT] = 1;
+    controls_stand_in(BUTTON_LEFT);
     for (int tick = 0; tick < 80; tick++)
         player_advance(&player, level.map);
     EXPECT_EQ(player.x, -41);

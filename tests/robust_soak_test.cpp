@@ -58,7 +58,7 @@ struct INPUT {
     RANDOM random;
     bool guided = false;
     int left = 0;    // ticks before the next choice
-    int buttons = 0; // bit 0 left, bit 1 right, bit 2 jump
+    int buttons = 0; // BUTTON_LEFT, BUTTON_RIGHT, BUTTON_JUMP
     RUN_RIGHT run;
 
     void new_attempt() { guided = random.below(2) == 1; }
@@ -73,14 +73,15 @@ struct INPUT {
             return;
         left = 1 + random.below(45);
         int way = random.below(100);
-        buttons = way < 62 ? 2 : way < 80 ? 1 : 0;
+        buttons = way < 62 ? BUTTON_RIGHT : way < 80 ? BUTTON_LEFT : 0;
         if (random.below(100) < 45)
-            buttons |= 4;
+            buttons |= BUTTON_JUMP;
     }
 
     void guide(const PLAYER &p, const MAP *map)
     {
-        buttons = 2 | (run.jump(p, map, [this] { return 8 + random.below(16); }) ? 4 : 0);
+        buttons =
+            BUTTON_RIGHT | (run.jump(p, map, [this] { return 8 + random.below(16); }) ? BUTTON_JUMP : 0);
     }
 };
 
@@ -166,50 +167,35 @@ std::string soak(int level, const char *map_path, long ticks, uint32_t seed, SOA
     INPUT input;
     input.random.state = seed ? seed : 1;
 
-    PLAYER player{};
-    GUARDED_MAP current;
-    if (!current.load(map_path))
+    TEST_ATTEMPT attempt(level, map_path, true);
+    if (!attempt.map)
         return std::string(map_path) + " could not be loaded";
-    player_init(&player, current.map);
-    auto restart = [&]() {
-        current.release();
-        if (!current.load(map_path))
-            return false;
-        game_start(&player, current.map, level);
-        counts->attempts++;
-        input.new_attempt();
-        return true;
-    };
-    if (!restart())
-        return std::string(map_path) + " could not be loaded again";
+    input.new_attempt();
+    const GUARDED_MAP &current = attempt.guarded_map;
     long game_over_at = -1;
     std::string error;
 
     for (long tick = 0; tick < ticks && error.empty(); tick++) {
-        input.advance(player, current.map);
-        key[KEY_LEFT] = (input.buttons & 1) ? 1 : 0;
-        key[KEY_RIGHT] = (input.buttons & 2) ? 1 : 0;
-        key[KEY_S] = (input.buttons & 4) ? 1 : 0;
+        input.advance(attempt.player, attempt.map);
         // Esc held through the battle: the outro at its end returns at once.
-        key[KEY_ESC] = boss_battle_running() ? 1 : 0;
+        int buttons = input.buttons | (boss_battle_running() ? BUTTON_EXIT : 0);
 
         // The last life lost leaves the attempt going, showing "Game Over".
-        int lives_before = player.lives;
-        int result = game_tick(&player, current.map, level);
+        int lives_before = attempt.player.lives;
+        int result = attempt.tick(buttons);
         bool restart_now = result != GAME_GOES_ON;
         if (result == GAME_LEAVE)
             counts->battles++;
         else if (result == GAME_LEVEL_DONE)
             counts->completions++;
-        if (player.lives < lives_before && lives_before >= 0)
+        if (attempt.player.lives < lives_before && lives_before >= 0)
             counts->deaths++;
-        if (player.lives < 0 && game_over_at < 0)
+        if (attempt.player.lives < 0 && game_over_at < 0)
             game_over_at = tick;
-        key[KEY_ESC] = 0;
 
-        error = invariants(current, player);
+        error = invariants(current, attempt.player);
         if (error.empty() && tick % DRAW_EVERY == 0 && !restart_now) {
-            game_draw(&player, current.map, level);
+            attempt.draw();
             error = current.check();
             if (!error.empty())
                 error = "drawing: " + error;
@@ -217,20 +203,18 @@ std::string soak(int level, const char *map_path, long ticks, uint32_t seed, SOA
         if (!error.empty())
             error = "level " + std::to_string(level) + ", tick " + std::to_string(tick) + ": " + error;
 
-        if (game_over_at >= 0 && tick - game_over_at >= GAME_OVER_TICKS) {
+        bool new_game = game_over_at >= 0 && tick - game_over_at >= GAME_OVER_TICKS;
+        if (new_game) { // 3 lives, score 0
             counts->game_overs++;
             game_over_at = -1;
-            player_init(&player, current.map); // a new game: 3 lives, score 0
-            restart_now = true;
         }
-        if (restart_now && error.empty() && !restart())
-            error = std::string(map_path) + " could not be loaded again";
+        if ((restart_now || new_game) && error.empty()) {
+            if (!attempt.restart(new_game))
+                error = std::string(map_path) + " could not be loaded again";
+            input.new_attempt();
+        }
     }
-    current.release();
-    boss_reset();
-    music_stop();
-    for (int k : {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC})
-        key[k] = 0;
+    counts->attempts = attempt.attempts;
     return error;
 }
 

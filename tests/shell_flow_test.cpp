@@ -50,6 +50,7 @@ std::vector<std::string> music_played;           // "stop" for music_stop
 std::vector<std::string> maps_loaded;
 int maps_alive = 0;
 std::vector<int> shake_at_level_screen; // screen_shake as each level screen starts
+bool esc_pressed = false;               // Esc goes down in the level (start_every_level)
 
 bool fail_calloc = false;
 
@@ -316,24 +317,24 @@ class ShellFlow : public ::testing::Test
         shake_at_level_screen.clear();
         fail_calloc = false;
         screen_shake = 0;
+        esc_pressed = false;
         for (int i = 0; i < KEY_MAX; i++)
             key[i] = 0;
+        controls_stand_in(0); // the game's buttons: none held unless a test holds them
     }
     void TearDown() override
     {
         for (int i = 0; i < KEY_MAX; i++)
             key[i] = 0;
+        controls_stand_in(-1);
         screen_shake = 0;
         on_rest = nullptr;
     }
 
-    // Holds Esc from the given simulated time on.
+    // Holds Esc from the given simulated time on, and no button before it.
     static void esc_at(long ms)
     {
-        on_rest = [ms](long now) {
-            if (now >= ms)
-                key[KEY_ESC] = -1;
-        };
+        on_rest = [ms](long now) { controls_stand_in(now >= ms ? BUTTON_EXIT : 0); };
     }
 
     // The calls between the n-th and the (n+1)-th call of name (n from 0).
@@ -389,7 +390,7 @@ TEST_F(ShellFlow, TickAndFrameRunInTheirOrder)
 TEST_F(ShellFlow, EscHeldFromTheScreenBeforeIsForgottenButEscLaterLeaves)
 {
     player.lives = 3;
-    key[KEY_ESC] = -1; // still held from the level screen
+    controls_stand_in(BUTTON_EXIT); // still held from the level screen
     esc_at(200);
     EXPECT_EQ(game(&player, &map, 1), -1);
     EXPECT_GE(count("player_advance"), 11);
@@ -442,7 +443,7 @@ TEST_F(ShellFlow, PRunsNoTicksWhilePausedAndCatchesNoneUpAfter)
     long resumed_at = 0;
     on_rest = [&](long now) {
         key[KEY_P] = (now >= 100 && now < 150) || (now >= 1100 && now < 1150) ? -1 : 0;
-        key[KEY_ESC] = now >= 1300 ? -1 : 0;
+        controls_stand_in(now >= 1300 ? BUTTON_EXIT : 0);
         if (!resumed_at && !calls.empty() && calls.back() == "music_resume")
             resumed_at = now;
     };
@@ -467,7 +468,7 @@ TEST_F(ShellFlow, EscInThePauseLeavesTheLevelWithTheMusicHeld)
     player.lives = 3;
     on_rest = [](long now) {
         key[KEY_PAUSE] = now >= 100 && now < 150 ? -1 : 0;
-        key[KEY_ESC] = now >= 500 ? -1 : 0;
+        controls_stand_in(now >= 500 ? BUTTON_EXIT : 0);
     };
     EXPECT_EQ(game(&player, &map, 1), -1);
     EXPECT_EQ(count("music_pause"), 1);
@@ -569,11 +570,10 @@ TEST_F(ShellFlow, LevelScreenIsSilentAndShowsLevelAndTitle)
     for (int level = 1; level <= 5; level++) {
         SCOPED_TRACE(level);
         music_played.clear();
-        on_rest = [](long now) {
-            if (now % 50 == 0)
-                key[KEY_S] = -1;
-        };
-        key[KEY_S] = -1; // held from the screen before: does not start at once
+        // S held from the screen before does not start at once: let go,
+        // then pressed again at the next whole 50 ms.
+        on_rest = [](long now) { controls_stand_in(now % 50 == 0 ? BUTTON_JUMP : 0); };
+        controls_stand_in(BUTTON_JUMP);
         EXPECT_EQ(level_screen(level), 0);
         EXPECT_EQ(music_played, std::vector<std::string>{"stop"});
         BITMAP *expected = create_bitmap(320, 240);
@@ -582,7 +582,6 @@ TEST_F(ShellFlow, LevelScreenIsSilentAndShowsLevelAndTitle)
         textprintf_centre_ex(expected, f, 160, 120, makecol(150, 150, 150), -1, "%s", titles[level - 1]);
         EXPECT_TRUE(same_picture(buffer, expected));
         destroy_bitmap(expected);
-        key[KEY_S] = 0;
     }
 }
 
@@ -594,26 +593,28 @@ TEST_F(ShellFlow, LevelScreenLeavesWithEscAndEscWinsOverS)
     } cases[] = {{true, false, 0}, {false, true, -1}, {true, true, -1}};
     for (auto c : cases) {
         on_rest = [c](long now) {
-            if (now >= 20) {
-                key[KEY_S] = c.s ? -1 : 0;
-                key[KEY_ESC] = c.esc ? -1 : 0;
-            }
+            if (now >= 20)
+                controls_stand_in((c.s ? BUTTON_JUMP : 0) | (c.esc ? BUTTON_EXIT : 0));
         };
         EXPECT_EQ(level_screen(1), c.result) << "S " << c.s << ", Esc " << c.esc;
-        key[KEY_S] = key[KEY_ESC] = 0;
+        controls_stand_in(0);
     }
 }
 
 // ---- title: the flow of the run ----
 
-// Presses S on every level screen, once the screen has been up a moment.
+// Presses S on every level screen, once the screen has been up a moment,
+// and lets it go again in the level, where Esc is held once esc_pressed is
+// set, until the next level screen.
 void start_every_level()
 {
     on_rest = [](long) {
-        if (!calls.empty() && calls.back() == "music_stop") {
+        bool level_screen = !calls.empty() && calls.back() == "music_stop";
+        if (level_screen) {
             shake_at_level_screen.push_back(screen_shake);
-            key[KEY_S] = -1;
+            esc_pressed = false;
         }
+        controls_stand_in(level_screen ? BUTTON_JUMP : esc_pressed ? BUTTON_EXIT : 0);
     };
 }
 
@@ -633,7 +634,7 @@ TEST_F(ShellFlow, GamesAdvanceRetryAndReturnToTheSecondTitle)
             return 0;
         if (game_number < outcomes.size())
             return outcomes[game_number];
-        key[KEY_ESC] = -1;
+        esc_pressed = true;
         return 0;
     };
     title();
@@ -710,7 +711,9 @@ TEST_F(ShellFlow, EscOnLevelScreenLeadsBackToSecondTitle)
 {
     title1_results = {0};
     title2_results = {0, -1};
-    on_rest = [](long) { key[KEY_ESC] = -1; };
+    on_rest = [](long) {
+        controls_stand_in(!calls.empty() && calls.back() == "music_stop" ? BUTTON_EXIT : 0);
+    };
     title();
     EXPECT_EQ(count("title2"), 2);
     EXPECT_EQ(count("music_stop"), 1);

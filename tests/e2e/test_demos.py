@@ -236,7 +236,7 @@ def demo_map_level(game_dir, artifacts):
 
 
 def demo_timedemo_levels(game_dir, artifacts):
-    """Each level's demo (the solver's run, made at build time) times to its
+    """Each level's demo (the proof of the level, kept in assets/demos) times to its
     end with its state hashes: one line, ticks as the demo holds them, a
     frame presented for each tick."""
     for level in range(1, 6):

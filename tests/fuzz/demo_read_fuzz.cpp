@@ -25,7 +25,7 @@ bool same(const DEMO &a, const DEMO &b)
             return false;
         for (size_t h = 0; h < x.hashes.size(); h++)
             if (x.hashes[h].tick != y.hashes[h].tick ||
-                !demo_hash_difference(x.hashes[h], y.hashes[h]).empty())
+                !statehash_difference(x.hashes[h], y.hashes[h]).empty())
                 return false;
     }
     return true;
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 
     DEMO demo;
     std::string error;
-    if (!demo_read(in_path.c_str(), &demo, &error)) {
+    if (!demofile_read(in_path.c_str(), &demo, &error)) {
         if (error.empty() || error.find('\n') != std::string::npos)
             abort(); // a refusal is one line
         return 0;
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         return 0;
 
     DEMO back;
-    if (!demo_write(out_path.c_str(), demo, "fuzz", &error) || !demo_read(out_path.c_str(), &back, &error) ||
+    if (!demofile_write(out_path.c_str(), demo, "fuzz", &error) || !demofile_read(out_path.c_str(), &back, &error) ||
         !same(demo, back)) {
         fprintf(stderr, "a demo read, written and read again changed: %s\n", error.c_str());
         abort();

@@ -121,57 +121,9 @@ void expect_golden(const std::string &name)
 
 // ---- the game, headless ----
 
-// One attempt at a level, started, ticked and drawn by the game itself.
-struct ATTEMPT {
-    int level = 0;
-    MAP *map = nullptr;
-    PLAYER player{};
-
-    explicit ATTEMPT(int number) : level(number)
-    {
-        map = map_load(levels_get(level)->map);
-        if (!map)
-            return;
-        player_init(&player, map);
-        game_start(&player, map, level);
-    }
-
-    ~ATTEMPT()
-    {
-        boss_reset();
-        music_stop();
-        map_destroy(&map);
-        for (int k : {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC})
-            key[k] = 0;
-    }
-
-    // One tick with the given keys held; false when the tick ended the attempt.
-    bool tick(bool right, bool jump)
-    {
-        key[KEY_RIGHT] = right;
-        key[KEY_S] = jump;
-        return game_tick(&player, map, level) == GAME_GOES_ON;
-    }
-
-    // Runs right, jumping at walls and pits ahead, until done() holds; false
-    // when the attempt ended first or max_ticks passed.
-    template <typename DONE> bool run_right_until(DONE done, int max_ticks)
-    {
-        RUN_RIGHT guide;
-        for (int t = 0; t < max_ticks; t++) {
-            if (done())
-                return true;
-            if (!tick(true, guide.jump(player, map)))
-                return false;
-        }
-        return done();
-    }
-
-    void draw() { game_draw(&player, map, level); }
-};
-
-class Golden : public AllegroTest {
-protected:
+class Golden : public AllegroTest
+{
+  protected:
     void SetUp() override
     {
         AllegroTest::SetUp();
@@ -184,7 +136,7 @@ TEST_F(Golden, FirstFrameOfEveryLevel)
 {
     for (int level = 1; level <= 5; level++) {
         SCOPED_TRACE(level);
-        ATTEMPT attempt(level);
+        TEST_ATTEMPT attempt(level);
         ASSERT_NE(nullptr, attempt.map);
         attempt.draw();
         expect_golden("level" + std::to_string(level) + "_first_frame");
@@ -196,18 +148,18 @@ TEST_F(Golden, LevelScreen)
     // The level screen draws until S is held; S comes from beside it.
     std::thread press_s([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        key[KEY_S] = 1;
+        controls_stand_in(BUTTON_JUMP);
     });
     int result = level_screen(4);
     press_s.join();
-    key[KEY_S] = 0;
+    controls_stand_in(-1);
     EXPECT_EQ(0, result);
     expect_golden("level_screen_4");
 }
 
 TEST_F(Golden, HudWithPowerUpsTaken)
 {
-    ATTEMPT attempt(1);
+    TEST_ATTEMPT attempt(1);
     ASSERT_NE(nullptr, attempt.map);
     // As after the first power-ups: a life gone, one won back, points.
     attempt.player.lives = 2;
@@ -218,7 +170,7 @@ TEST_F(Golden, HudWithPowerUpsTaken)
 
 TEST_F(Golden, ExplosionHalfWay)
 {
-    ATTEMPT attempt(2);
+    TEST_ATTEMPT attempt(2);
     ASSERT_NE(nullptr, attempt.map);
     explosions_create(attempt.map, 160, 120, makecol(200, 0, 0), 100);
     explosions_create(attempt.map, 80, 60, makecol(0, 255, 0), 500);
@@ -230,13 +182,13 @@ TEST_F(Golden, ExplosionHalfWay)
 
 TEST_F(Golden, CollapseInProgress)
 {
-    ATTEMPT attempt(3);
+    TEST_ATTEMPT attempt(3);
     ASSERT_NE(nullptr, attempt.map);
     // A few steps right, then wait until three columns have filled.
     for (int t = 0; t < 25; t++)
-        ASSERT_TRUE(attempt.tick(true, false));
+        ASSERT_EQ(attempt.tick(BUTTON_RIGHT), GAME_GOES_ON);
     for (int t = 0; t < 2000 && col_position < 3; t++)
-        ASSERT_TRUE(attempt.tick(false, false));
+        ASSERT_EQ(attempt.tick(0), GAME_GOES_ON);
     ASSERT_EQ(3, col_position);
     attempt.draw();
     expect_golden("collapse_3_columns");
@@ -244,13 +196,13 @@ TEST_F(Golden, CollapseInProgress)
 
 TEST_F(Golden, BattleLetterboxWithCloseUp)
 {
-    ATTEMPT attempt(5);
+    TEST_ATTEMPT attempt(5);
     ASSERT_NE(nullptr, attempt.map);
     ASSERT_TRUE(attempt.run_right_until([] { return boss_battle_running() >= 2; }, 5000))
         << "the snowman did not reach the battle";
     // 45 battle steps of 6 ticks into the cinema: the first close-up has slid in.
     for (int t = 0; t < 45 * 6; t++)
-        ASSERT_TRUE(attempt.tick(false, false));
+        ASSERT_EQ(attempt.tick(0), GAME_GOES_ON);
     attempt.draw();
     expect_golden("battle_letterbox_closeup");
 }

@@ -56,9 +56,12 @@ START_LINES = ["## Vintrafest 2006 - Entry by Quillan Draxby", "# This is the PC
 TITLE2_LINE = "Displaying second title screen..."
 END_LINE = "Cleaning up..."
 
-# The functions the shim looks for, in its FN_ order.
-FUNCTIONS = ["_Z9game_tickP6PLAYERP3MAPi", "_Z4gameP6PLAYERP3MAPi", "_Z6title1v", "_Z6title2v",
-             "_Z12level_screeni", "_Z10pause_holdv"]
+# The functions the shim looks for, in its FN_ order, each the first of its
+# names that the program has. The tick is the body of game_tick: game_tick
+# itself only hands the tick's buttons to the controls around it, and the
+# compiler may copy that into game().
+FUNCTIONS = [("_ZL10_game_tickP6PLAYERP3MAPi", "_Z9game_tickP6PLAYERP3MAPii"), ("_Z4gameP6PLAYERP3MAPi",),
+             ("_Z6title1v",), ("_Z6title2v",), ("_Z12level_screeni",), ("_Z10pause_holdv",)]
 
 # What ALSA's library says on a machine with no sound card, before the file
 # plugin takes over: not the game's.
@@ -84,12 +87,13 @@ def symbols(program):
             table[fields[3]] = (fields[0], fields[1])
         elif len(fields) == 3:
             table[fields[2]] = (fields[0], "0")
-    wanted = ["timer_ticks", "_Z14timer_callbackv"] + FUNCTIONS
-    missing = [name for name in wanted if name not in table]
+    found = [next((name for name in names if name in table), None) for names in FUNCTIONS]
+    missing = [name for name in ["timer_ticks", "_Z14timer_callbackv"] if name not in table]
+    missing += [" or ".join(names) for names, name in zip(FUNCTIONS, found) if name is None]
     if missing:
         raise SoakError("%s lacks the symbols %s (stripped?)" % (program, ", ".join(missing)))
     parts = [table["timer_ticks"][0], table["_Z14timer_callbackv"][0]]
-    for name in FUNCTIONS:
+    for name in found:
         parts += list(table[name])
     return " ".join(parts)
 

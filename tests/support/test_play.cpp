@@ -5,7 +5,10 @@
 
 #include <cstring>
 
+#include "boss.h"
 #include "level_text.h"
+#include "levels.h"
+#include "music.h"
 
 namespace
 {
@@ -88,8 +91,69 @@ bool RUN_RIGHT::obstacle_ahead(const PLAYER &p, const MAP *map)
     return false;
 }
 
-void RUN_RIGHT::press(const PLAYER &p, const MAP *map)
+TEST_ATTEMPT::TEST_ATTEMPT(int number) : level(number)
 {
-    key[KEY_RIGHT] = 1;
-    key[KEY_S] = jump(p, map);
+    const LEVEL *row = levels_get(level);
+    if (row)
+        map_path = row->map;
+    if (row && _load())
+        _start(true);
+}
+
+TEST_ATTEMPT::TEST_ATTEMPT(int number, const std::string &path, bool guard)
+    : level(number), map_path(path), guarded(guard)
+{
+    if (_load())
+        _start(true);
+}
+
+TEST_ATTEMPT::~TEST_ATTEMPT()
+{
+    boss_reset();
+    music_stop();
+    if (guarded)
+        guarded_map.release();
+    else
+        map_destroy(&map);
+}
+
+// Loads map_path into map, guarded or not, releasing the map before.
+bool TEST_ATTEMPT::_load()
+{
+    if (guarded) {
+        guarded_map.release();
+        map = guarded_map.load(map_path.c_str()) ? guarded_map.map : nullptr;
+    } else {
+        map_destroy(&map);
+        map = map_load(map_path.c_str());
+    }
+    return map != nullptr;
+}
+
+// Starts an attempt on map, with a new game first when asked.
+void TEST_ATTEMPT::_start(bool new_game)
+{
+    if (new_game)
+        player_init(&player, map);
+    game_start(&player, map, level);
+    attempts++;
+}
+
+bool TEST_ATTEMPT::restart(bool new_game)
+{
+    if (!_load())
+        return false;
+    _start(new_game);
+    return true;
+}
+
+int TEST_ATTEMPT::tick(int buttons)
+{
+    ticks++;
+    return game_tick(&player, map, level, buttons);
+}
+
+void TEST_ATTEMPT::draw()
+{
+    game_draw(&player, map, level);
 }

@@ -1,9 +1,10 @@
-// Draws the frames of a replay with the game's own drawing code, in the
-// order of the game's frame, into numbered BMP pictures; or the whole level
-// in one picture with the path that the replay takes through it.
+// Draws the frames of a recorded run (a demo of one attempt) with the
+// game's own drawing code, in the order of the game's frame, into numbered
+// BMP pictures; or the whole level in one picture with the path that the
+// run takes through it.
 //
-//   snow_replay_render <replay> <out dir> [every n ticks] [first tick] [last tick]
-//   snow_replay_render --map <replay> <out.bmp>
+//   snow_replay_render <demo> <out dir> [every n ticks] [first tick] [last tick]
+//   snow_replay_render --map <demo> <out.bmp>
 //
 // Run it in the runnable folder (data.dat, maps/).
 #include <allegro.h>
@@ -60,13 +61,13 @@ void _record_path(SIM_GAME *game, void *context)
 
 // The level as its first frame shows it, ten columns at a time side by side,
 // with the foes where they start and a dotted line where the run goes.
-int _draw_level_map(const REPLAY &replay, const char *out_path)
+int _draw_level_map(const DEMO_ATTEMPT &run, const char *out_path)
 {
     std::vector<PATH_POINT> path;
-    SIM_REPORT report = sim_play(replay, sim_extra_ticks(replay.level), _record_path, &path);
+    SIM_REPORT report = sim_play(run, sim_extra_ticks(run.level), _record_path, &path);
     SIM_GAME game;
-    if (!sim_begin(&game, replay.level)) {
-        fprintf(stderr, "ERROR! No map for level %d!\n", replay.level);
+    if (!sim_begin(&game, run.level)) {
+        fprintf(stderr, "ERROR! No map for level %d!\n", run.level);
         return 1;
     }
     const int chunk = 10; // columns per slice: the view shows ten whole ones
@@ -90,14 +91,14 @@ int _draw_level_map(const REPLAY &replay, const char *out_path)
         fprintf(stderr, "ERROR: Couldn't write to '%s'\n", out_path);
         return 1;
     }
-    printf("level %d: %s; map in %s\n", replay.level, sim_report_text(report).c_str(), out_path);
+    printf("level %d: %s; map in %s\n", run.level, sim_report_text(report).c_str(), out_path);
     return 0;
 }
 
-bool _read_replay(const char *path, REPLAY *replay)
+bool _read_run(const char *path, DEMO_ATTEMPT *run)
 {
     std::string error;
-    if (!replay_read(path, replay, &error)) {
+    if (!sim_read_demo(path, run, &error)) {
         fprintf(stderr, "ERROR: %s\n", error.c_str());
         return false;
     }
@@ -109,28 +110,27 @@ bool _read_replay(const char *path, REPLAY *replay)
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::string(argv[1]) == "--map") {
-        REPLAY replay;
-        if (!_read_replay(argv[2], &replay) || !sim_start_headless())
+        DEMO_ATTEMPT run;
+        if (!_read_run(argv[2], &run) || !sim_start_headless())
             return 1;
-        return _draw_level_map(replay, argv[3]);
+        return _draw_level_map(run, argv[3]);
     }
     if (argc < 3) {
         fprintf(stderr,
-                "usage: snow_replay_render <replay> <out dir> [every n ticks] [first tick] [last tick]\n"
-                "       snow_replay_render --map <replay> <out.bmp>\n");
+                "usage: snow_replay_render <demo> <out dir> [every n ticks] [first tick] [last tick]\n"
+                "       snow_replay_render --map <demo> <out.bmp>\n");
         return 2;
     }
     RENDER render = {argv[2], argc > 3 ? atoi(argv[3]) : 1, argc > 4 ? atoi(argv[4]) : 0,
                      argc > 5 ? atoi(argv[5]) : 1 << 30, 0};
     if (render.every < 1)
         render.every = 1;
-    REPLAY replay;
-    if (!_read_replay(argv[1], &replay))
+    DEMO_ATTEMPT run;
+    if (!_read_run(argv[1], &run))
         return 1;
     if (!sim_start_headless())
         return 1;
-    SIM_REPORT report = sim_play(replay, sim_extra_ticks(replay.level), _after_tick, &render);
-    printf("level %d: %s; %d frames written\n", replay.level, sim_report_text(report).c_str(),
-           render.written);
+    SIM_REPORT report = sim_play(run, sim_extra_ticks(run.level), _after_tick, &render);
+    printf("level %d: %s; %d frames written\n", run.level, sim_report_text(report).c_str(), render.written);
     return 0;
 }

@@ -6,15 +6,15 @@
 
 #include "collapse.h"
 #include "enemy.h"
+#include "levels.h"
 
 namespace
 {
 
 constexpr int ACTIONS = 6;
-const int action_buttons[ACTIONS] = {SIM_RIGHT, SIM_RIGHT | SIM_JUMP, 0, SIM_JUMP,
-                                     SIM_LEFT,  SIM_LEFT | SIM_JUMP};
-constexpr int BATTLE_COLUMN = 31; // level 5: the battle begins once the player stands here
-constexpr int FALLEN_Y = 210;     // below this the player has fallen out of the level
+const int action_buttons[ACTIONS] = {BUTTON_RIGHT, BUTTON_RIGHT | BUTTON_JUMP, 0, BUTTON_JUMP,
+                                     BUTTON_LEFT,  BUTTON_LEFT | BUTTON_JUMP};
+constexpr int FALLEN_Y = 210; // below this the player has fallen out of the level
 
 struct CANDIDATE {
     int parent;   // index in the previous layer
@@ -86,7 +86,8 @@ void _walk_back(const std::vector<std::vector<STEP>> &history, int index, std::v
 
 bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t> *ticks, bool human_timed)
 {
-    const int level = game->level;
+    const LEVEL *row = levels_get(game->level);
+    const int battle_column = row ? row->battle_column : -1; // the goal beyond it, where the battle begins
     const int column_cap = std::max(8, beam / 8);
     const int max_ticks = game->map->width * TILESIZE / WALK_SPEED * 4 + 1200;
 
@@ -113,7 +114,7 @@ bool search_level(SIM_GAME *game, int beam, FILE *progress, std::vector<uint8_t>
                     continue;
                 int world_x = sim_player_world_x(game);
                 bool done = result == SIM_LEVEL_DONE ||
-                            (level == 5 && result == SIM_GO_ON && world_x / TILESIZE >= BATTLE_COLUMN);
+                            (battle_column >= 0 && result == SIM_GO_ON && world_x / TILESIZE > battle_column);
                 uint64_t key = _state_key(game);
                 if (human_timed) // the same place with other buttons held is another state
                     key = _mix(_mix(key, action_buttons[a]), run);

@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "assets.h"
 #include "boss.h"
 #include "collapse.h"
 #include "controls.h"
-#include "demo.h"
 #include "enemy.h"
 #include "explosion.h"
 #include "game.h"
@@ -78,20 +75,9 @@ void sim_end(SIM_GAME *game)
         map_destroy(&game->map);
 }
 
-static void _sim_set_keys(int buttons, bool esc)
+int sim_tick(SIM_GAME *game, int buttons)
 {
-    key[KEY_LEFT] = (buttons & SIM_LEFT) ? 1 : 0;
-    key[KEY_RIGHT] = (buttons & SIM_RIGHT) ? 1 : 0;
-    key[KEY_S] = (buttons & SIM_JUMP) ? 1 : 0;
-    key[KEY_ESC] = esc ? 1 : 0;
-}
-
-// One tick of the game with the buttons held, then released again.
-int sim_tick(SIM_GAME *game, int buttons, bool esc)
-{
-    _sim_set_keys(buttons, esc);
-    int result = game_tick(&game->player, game->map, game->level);
-    _sim_set_keys(0, false);
+    int result = game_tick(&game->player, game->map, game->level, buttons);
     if (game->cinema_start < 0 && boss_battle_running() >= 2)
         game->cinema_start = game->tick;
     game->tick++;
@@ -205,87 +191,32 @@ int sim_collapse_lead_ticks(const SIM_GAME *game)
     return next_fill + later_fills * cadence * (col_delay + 1);
 }
 
-bool replay_read(const std::string &path, REPLAY *replay, std::string *error)
+bool sim_read_demo(const char *path, DEMO_ATTEMPT *attempt, std::string *error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "Couldn't open '" + path + "'";
+    DEMO demo;
+    if (!demofile_read(path, &demo, error))
+        return false;
+    if (demo.attempts.size() != 1 || demo.map_level) {
+        *error = std::string(path) + ": not a run: a run is a demo of one attempt on its level's own map";
         return false;
     }
-    *replay = REPLAY();
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        number++;
-        if (line.empty() || line[0] == ';')
-            continue;
-        std::istringstream words(line);
-        std::string first, second;
-        words >> first >> second;
-        if (first == "level") {
-            replay->level = atoi(second.c_str());
-            continue;
-        }
-        char *end = nullptr;
-        long count = strtol(first.c_str(), &end, 10);
-        int buttons = 0;
-        bool ok = end && *end == '\0' && count > 0 && count <= 100000 && !second.empty();
-        for (char c : second) {
-            if (c == 'L')
-                buttons |= SIM_LEFT;
-            else if (c == 'R')
-                buttons |= SIM_RIGHT;
-            else if (c == 'S')
-                buttons |= SIM_JUMP;
-            else if (c != '-')
-                ok = false;
-        }
-        if (!ok) {
-            *error = path + ":" + std::to_string(number) + ": not '<count> <buttons>': " + line;
-            return false;
-        }
-        replay->ticks.insert(replay->ticks.end(), count, static_cast<uint8_t>(buttons));
-    }
-    if (replay->level < 1 || replay->level > 5) {
-        *error = path + ": no 'level <1..5>' line";
-        return false;
-    }
+    *attempt = demo.attempts[0];
     return true;
 }
 
-// Opens path for writing and starts it with the comment, a "; " line for
-// each of its lines; null, said on stderr, when it cannot be written.
-static FILE *_open_with_comment(const std::string &path, const std::string &comment)
+bool sim_write_demo(const char *path, const DEMO_ATTEMPT &attempt, const std::string &comment,
+                    std::string *error)
 {
-    FILE *out = fopen(path.c_str(), "w");
-    if (!out) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path.c_str());
-        return nullptr;
-    }
-    std::istringstream lines(comment);
-    std::string line;
-    while (std::getline(lines, line))
-        fprintf(out, "; %s\n", line.c_str());
-    return out;
+    DEMO demo;
+    demo.seed = 1; // the C library's own start
+    demo.attempts.push_back(attempt);
+    return demofile_write(path, demo, comment, error);
 }
 
-bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment)
+std::vector<BUTTON_RUN> sim_runs(const DEMO_ATTEMPT &attempt)
 {
-    FILE *out = _open_with_comment(path, comment);
-    if (!out)
-        return false;
-    fprintf(out, "level %d\n", replay.level);
-    static_assert(int(SIM_LEFT) == int(LENT_LEFT) && int(SIM_RIGHT) == int(LENT_RIGHT) && int(SIM_JUMP) == int(LENT_B),
-                  "a replay's buttons are a demo's");
-    demo_write_runs(out, replay.ticks);
-    fclose(out);
-    return true;
-}
-
-std::vector<REPLAY_RUN> replay_runs(const REPLAY &replay)
-{
-    std::vector<REPLAY_RUN> runs;
-    for (uint8_t buttons : replay.ticks) {
+    std::vector<BUTTON_RUN> runs;
+    for (uint8_t buttons : attempt.ticks) {
         if (runs.empty() || runs.back().buttons != buttons)
             runs.push_back({0, buttons});
         runs.back().ticks++;
@@ -293,18 +224,18 @@ std::vector<REPLAY_RUN> replay_runs(const REPLAY &replay)
     return runs;
 }
 
-REPLAY replay_from_runs(int level, const std::vector<REPLAY_RUN> &runs)
+DEMO_ATTEMPT sim_attempt_from_runs(int level, const std::vector<BUTTON_RUN> &runs)
 {
-    REPLAY replay;
-    replay.level = level;
-    for (const REPLAY_RUN &run : runs)
-        replay.ticks.insert(replay.ticks.end(), std::max(run.ticks, 0), run.buttons);
-    return replay;
+    DEMO_ATTEMPT attempt;
+    attempt.level = level;
+    for (const BUTTON_RUN &run : runs)
+        attempt.ticks.insert(attempt.ticks.end(), std::max(run.ticks, 0), run.buttons);
+    return attempt;
 }
 
-REPLAY replay_jitter(const REPLAY &replay, int spread, int delay, int hold_on, std::mt19937 *random)
+DEMO_ATTEMPT sim_jitter(const DEMO_ATTEMPT &attempt, int spread, int delay, int hold_on, std::mt19937 *random)
 {
-    std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    std::vector<BUTTON_RUN> runs = sim_runs(attempt);
     std::uniform_int_distribution<int> offset(-spread, spread);
     // Boundary i ends run i; moving it lengthens run i and shortens run i + 1.
     int start = 0;
@@ -320,77 +251,13 @@ REPLAY replay_jitter(const REPLAY &replay, int spread, int delay, int hold_on, s
     if (!runs.empty())
         runs.back().ticks += hold_on;
     if (delay > 0)
-        runs.insert(runs.begin(), REPLAY_RUN{delay, 0});
-    return replay_from_runs(replay.level, runs);
+        runs.insert(runs.begin(), BUTTON_RUN{delay, 0});
+    return sim_attempt_from_runs(attempt.level, runs);
 }
 
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash)
 {
-    demo_state_hash(&game->player, game->map, game->tick, hash);
-}
-
-std::string hashes_path(const std::string &replay_path)
-{
-    std::string base = replay_path;
-    size_t dot = base.rfind('.');
-    if (dot != std::string::npos && base.find('/', dot) == std::string::npos)
-        base.erase(dot);
-    return base + ".hashes";
-}
-
-bool hashes_read(const std::string &path, std::vector<STATE_HASH> *hashes, std::string *error)
-{
-    std::ifstream in(path);
-    if (!in) {
-        *error = "Couldn't open '" + path + "'";
-        return false;
-    }
-    hashes->clear();
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        number++;
-        if (line.empty() || line[0] == ';')
-            continue;
-        STATE_HASH hash;
-        unsigned int part[HASH_PARTS];
-        char extra;
-        if (sscanf(line.c_str(), "%d %8x %8x %8x %8x %8x %c", &hash.tick, &part[0], &part[1], &part[2],
-                   &part[3], &part[4], &extra) != HASH_PARTS + 1 ||
-            hash.tick < 0) {
-            *error = path + ":" + std::to_string(number) + ": not '<tick> <five hashes>': " + line;
-            return false;
-        }
-        for (int i = 0; i < HASH_PARTS; i++)
-            hash.part[i] = part[i];
-        hashes->push_back(hash);
-    }
-    return true;
-}
-
-bool hashes_write(const std::string &path, const std::vector<STATE_HASH> &hashes, const std::string &comment)
-{
-    FILE *out = _open_with_comment(path, comment);
-    if (!out)
-        return false;
-    for (const STATE_HASH &hash : hashes) {
-        fprintf(out, "%d", hash.tick);
-        for (uint32_t part : hash.part)
-            fprintf(out, " %08x", static_cast<unsigned int>(part));
-        fprintf(out, "\n");
-    }
-    fclose(out);
-    return true;
-}
-
-std::string hashes_comment(const std::string &replay_path)
-{
-    std::string name =
-        replay_path.substr(replay_path.rfind('/') == std::string::npos ? 0 : replay_path.rfind('/') + 1);
-    return "State hashes of " + name + ", taken every " + std::to_string(SIM_HASH_EVERY) +
-           " ticks and after the last.\n"
-           "Each line: tick, then FNV-1a of player, map, enemies, collapse and boss.\n"
-           "Written by snow_solver and snow_replay_hashes; do not edit by hand.";
+    statehash_take(&game->player, game->map, game->tick, hash);
 }
 
 int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::vector<STATE_HASH> &played,
@@ -415,7 +282,7 @@ int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::
                    std::to_string(recorded[i].tick);
             return static_cast<int>(i);
         }
-        std::string parts = demo_hash_difference(recorded[i], played[i]);
+        std::string parts = statehash_difference(recorded[i], played[i]);
         if (!parts.empty()) {
             *why = "tick " + std::to_string(recorded[i].tick) + ": differs in " + parts;
             return static_cast<int>(i);
@@ -425,9 +292,15 @@ int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::
     return -1;
 }
 
+bool sim_ends_in_battle(int level)
+{
+    const LEVEL *row = levels_get(level);
+    return row && row->battle_column >= 0;
+}
+
 int sim_extra_ticks(int level)
 {
-    return level == 5 ? 3000 : 0;
+    return sim_ends_in_battle(level) ? 3000 : 0;
 }
 
 static int _powerups_left(const MAP *map)
@@ -439,36 +312,34 @@ static int _powerups_left(const MAP *map)
     return count;
 }
 
-int sim_replay_buttons(const REPLAY &replay, int tick, int cinema_start)
+int sim_buttons(const DEMO_ATTEMPT &attempt, int tick, int cinema_start)
 {
-    int buttons = tick < static_cast<int>(replay.ticks.size()) ? replay.ticks[tick] : 0;
+    int buttons = tick < static_cast<int>(attempt.ticks.size()) ? attempt.ticks[tick] : 0;
     // The outro runs in the battle's last step; Esc lets it return at once
     // (held on from there should the battle run longer than expected).
     if (cinema_start >= 0 && tick >= cinema_start + SIM_CINEMA_TICKS)
-        buttons |= DEMO_EXIT;
+        buttons |= BUTTON_EXIT;
     return buttons;
 }
 
-SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context,
+SIM_REPORT sim_play(const DEMO_ATTEMPT &attempt, int max_extra, SIM_TICK_HOOK hook, void *context,
                     std::vector<STATE_HASH> *hashes)
 {
     SIM_REPORT report;
     SIM_GAME game;
-    if (!sim_begin(&game, replay.level)) {
+    if (!sim_begin(&game, attempt.level)) {
         report.result = SIM_LIFE_LOST;
         return report;
     }
     report.lives_start = game.player.lives;
     report.powerups_total = _powerups_left(game.map);
-    int limit = static_cast<int>(replay.ticks.size()) + max_extra;
+    int limit = static_cast<int>(attempt.ticks.size()) + max_extra;
     while (game.tick < limit) {
-        int buttons = sim_replay_buttons(replay, game.tick, game.cinema_start);
-        bool esc = (buttons & DEMO_EXIT) != 0;
-        buttons &= ~DEMO_EXIT;
+        int buttons = sim_buttons(attempt, game.tick, game.cinema_start);
         int powerups_before = _powerups_left(game.map);
         int lives_before = game.player.lives;
         bool battle_before = boss_battle_running() != 0;
-        int result = sim_tick(&game, buttons, esc);
+        int result = sim_tick(&game, buttons);
         if (!battle_before && boss_battle_running())
             report.trigger_tick = game.tick - 1;
         if (game.player.lives > lives_before)
@@ -509,28 +380,68 @@ SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, voi
     return report;
 }
 
+DEMO_ATTEMPT sim_player_part(const DEMO_ATTEMPT &run)
+{
+    SIM_REPORT report = sim_play(run, sim_extra_ticks(run.level), nullptr, nullptr);
+    DEMO_ATTEMPT part;
+    part.level = run.level;
+    size_t ticks = run.ticks.size();
+    if (sim_ends_in_battle(run.level) && report.trigger_tick >= 0)
+        ticks = std::min(ticks, static_cast<size_t>(report.trigger_tick + 1));
+    else if (report.result != SIM_GO_ON)
+        ticks = std::min(ticks, static_cast<size_t>(report.ticks));
+    part.ticks.assign(run.ticks.begin(), run.ticks.begin() + ticks);
+    return part;
+}
+
+namespace
+{
+
+struct RECORDING {
+    const DEMO_ATTEMPT *part;
+    DEMO_ATTEMPT *demo;
+};
+
+// After each tick: the buttons that tick was played with.
+void _record_tick(SIM_GAME *game, void *context)
+{
+    RECORDING *recording = static_cast<RECORDING *>(context);
+    int buttons = sim_buttons(*recording->part, game->tick - 1, game->cinema_start);
+    recording->demo->ticks.push_back(static_cast<uint8_t>(buttons));
+}
+
+} // namespace
+
+SIM_REPORT sim_record(const DEMO_ATTEMPT &part, DEMO_ATTEMPT *demo)
+{
+    *demo = DEMO_ATTEMPT();
+    demo->level = part.level;
+    RECORDING recording{&part, demo};
+    return sim_play(part, sim_extra_ticks(part.level), _record_tick, &recording, &demo->hashes);
+}
+
 bool sim_beaten(const SIM_REPORT &report, int level)
 {
-    return report.result == (level == 5 ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
+    return report.result == (sim_ends_in_battle(level) ? SIM_BATTLE_OVER : SIM_LEVEL_DONE) && !report.died;
 }
 
-bool sim_replay_beats(const REPLAY &replay)
+bool sim_beats(const DEMO_ATTEMPT &attempt)
 {
-    return sim_beaten(sim_play(replay, sim_extra_ticks(replay.level), nullptr, nullptr), replay.level);
+    return sim_beaten(sim_play(attempt, sim_extra_ticks(attempt.level), nullptr, nullptr), attempt.level);
 }
 
-static bool _beats_moved(int level, std::vector<REPLAY_RUN> runs, size_t i, int shift, int min_run)
+static bool _beats_moved(int level, std::vector<BUTTON_RUN> runs, size_t i, int shift, int min_run)
 {
     runs[i].ticks += shift;
     runs[i + 1].ticks -= shift;
     bool last = i + 2 == runs.size();
     if (runs[i].ticks < min_run || runs[i + 1].ticks < (last ? 1 : min_run))
         return false;
-    return sim_replay_beats(replay_from_runs(level, runs));
+    return sim_beats(sim_attempt_from_runs(level, runs));
 }
 
-void replay_boundary_window(int level, const std::vector<REPLAY_RUN> &runs, size_t i, int max_shift,
-                            int min_run, int *low, int *high)
+void sim_boundary_window(int level, const std::vector<BUTTON_RUN> &runs, size_t i, int max_shift, int min_run,
+                         int *low, int *high)
 {
     *low = *high = 0;
     while (*low > -max_shift && _beats_moved(level, runs, i, *low - 1, min_run))
@@ -555,4 +466,9 @@ std::string sim_report_text(const SIM_REPORT &report)
         snprintf(text + n, sizeof text - n, "; smallest lead over the collapse %d px, %d ticks",
                  report.min_lead_px, report.min_lead_ticks);
     return text;
+}
+
+std::string sim_margins(const SIM_REPORT &report)
+{
+    return SIM_MARGINS + sim_report_text(report);
 }

@@ -1,6 +1,6 @@
 // Headless play of one level through the game's real modules, tick by tick
-// in the game loop's order, with recorded inputs: the ground shared by the
-// solver, the replay test and the replay renderer.
+// in the game loop's order, with recorded runs (demos of one attempt): the
+// ground shared by the solver, the replay tests and the replay renderer.
 #ifndef SNOW_SIM_H
 #define SNOW_SIM_H
 
@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "demo.h"
+#include "controls.h"
+#include "demofile.h"
 #include "map.h"
 #include "player.h"
-
-// Buttons of one tick, as bits.
-enum { SIM_LEFT = 1, SIM_RIGHT = 2, SIM_JUMP = 4 };
 
 // What one tick ended with.
 enum {
@@ -51,9 +49,9 @@ bool sim_begin(SIM_GAME *game, int level);
 void sim_begin_map(SIM_GAME *game, int level, MAP *map);
 void sim_end(SIM_GAME *game);
 
-// Runs one tick with the given buttons (SIM_LEFT | SIM_RIGHT | SIM_JUMP),
-// Esc held when esc is true. Returns a SIM_ result.
-int sim_tick(SIM_GAME *game, int buttons, bool esc = false);
+// Runs one tick with the given buttons (BUTTON_ bits, controls.h). Returns
+// a SIM_ result.
+int sim_tick(SIM_GAME *game, int buttons);
 
 // The module state that a tick changes, saved and put back for the search.
 // The boss state is not among it: the search stops at the battle's trigger.
@@ -74,44 +72,48 @@ int sim_collapse_lead_px(const SIM_GAME *game);
 // player stood still; a large number on levels without a collapse.
 int sim_collapse_lead_ticks(const SIM_GAME *game);
 
-// Replay files: run-length text, one "<count> <buttons>" line per run of
-// equal ticks, buttons spelled with L, R and S, or "-" for none. Lines
-// starting with ';' are comments; "level <n>" names the level.
-struct REPLAY {
-    int level = 0;
-    std::vector<uint8_t> ticks; // buttons per tick
-};
-bool replay_read(const std::string &path, REPLAY *replay, std::string *error);
-bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment);
+// A run is a demo of one attempt (demofile.h): the level, the buttons of
+// every tick it plays and the state hashes it passes through. The proofs
+// that the levels can be beaten (assets/demos/levelN.dem) are such demos,
+// as the game records them; the solver writes its runs so.
 
-// A replay as a person presses it: runs of equal buttons, in order.
-struct REPLAY_RUN {
+// Reads a demo of one attempt on its level's own map (no "map" line) into
+// *attempt; false with a message in *error for anything else.
+bool sim_read_demo(const char *path, DEMO_ATTEMPT *attempt, std::string *error);
+// Writes the attempt as a demo of its own (seed 1, the C library's first),
+// headed by comment; false with a message in *error.
+bool sim_write_demo(const char *path, const DEMO_ATTEMPT &attempt, const std::string &comment,
+                    std::string *error);
+
+// A run as a person presses it: runs of equal buttons, in order.
+struct BUTTON_RUN {
     int ticks;
     uint8_t buttons;
 };
-std::vector<REPLAY_RUN> replay_runs(const REPLAY &replay);
-REPLAY replay_from_runs(int level, const std::vector<REPLAY_RUN> &runs);
+std::vector<BUTTON_RUN> sim_runs(const DEMO_ATTEMPT &attempt);
+DEMO_ATTEMPT sim_attempt_from_runs(int level, const std::vector<BUTTON_RUN> &runs);
 
 // Shortest button run a person presses reliably: 6 ticks, 100 ms.
 constexpr int HUMAN_RUN_TICKS = 6;
 
-// The replay as a less exact hand plays it: delay ticks with no buttons
+// The attempt as a less exact hand plays it: delay ticks with no buttons
 // first, then every boundary between two runs moved by its own uniform
 // offset in [-spread, spread] (each run keeps at least one tick), and the
-// last run held on for hold_on more ticks.
-REPLAY replay_jitter(const REPLAY &replay, int spread, int delay, int hold_on, std::mt19937 *random);
+// last run held on for hold_on more ticks. Without hashes.
+DEMO_ATTEMPT sim_jitter(const DEMO_ATTEMPT &attempt, int spread, int delay, int hold_on,
+                        std::mt19937 *random);
 
 // The window of shifts of boundary i (the end of run i) within which the
 // runs still beat the level, searched outward from 0 up to max_shift either
 // way; every run keeps at least min_run ticks, the last at least one.
-void replay_boundary_window(int level, const std::vector<REPLAY_RUN> &runs, size_t i, int max_shift,
-                            int min_run, int *low, int *high);
+void sim_boundary_window(int level, const std::vector<BUTTON_RUN> &runs, size_t i, int max_shift, int min_run,
+                         int *low, int *high);
 
 // The measures of a whole run.
 struct SIM_REPORT {
     int result = SIM_GO_ON; // how the run ended
     int ticks = 0;          // ticks run until the end
-    int trigger_tick = -1;  // level 5: the tick in which the battle began
+    int trigger_tick = -1;  // the tick in which the battle began, -1 for none
     int lives_start = 0;
     int lives_end = 0;
     int extra_lives = 0; // red power-ups taken
@@ -127,34 +129,39 @@ struct SIM_REPORT {
 // Called after every tick of a run (for drawing); may be null.
 typedef void (*SIM_TICK_HOOK)(SIM_GAME *game, void *context);
 
-// Determinism: the demo's state hashes (demo.h), taken after every
+// Determinism: the demo's state hashes (statehash.h), taken after every
 // SIM_HASH_EVERY ticks of a run and after its last tick.
-constexpr int SIM_HASH_EVERY = DEMO_HASH_EVERY;
+constexpr int SIM_HASH_EVERY = STATE_HASH_EVERY;
 void sim_state_hash(const SIM_GAME *game, STATE_HASH *hash);
 
-// Ticks played after the recorded buttons: level 5's battle runs on its own.
+// Whether the level ends in the battle (its row has a battle column).
+bool sim_ends_in_battle(int level);
+
+// Ticks played after the player's buttons: the battle runs on its own.
 int sim_extra_ticks(int level);
 
-// The buttons a replay holds in a tick (DEMO_ bits): the recorded ones,
+// The buttons an attempt holds in a tick (BUTTON_ bits): the recorded ones,
 // none after them, and Esc from the battle's last step on (cinema_start:
 // the tick in which the cinema began, -1 before).
-int sim_replay_buttons(const REPLAY &replay, int tick, int cinema_start);
+int sim_buttons(const DEMO_ATTEMPT &attempt, int tick, int cinema_start);
 
-// Plays a replay from a fresh attempt: the recorded buttons, then no buttons
-// until the level is done, the battle is over, a death runs its course or
+// Plays an attempt from a fresh start: its buttons, then no buttons until
+// the level is done, the battle is over, a death runs its course or
 // max_extra ticks have passed. In the battle's last step Esc is held so that
 // the outro returns at once. Collects the state hashes when hashes is given.
-SIM_REPORT sim_play(const REPLAY &replay, int max_extra, SIM_TICK_HOOK hook, void *context,
+SIM_REPORT sim_play(const DEMO_ATTEMPT &attempt, int max_extra, SIM_TICK_HOOK hook, void *context,
                     std::vector<STATE_HASH> *hashes = nullptr);
 
-// Hash files: "<tick> <player> <map> <enemies> <collapse> <boss>" per line,
-// the hashes as 8 hex digits; ';' starts a comment. Kept beside the replay
-// (levelN.txt -> levelN.hashes).
-std::string hashes_path(const std::string &replay_path);
-bool hashes_read(const std::string &path, std::vector<STATE_HASH> *hashes, std::string *error);
-bool hashes_write(const std::string &path, const std::vector<STATE_HASH> &hashes, const std::string &comment);
-// The comment that heads a hash file, naming its replay.
-std::string hashes_comment(const std::string &replay_path);
+// The ticks of a run that the player controls, found by playing it: on a
+// level that ends in the battle those up to the tick in which the battle
+// began, otherwise those up to the level's end (all when it does not end).
+// The ticks that jittering and shifting act on. Without hashes.
+DEMO_ATTEMPT sim_player_part(const DEMO_ATTEMPT &run);
+
+// Records the demo of a run as the game would: plays the player's ticks
+// of part (with the level's extra ticks) into *demo, every tick's buttons
+// as played (the battle's with Esc in its last step) and the state hashes.
+SIM_REPORT sim_record(const DEMO_ATTEMPT &part, DEMO_ATTEMPT *demo);
 
 // The first recorded hash that the played ones do not match (a different
 // tick, a differing part, or one missing from either side), or -1 when all
@@ -162,14 +169,20 @@ std::string hashes_comment(const std::string &replay_path);
 int hashes_first_difference(const std::vector<STATE_HASH> &recorded, const std::vector<STATE_HASH> &played,
                             std::string *why);
 
-// True when the report's run beat its level: finished (level 5: the battle
-// played to its end) without the player ever starting to die.
+// True when the report's run beat its level: finished (on a level that
+// ends in the battle: the battle played to its end) without the player
+// ever starting to die.
 bool sim_beaten(const SIM_REPORT &report, int level);
 
-// Plays the replay from a fresh attempt (with the level's extra ticks) and
+// Plays the attempt from a fresh start (with the level's extra ticks) and
 // tells whether it beat its level.
-bool sim_replay_beats(const REPLAY &replay);
+bool sim_beats(const DEMO_ATTEMPT &attempt);
 
 std::string sim_report_text(const SIM_REPORT &report);
+
+// The comment line of a run's margins, the one that snow_proof_hashes
+// writes anew: SIM_MARGINS and sim_report_text.
+constexpr const char *SIM_MARGINS = "Margins: ";
+std::string sim_margins(const SIM_REPORT &report);
 
 #endif

@@ -1,11 +1,13 @@
-// How much slack a person has with a recorded run: plays each replay again
-// with every boundary between two button runs moved by a uniform random
-// offset in [-J, J] for J = 1, 2, 3 and 5 (200 trials each, fixed seeds),
-// and with the start delayed by 0 to 10 ticks, and reports the share of
-// trials that finish the level without a death. A measure, not a test.
+// How much slack a person has with a recorded run: plays the player's part
+// of each demo again (on a level that ends in the battle, up to the
+// battle's start; the battle then plays alone) with every boundary between
+// two button runs moved by a uniform random offset in [-J, J] for J = 1, 2,
+// 3 and 5 (200 trials each, fixed seeds), and with the start delayed by 0
+// to 10 ticks, and reports the share of trials that finish the level
+// without a death. A measure, not a test.
 //
-//   snow_tolerance [--trials N] <replay>...
-//   snow_tolerance --windows <replay>
+//   snow_tolerance [--trials N] <demo>...
+//   snow_tolerance --windows <demo>
 //
 // --windows lists every boundary between two runs with the window of ticks
 // it may move alone (up to 20 either way) while the run still beats the
@@ -30,23 +32,23 @@ constexpr int HOLD_ON = 30;         // ticks the last run is held past the recor
 
 // Share of trials, in per cent, that beat the level with boundaries moved by
 // up to spread ticks, each trial after a random start delay when delayed.
-double _share(const REPLAY &replay, int spread, bool delayed, int trials)
+double _share(const DEMO_ATTEMPT &part, int spread, bool delayed, int trials)
 {
-    std::mt19937 random(static_cast<unsigned>(1000 * replay.level + 10 * spread + (delayed ? 1 : 0)));
+    std::mt19937 random(static_cast<unsigned>(1000 * part.level + 10 * spread + (delayed ? 1 : 0)));
     std::uniform_int_distribution<int> delay(0, MAX_START_DELAY);
     int beaten = 0;
     for (int t = 0; t < trials; t++) {
         int ticks_late = delayed ? delay(random) : 0;
-        if (sim_replay_beats(replay_jitter(replay, spread, ticks_late, HOLD_ON, &random)))
+        if (sim_beats(sim_jitter(part, spread, ticks_late, HOLD_ON, &random)))
             beaten++;
     }
     return 100.0 * beaten / trials;
 }
 
 // Runs shorter than a person presses reliably, but the last.
-int _short_runs(const REPLAY &replay)
+int _short_runs(const DEMO_ATTEMPT &part)
 {
-    std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    std::vector<BUTTON_RUN> runs = sim_runs(part);
     int count = 0;
     for (size_t i = 0; i + 1 < runs.size(); i++)
         if (runs[i].ticks < HUMAN_RUN_TICKS)
@@ -62,23 +64,35 @@ void _note_death(SIM_GAME *game, void *context)
         deaths->push_back(sim_player_world_x(game) / TILESIZE);
 }
 
+// The player's part of the demo at path; false, said on stderr, when it
+// cannot be read or its level has no map.
+bool _read_part(const char *path, DEMO_ATTEMPT *part)
+{
+    DEMO_ATTEMPT run;
+    std::string error;
+    if (!sim_read_demo(path, &run, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return false;
+    }
+    SIM_GAME game;
+    if (!sim_begin(&game, run.level)) {
+        fprintf(stderr, "ERROR: no map for level %d\n", run.level);
+        return false;
+    }
+    sim_end(&game);
+    *part = sim_player_part(run);
+    return true;
+}
+
 // Each boundary: its tick, the buttons on either side, where the player
 // stands, and how far it may move alone.
 int _windows(const char *path)
 {
-    REPLAY replay;
-    std::string error;
-    if (!replay_read(path, &replay, &error)) {
-        fprintf(stderr, "ERROR: %s\n", error.c_str());
+    DEMO_ATTEMPT part;
+    if (!_read_part(path, &part))
         return 1;
-    }
     SIM_GAME game;
-    if (!sim_begin(&game, replay.level)) {
-        fprintf(stderr, "ERROR: no map for level %d\n", replay.level);
-        return 1;
-    }
-    sim_end(&game);
-    std::vector<REPLAY_RUN> runs = replay_runs(replay);
+    std::vector<BUTTON_RUN> runs = sim_runs(part);
     if (runs.empty()) {
         fprintf(stderr, "ERROR: %s holds no buttons\n", path);
         return 1;
@@ -88,12 +102,10 @@ int _windows(const char *path)
     for (size_t i = 0; i + 1 < runs.size(); i++) {
         tick += runs[i].ticks;
         int low, high;
-        replay_boundary_window(replay.level, runs, i, 20, 1, &low, &high);
-        REPLAY prefix = replay;
-        prefix.ticks.resize(tick);
-        sim_begin(&game, replay.level);
-        for (uint8_t buttons : prefix.ticks)
-            sim_tick(&game, buttons);
+        sim_boundary_window(part.level, runs, i, 20, 1, &low, &high);
+        sim_begin(&game, part.level);
+        for (int t = 0; t < tick; t++)
+            sim_tick(&game, part.ticks[t]);
         printf("tick %5d  %d -> %d  at x %5d y %3d (column %3d)  window %3d .. %+d%s\n", tick,
                runs[i].buttons, runs[i + 1].buttons, sim_player_world_x(&game), game.player.y,
                sim_player_world_x(&game) / TILESIZE, low, high, high - low < 4 ? "  NARROW" : "");
@@ -102,11 +114,11 @@ int _windows(const char *path)
     // The columns where jittered trials die first, at J = 2 and 3.
     for (int spread = 2; spread <= 3; spread++) {
         std::vector<int> count(1000, 0);
-        std::mt19937 random(static_cast<unsigned>(1000 * replay.level + 10 * spread));
+        std::mt19937 random(static_cast<unsigned>(1000 * part.level + 10 * spread));
         for (int t = 0; t < 200; t++) {
             std::vector<int> deaths;
-            sim_play(replay_jitter(replay, spread, 0, HOLD_ON, &random), sim_extra_ticks(replay.level),
-                     _note_death, &deaths);
+            sim_play(sim_jitter(part, spread, 0, HOLD_ON, &random), sim_extra_ticks(part.level), _note_death,
+                     &deaths);
             if (!deaths.empty() && deaths[0] >= 0 && deaths[0] < 1000)
                 count[deaths[0]]++;
         }
@@ -135,7 +147,8 @@ int main(int argc, char **argv)
         first = 3;
     }
     if (first >= argc || trials < 1) {
-        fprintf(stderr, "usage: snow_tolerance [--trials N] <replay>...\n");
+        fprintf(stderr,
+                "usage: snow_tolerance [--trials N] <demo>...\n       snow_tolerance --windows <demo>\n");
         return 2;
     }
     if (!sim_start_headless())
@@ -147,21 +160,19 @@ int main(int argc, char **argv)
     printf("|---|---|---|---|---|---|---|---|\n");
     int failures = 0;
     for (int i = first; i < argc; i++) {
-        REPLAY replay;
-        std::string error;
-        if (!replay_read(argv[i], &replay, &error)) {
-            fprintf(stderr, "ERROR: %s\n", error.c_str());
+        DEMO_ATTEMPT part;
+        if (!_read_part(argv[i], &part)) {
             failures++;
             continue;
         }
-        printf("| %d | %zu (%d) |", replay.level, replay_runs(replay).size(), _short_runs(replay));
+        printf("| %d | %zu (%d) |", part.level, sim_runs(part).size(), _short_runs(part));
         for (int s = 0; s < SPREAD_COUNT; s++)
-            printf(" %.1f %% |", _share(replay, spreads[s], false, trials));
-        printf(" %.1f %% |", _share(replay, 2, true, trials));
+            printf(" %.1f %% |", _share(part, spreads[s], false, trials));
+        printf(" %.1f %% |", _share(part, 2, true, trials));
         int on_time = 0;
         std::mt19937 unused;
         for (int delay = 0; delay <= MAX_START_DELAY; delay++)
-            if (sim_replay_beats(replay_jitter(replay, 0, delay, HOLD_ON, &unused)))
+            if (sim_beats(sim_jitter(part, 0, delay, HOLD_ON, &unused)))
                 on_time++;
         printf(" %d of %d |\n", on_time, MAX_START_DELAY + 1);
         fflush(stdout);

@@ -1,0 +1,357 @@
+// The demo file: a recorded game as text, read with a line-exact verdict and written whole or not at all.
+#include "demofile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "levels.h"
+
+// The format:
+//
+//   ; comments and blank lines anywhere
+//   snowdemo 1                 the format's version, first
+//   seed 1734325000            srand() at the first attempt
+//   map 1 maps/mine.map        optional: a map that replaces level 1's own
+//   attempt 2                  each attempt: its level,
+//   60 R                       its ticks as runs: count, buttons (L R S E, - none),
+//   hash 60 <five hex>         its state hashes (tick, then player .. boss),
+//   end 1234                   and after the last attempt the ticks of all.
+
+namespace
+{
+
+constexpr int DEMO_VERSION = 1;
+
+// The reader's place in the file and what it has read.
+struct READER {
+    const char *path;
+    int line = 0;
+    std::string *error;
+    DEMO *demo;
+    long total_ticks = 0;
+    bool seen_seed = false;
+};
+
+bool _fail(READER *r, const std::string &what)
+{
+    *r->error = std::string(r->path) + ":" + std::to_string(r->line) + ": " + what;
+    return false;
+}
+
+// A whole word as a number within [low, high]; false for anything else.
+bool _number(const std::string &word, long low, long high, long *value)
+{
+    if (word.empty() || word.size() > 12 || !(isdigit((unsigned char)word[0]) || word[0] == '-'))
+        return false;
+    char *end = nullptr;
+    long n = strtol(word.c_str(), &end, 10);
+    if (*end != '\0' || n < low || n > high)
+        return false;
+    *value = n;
+    return true;
+}
+
+bool _buttons(const std::string &word, int *buttons)
+{
+    static const char letters[] = "LRSE";
+    *buttons = 0;
+    if (word == "-")
+        return true;
+    if (word.empty())
+        return false;
+    for (char c : word) {
+        const char *at = c ? strchr(letters, c) : nullptr;
+        if (!at)
+            return false;
+        *buttons |= 1 << (at - letters);
+    }
+    return true;
+}
+
+std::vector<std::string> _words(const std::string &line)
+{
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    std::string word;
+    while (in >> word)
+        words.push_back(word);
+    return words;
+}
+
+// An attempt is complete when its last hash is of its last tick.
+bool _attempt_complete(READER *r)
+{
+    if (r->demo->attempts.empty())
+        return true;
+    const DEMO_ATTEMPT &a = r->demo->attempts.back();
+    if (a.hashes.empty() || a.hashes.back().tick != static_cast<int>(a.ticks.size()))
+        return _fail(r, "attempt " + std::to_string(r->demo->attempts.size()) +
+                            " has no hash of its last tick " + std::to_string(a.ticks.size()));
+    return true;
+}
+
+bool _read_hash(READER *r, const std::vector<std::string> &w)
+{
+    if (r->demo->attempts.empty())
+        return _fail(r, "a hash before the first 'attempt'");
+    DEMO_ATTEMPT &a = r->demo->attempts.back();
+    STATE_HASH hash;
+    long tick = 0;
+    if (w.size() != 2 + HASH_PARTS || !_number(w[1], 0, DEMO_MAX_TICKS, &tick))
+        return _fail(r, "not 'hash <tick> <five hashes>'");
+    for (int i = 0; i < HASH_PARTS; i++) {
+        const std::string &x = w[2 + i];
+        if (x.size() != 8 || x.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return _fail(r, "not 'hash <tick> <five hashes>': '" + x + "' is not 8 hex digits");
+        hash.part[i] = static_cast<uint32_t>(strtoul(x.c_str(), nullptr, 16));
+    }
+    hash.tick = static_cast<int>(tick);
+    if (hash.tick > static_cast<int>(a.ticks.size()))
+        return _fail(r,
+                     "a hash of tick " + w[1] + " after only " + std::to_string(a.ticks.size()) + " ticks");
+    if (!a.hashes.empty() && hash.tick <= a.hashes.back().tick)
+        return _fail(r, "hash ticks must rise: " + w[1] + " after " + std::to_string(a.hashes.back().tick));
+    a.hashes.push_back(hash);
+    return true;
+}
+
+bool _read_run(READER *r, const std::vector<std::string> &w)
+{
+    long count = 0;
+    int buttons = 0;
+    if (w.size() != 2 || !_number(w[0], 1, DEMO_MAX_TICKS, &count) || !_buttons(w[1], &buttons))
+        return _fail(r, "not '<count> <buttons>' (buttons of L, R, S, E, or -)");
+    if (r->demo->attempts.empty())
+        return _fail(r, "ticks before the first 'attempt'");
+    DEMO_ATTEMPT &a = r->demo->attempts.back();
+    if (!a.hashes.empty())
+        return _fail(r, "ticks after the attempt's hashes");
+    if (r->total_ticks + count > DEMO_MAX_TICKS)
+        return _fail(r, "more than " + std::to_string(DEMO_MAX_TICKS) + " ticks");
+    r->total_ticks += count;
+    a.ticks.insert(a.ticks.end(), count, static_cast<uint8_t>(buttons));
+    return true;
+}
+
+// "seed <n>", or "map <level> <file>" (the file is the rest of the line).
+bool _read_header(READER *r, const std::vector<std::string> &w, const std::string &line)
+{
+    DEMO *demo = r->demo;
+    long n = 0;
+    if (!demo->attempts.empty())
+        return _fail(r, "'" + w[0] + "' after the first attempt");
+    if (w[0] == "seed") {
+        if (w.size() != 2 || !_number(w[1], 0, 4294967295L, &n) || r->seen_seed)
+            return _fail(r, r->seen_seed ? "a second 'seed'" : "not 'seed <number>'");
+        demo->seed = static_cast<unsigned>(n);
+        r->seen_seed = true;
+        return true;
+    }
+    if (w.size() < 3 || !_number(w[1], 1, levels_count(), &n) || demo->map_level)
+        return _fail(r, demo->map_level ? "a second 'map'" : "not 'map <level> <file>'");
+    demo->map_level = static_cast<int>(n);
+    size_t at = line.find(w[1], line.find("map") + 3) + w[1].size();
+    demo->map_path = line.substr(line.find_first_not_of(" \t", at));
+    while (!demo->map_path.empty() && isspace(static_cast<unsigned char>(demo->map_path.back())))
+        demo->map_path.pop_back();
+    for (char c : demo->map_path)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return _fail(r, "a control character in the map's file name");
+    return true;
+}
+
+bool _read_attempt(READER *r, const std::vector<std::string> &w)
+{
+    long level = 0;
+    if (w.size() != 2 || !_number(w[1], 1, levels_count(), &level))
+        return _fail(r, "not 'attempt <level 1 to " + std::to_string(levels_count()) + ">'");
+    if (!r->seen_seed)
+        return _fail(r, "an attempt before the 'seed'");
+    if (!_attempt_complete(r))
+        return false;
+    if (static_cast<int>(r->demo->attempts.size()) >= DEMO_MAX_ATTEMPTS)
+        return _fail(r, "more than " + std::to_string(DEMO_MAX_ATTEMPTS) + " attempts");
+    if (r->demo->map_level && level != r->demo->map_level)
+        return _fail(r, "an attempt at level " + w[1] + " in a demo of the map of level " +
+                            std::to_string(r->demo->map_level));
+    r->demo->attempts.emplace_back();
+    r->demo->attempts.back().level = static_cast<int>(level);
+    return true;
+}
+
+bool _read_end(READER *r, const std::vector<std::string> &w)
+{
+    long total = 0;
+    if (w.size() != 2 || !_number(w[1], 0, DEMO_MAX_TICKS, &total))
+        return _fail(r, "not 'end <ticks>'");
+    if (r->demo->attempts.empty())
+        return _fail(r, "no attempt before the 'end'");
+    if (!_attempt_complete(r))
+        return false;
+    if (total != r->total_ticks)
+        return _fail(r,
+                     "'end " + w[1] + "' but the attempts hold " + std::to_string(r->total_ticks) + " ticks");
+    return true;
+}
+
+// One line that is neither blank nor a comment. *ended once it was "end".
+bool _read_line(READER *r, const std::string &line, bool *ended)
+{
+    std::vector<std::string> w = _words(line);
+    if (w.empty())
+        return true;
+    if (*ended)
+        return _fail(r, "more after the 'end' line");
+    if (w[0] == "seed" || w[0] == "map")
+        return _read_header(r, w, line);
+    if (w[0] == "attempt")
+        return _read_attempt(r, w);
+    if (w[0] == "hash")
+        return _read_hash(r, w);
+    if (w[0] == "end") {
+        *ended = true;
+        return _read_end(r, w);
+    }
+    return _read_run(r, w);
+}
+
+} // namespace
+
+bool demofile_read(const char *path, DEMO *demo, std::string *error)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = std::string(path) + ": cannot be opened";
+        return false;
+    }
+    *demo = DEMO();
+    READER r{path, 0, error, demo};
+    std::string line;
+    bool versioned = false, ended = false;
+    while (std::getline(in, line)) {
+        r.line++;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';' || _words(line).empty())
+            continue;
+        if (!versioned) {
+            if (line != "snowdemo " + std::to_string(DEMO_VERSION))
+                return _fail(&r, "not a demo of this game (its first line must be 'snowdemo " +
+                                     std::to_string(DEMO_VERSION) + "')");
+            versioned = true;
+            continue;
+        }
+        if (!_read_line(&r, line, &ended))
+            return false;
+    }
+    if (!versioned) {
+        *error = std::string(path) + ": empty, not a demo";
+        return false;
+    }
+    if (!ended)
+        return _fail(&r, "cut short: no 'end' line");
+    return true;
+}
+
+namespace
+{
+
+std::string _buttons_text(int buttons)
+{
+    std::string text;
+    static const char letters[] = "LRSE";
+    for (int bit = 0; bit < 4; bit++)
+        if (buttons & (1 << bit))
+            text += letters[bit];
+    return text.empty() ? "-" : text;
+}
+
+void _write_attempt(FILE *out, const DEMO_ATTEMPT &a)
+{
+    fprintf(out, "attempt %d\n", a.level);
+    demofile_write_runs(out, a.ticks);
+    for (const STATE_HASH &hash : a.hashes) {
+        fprintf(out, "hash %d", hash.tick);
+        for (uint32_t part : hash.part)
+            fprintf(out, " %08x", static_cast<unsigned int>(part));
+        fprintf(out, "\n");
+    }
+}
+
+bool _write_body(FILE *out, const DEMO &demo, const std::string &comment)
+{
+    std::istringstream lines(comment);
+    std::string line;
+    while (std::getline(lines, line))
+        fprintf(out, "; %s\n", line.c_str());
+    fprintf(out, "snowdemo %d\nseed %u\n", DEMO_VERSION, demo.seed);
+    if (demo.map_level)
+        fprintf(out, "map %d %s\n", demo.map_level, demo.map_path.c_str());
+    size_t total = 0;
+    for (const DEMO_ATTEMPT &a : demo.attempts) {
+        _write_attempt(out, a);
+        total += a.ticks.size();
+    }
+    fprintf(out, "end %zu\n", total);
+    return fflush(out) == 0 && !ferror(out);
+}
+
+} // namespace
+
+void demofile_write_runs(FILE *out, const std::vector<uint8_t> &ticks)
+{
+    size_t i = 0;
+    while (i < ticks.size()) {
+        size_t j = i;
+        while (j < ticks.size() && ticks[j] == ticks[i])
+            j++;
+        fprintf(out, "%zu %s\n", j - i, _buttons_text(ticks[i]).c_str());
+        i = j;
+    }
+}
+
+bool demofile_write(const char *path, const DEMO &demo, const std::string &comment, std::string *error)
+{
+    std::string temporary = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(&temporary[0]);
+    mode_t mask = umask(0); // mkstemp makes the file private; a demo is made to be shared
+    umask(mask);
+    if (fd >= 0)
+        fchmod(fd, 0666 & ~mask);
+    FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (!out) {
+        if (fd >= 0)
+            close(fd);
+        *error = std::string(path) + ": cannot write beside it (" + strerror(errno) + ")";
+        return false;
+    }
+    bool written = _write_body(out, demo, comment);
+    written = fsync(fileno(out)) == 0 && written;
+    written = fclose(out) == 0 && written;
+    if (!written || rename(temporary.c_str(), path) != 0) {
+        *error = std::string(path) + ": cannot be written (" + strerror(errno) + ")";
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool demofile_map_name_fits(const char *map_path)
+{
+    std::string name = map_path;
+    if (name.empty() || isspace(static_cast<unsigned char>(name.front())) ||
+        isspace(static_cast<unsigned char>(name.back())))
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
+    return true;
+}

@@ -1,0 +1,50 @@
+// The demo file: a recorded game (the random seed, the level of each
+// attempt, the buttons of every tick and the state hashes) as text. Read by
+// the shell for -playdemo and -timedemo, by the solver's tools and the
+// tests; written by recording, the solver and the editor.
+#ifndef SNOW_DEMOFILE_H
+#define SNOW_DEMOFILE_H
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "statehash.h"
+
+// A demo in memory, as its file holds it.
+struct DEMO_ATTEMPT {
+    int level = 0;                  // 1..levels_count()
+    std::vector<uint8_t> ticks;     // the buttons of each tick, BUTTON_ bits (controls.h)
+    std::vector<STATE_HASH> hashes; // rising ticks; the last at the attempt's last tick
+};
+struct DEMO {
+    unsigned seed = 0;    // srand() at the first attempt
+    int map_level = 0;    // the level whose map map_path replaces (-map), 0 for none
+    std::string map_path; // as given on the command line, relative to the game's folder
+    std::vector<DEMO_ATTEMPT> attempts;
+};
+
+constexpr int DEMO_MAX_TICKS = 60 * 60 * 60 * 10; // ten hours of play in one demo
+constexpr int DEMO_MAX_ATTEMPTS = 10000;
+
+// Reads a demo file; false with "FILE:LINE: what is wrong" (or "FILE: ...")
+// in *error for anything missing, malformed or cut short.
+bool demofile_read(const char *path, DEMO *demo, std::string *error);
+
+// Writes buttons per tick as runs, one "<ticks> <buttons>" line each, the
+// buttons spelled with L, R, S and E (left 1, right 2, jump 4, Esc 8), or "-"
+// for none: the lines of a demo's attempt.
+void demofile_write_runs(FILE *out, const std::vector<uint8_t> &ticks);
+
+// Writes a demo through a temporary file beside path, renamed over it at
+// the end, so that nothing half written is ever left under its name.
+// comment heads the file, a "; " line for each of its lines. False with a
+// message in *error.
+bool demofile_write(const char *path, const DEMO &demo, const std::string &comment, std::string *error);
+
+// Whether a map's file name reads back the same from a demo's "map" line:
+// no control character, no white space at either end.
+bool demofile_map_name_fits(const char *map_path);
+
+#endif
