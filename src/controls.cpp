@@ -90,8 +90,9 @@ static int _button(int scancode, int bit)
     return held ? held : _pad_held(bit);
 }
 
-// One of the four game buttons: from the tick's sample during a tick, else
-// from the stand-in when there is one, else -1 to read the keyboard and pad.
+// One of the four game buttons as given: from the tick's sample during a
+// tick, else from the stand-in when there is one, else -1 to read the
+// keyboard and pad.
 static int _given(int bit)
 {
     if (tick_buttons >= 0 && bit != BUTTON_EXIT)
@@ -103,6 +104,14 @@ static int _given(int bit)
     }
     stand_in_cleared = 0;
     return -1;
+}
+
+// One of the four game buttons: as given, or else its key (read with its
+// sign) or its pad button.
+static int _game_button(int bit, int scancode)
+{
+    int given = _given(bit);
+    return given >= 0 ? given : _button(scancode, bit);
 }
 
 // Every button of the pad held now, one bit each.
@@ -131,10 +140,7 @@ int button_A(void)
 }
 int button_B(void)
 {
-    int given = _given(BUTTON_JUMP);
-    if (given >= 0)
-        return given;
-    return _button(settings.key_jump, BUTTON_JUMP);
+    return _game_button(BUTTON_JUMP, settings.key_jump);
 }
 int button_X(void)
 {
@@ -161,24 +167,15 @@ int button_Exit(void)
         return 1;
     if (window_closed)
         return 1;
-    int given = _given(BUTTON_EXIT);
-    if (given >= 0)
-        return given;
-    return _button(settings.key_back, BUTTON_EXIT);
+    return _game_button(BUTTON_EXIT, settings.key_back);
 }
 int d_left(void)
 {
-    int given = _given(BUTTON_LEFT);
-    if (given >= 0)
-        return given;
-    return _button(settings.key_left, BUTTON_LEFT);
+    return _game_button(BUTTON_LEFT, settings.key_left);
 }
 int d_right(void)
 {
-    int given = _given(BUTTON_RIGHT);
-    if (given >= 0)
-        return given;
-    return _button(settings.key_right, BUTTON_RIGHT);
+    return _game_button(BUTTON_RIGHT, settings.key_right);
 }
 int d_up(void)
 {
