@@ -20,6 +20,7 @@
 #include "levels.h"
 #include "map.h"
 #include "player.h"
+#include "safefile.h"
 #include "screen.h"
 
 // State hashes: 32-bit FNV-1a, fed field by field with each number's value
@@ -441,28 +442,11 @@ void demo_write_runs(FILE *out, const std::vector<uint8_t> &ticks)
 
 bool demo_write(const char *path, const DEMO &demo, const std::string &comment, std::string *error)
 {
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    mode_t mask = umask(0); // mkstemp makes the file private; a demo is made to be shared
-    umask(mask);
-    if (fd >= 0)
-        fchmod(fd, 0666 & ~mask);
-    FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!out) {
-        if (fd >= 0)
-            close(fd);
-        *error = std::string(path) + ": cannot write beside it (" + strerror(errno) + ")";
+    SAFE_FILE file;
+    if (!safefile_begin(&file, path, error))
         return false;
-    }
-    bool written = _write_body(out, demo, comment);
-    written = fsync(fileno(out)) == 0 && written;
-    written = fclose(out) == 0 && written;
-    if (!written || rename(temporary.c_str(), path) != 0) {
-        *error = std::string(path) + ": cannot be written (" + strerror(errno) + ")";
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    _write_body(file.out, demo, comment); // a failed write shows at the commit
+    return safefile_commit(&file, error);
 }
 
 // ---- Recording and playback ----
