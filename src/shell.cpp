@@ -24,6 +24,7 @@
 #include "quit.h"
 #include "screen.h"
 #include "settings.h"
+#include "soundnoise.h"
 
 namespace
 {
@@ -68,6 +69,20 @@ int _shell_open_log(void)
     return -1;
 }
 
+// Step 5, the sound. Without a device the library picks no driver and the
+// game plays silently: one line of the log says so, in place of the lines
+// the sound library writes to the terminal while it looks for one.
+int _shell_start_sound(int sound_card)
+{
+    soundnoise_hold();
+    int result = install_sound(sound_card, MIDI_NONE, nullptr);
+    bool silent = result == 0 && sound_card == DIGI_AUTODETECT && digi_card == DIGI_NONE;
+    soundnoise_release(!silent);
+    if (silent)
+        _log("No sound device found: playing silently\n");
+    return result;
+}
+
 // Steps 5 to 8 of start-up: timer, keyboard, sound, music, display, buffer.
 int _shell_start_devices(int gfx_card, int sound_card)
 {
@@ -81,7 +96,7 @@ int _shell_start_devices(int gfx_card, int sound_card)
     controls_init();
 
     _log("Installing Sound...\n");
-    if (install_sound(sound_card, MIDI_NONE, nullptr) != 0)
+    if (_shell_start_sound(sound_card) != 0)
         return _shell_fail("Unable to init sound driver!", allegro_error);
 
     _log("Music (MikMod) init...\n");
