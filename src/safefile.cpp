@@ -29,6 +29,20 @@ std::string _folder(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The temporary file's name: "<path>.XXXXXX", with path's extension after
+// it, so that writers which choose the format by the name (the library's
+// save_bitmap) write the same kind of file into it.
+std::string _temporary_name(const std::string &path, int *suffix_length)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1) &&
+                         dot + 1 < path.size();
+    std::string extension = has_extension ? path.substr(dot) : "";
+    *suffix_length = static_cast<int>(extension.size());
+    return path + ".XXXXXX" + extension;
+}
+
 // A file written anew is as readable as any other the user makes; one that
 // is replaced keeps its own permissions.
 void _set_mode(int fd, const std::string &path)
@@ -59,8 +73,9 @@ void _sync_folder(const std::string &path)
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
 {
     file->path = path;
-    file->temporary = file->path + ".XXXXXX";
-    int fd = mkstemp(&file->temporary[0]);
+    int suffix_length = 0;
+    file->temporary = _temporary_name(file->path, &suffix_length);
+    int fd = suffix_length ? mkstemps(&file->temporary[0], suffix_length) : mkstemp(&file->temporary[0]);
     file->out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!file->out) {
         int error = errno;

@@ -14,11 +14,13 @@
 struct SAFE_FILE {
     FILE *out = nullptr;   // write the file's bytes here; null once committed or abandoned
     std::string path;      // the file it becomes
-    std::string temporary; // beside it, "<path>.XXXXXX"
+    std::string temporary; // beside it: "<path>.XXXXXX", and path's extension again ("a.bmp.XXXXXX.bmp")
 };
 
 // Opens a temporary file beside path (mode 0666 less the umask, or the
-// mode of the file it replaces). False with the reason in *reason.
+// mode of the file it replaces). False with the reason in *reason. A
+// writer that writes by name (the library's save_bitmap) may write to
+// file->temporary instead of out, before the commit.
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason);
 
 // Flushes, syncs and closes the temporary file and renames it over path.

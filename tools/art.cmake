@@ -14,7 +14,7 @@ add_executable(snow_art
   tools/art/art_sprites.cpp
 )
 target_compile_options(snow_art PRIVATE ${SNOW_WARNINGS})
-target_link_libraries(snow_art PRIVATE PNG::PNG)
+target_link_libraries(snow_art PRIVATE PNG::PNG snowsafe)
 
 set(SNOW_ART_SOURCES
   ${CMAKE_SOURCE_DIR}/assets/art/palette.txt
@@ -54,4 +54,4 @@ add_custom_target(art_icons ALL DEPENDS ${SNOW_ICON_FILES})
 # for review (tools/art/review.sh); not part of the game.
 add_executable(snow_art_export EXCLUDE_FROM_ALL tools/art/art_export.cpp)
 target_compile_options(snow_art_export PRIVATE ${SNOW_WARNINGS})
-target_link_libraries(snow_art_export PRIVATE PkgConfig::ALLEGRO m)
+target_link_libraries(snow_art_export PRIVATE PkgConfig::ALLEGRO m snowsafe)

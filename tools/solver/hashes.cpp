@@ -14,6 +14,7 @@
 
 int main(int argc, char **argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     if (argc < 2) {
         fprintf(stderr, "usage: snow_replay_hashes <replay>...\n");
         return 2;

@@ -20,6 +20,7 @@
 #include "explosion.h"
 #include "game.h"
 #include "levels.h"
+#include "safefile.h"
 #include "screen.h"
 
 constexpr int FAR_AWAY = 1 << 30; // lead on a level without a collapse
@@ -253,33 +254,44 @@ bool replay_read(const std::string &path, REPLAY *replay, std::string *error)
     return true;
 }
 
-// Opens path for writing and starts it with the comment, a "; " line for
-// each of its lines; null, said on stderr, when it cannot be written.
-static FILE *_open_with_comment(const std::string &path, const std::string &comment)
+// Begins path through a temporary file (safefile.h) and starts it with the
+// comment, a "; " line for each of its lines; false, said on stderr, when
+// it cannot be written.
+static bool _begin_with_comment(SAFE_FILE *file, const std::string &path, const std::string &comment)
 {
-    FILE *out = fopen(path.c_str(), "w");
-    if (!out) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path.c_str());
-        return nullptr;
+    std::string reason;
+    if (!safefile_begin(file, path.c_str(), &reason)) {
+        fprintf(stderr, "ERROR: %s\n", reason.c_str());
+        return false;
     }
     std::istringstream lines(comment);
     std::string line;
     while (std::getline(lines, line))
-        fprintf(out, "; %s\n", line.c_str());
-    return out;
+        fprintf(file->out, "; %s\n", line.c_str());
+    return true;
+}
+
+// Moves the file into place; false, said on stderr, when it fails.
+static bool _commit(SAFE_FILE *file)
+{
+    std::string reason;
+    if (safefile_commit(file, &reason))
+        return true;
+    fprintf(stderr, "ERROR: %s\n", reason.c_str());
+    return false;
 }
 
 bool replay_write(const std::string &path, const REPLAY &replay, const std::string &comment)
 {
-    FILE *out = _open_with_comment(path, comment);
-    if (!out)
+    SAFE_FILE file;
+    if (!_begin_with_comment(&file, path, comment))
         return false;
+    FILE *out = file.out;
     fprintf(out, "level %d\n", replay.level);
     static_assert(int(SIM_LEFT) == int(LENT_LEFT) && int(SIM_RIGHT) == int(LENT_RIGHT) && int(SIM_JUMP) == int(LENT_B),
                   "a replay's buttons are a demo's");
     demo_write_runs(out, replay.ticks);
-    fclose(out);
-    return true;
+    return _commit(&file);
 }
 
 std::vector<REPLAY_RUN> replay_runs(const REPLAY &replay)
@@ -370,17 +382,17 @@ bool hashes_read(const std::string &path, std::vector<STATE_HASH> *hashes, std::
 
 bool hashes_write(const std::string &path, const std::vector<STATE_HASH> &hashes, const std::string &comment)
 {
-    FILE *out = _open_with_comment(path, comment);
-    if (!out)
+    SAFE_FILE file;
+    if (!_begin_with_comment(&file, path, comment))
         return false;
+    FILE *out = file.out;
     for (const STATE_HASH &hash : hashes) {
         fprintf(out, "%d", hash.tick);
         for (uint32_t part : hash.part)
             fprintf(out, " %08x", static_cast<unsigned int>(part));
         fprintf(out, "\n");
     }
-    fclose(out);
-    return true;
+    return _commit(&file);
 }
 
 std::string hashes_comment(const std::string &replay_path)

@@ -117,6 +117,7 @@ REPLAY _human_timed(const REPLAY &found)
 
 int main(int argc, char **argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     bool human = argc > 1 && strcmp(argv[1], "--human-timed") == 0;
     if (human) {
         argv++;
