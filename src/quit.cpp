@@ -100,11 +100,17 @@ int quit_allegro_init(void)
     sigset_t held = _caught_set(), before;
     pthread_sigmask(SIG_BLOCK, &held, &before);
     int result = allegro_init();
-    // A signal caught before keeps its note; the kinds not caught yet are
-    // caught again.
-    for (int signal : caught_signals)
-        if (caught != signal)
-            _catch(signal);
+    // A kind caught before has its default action back, as after its
+    // first signal; the others are caught again.
+    for (int number : caught_signals) {
+        if (caught == number)
+            signal(number, SIG_DFL);
+        else
+            _catch(number);
+    }
+    // SIGQUIT (Ctrl and backslash) asks to quit at once, as it does everywhere,
+    // not through the library's shutdown from inside the signal.
+    signal(SIGQUIT, SIG_DFL);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return result;
 }

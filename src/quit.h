@@ -13,7 +13,8 @@
 void quit_catch_signals(void);
 
 // allegro_init with the signals held until ours are back over the
-// library's own. Returns what allegro_init returns.
+// library's own; SIGQUIT gets its default action back. Returns what
+// allegro_init returns.
 int quit_allegro_init(void);
 
 // After install_timer: from a tenth of a second after a signal (or after
