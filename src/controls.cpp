@@ -212,20 +212,21 @@ int keypressed2(void)
     return keypressed() || _pad_pressed();
 }
 
-// A pad button reads as Enter.
+// A pad button reads as Enter; the window's close as Esc. Without a
+// keyboard driver the library's readkey() returns at once.
 int readkey2(void)
 {
     clear_keybuf();
-    if (!pad_found)
-        return readkey();
-    pad_waited = _pad_buttons(); // a button held now is no new press
-    for (;;) {
-        if (keypressed())
-            return readkey();
-        if (_pad_pressed())
+    if (pad_found)
+        pad_waited = _pad_buttons(); // a button held now is no new press
+    while (keyboard_driver && !keypressed()) {
+        if (window_closed)
+            return KEY_ESC << 8 | 27;
+        if (pad_found && _pad_pressed())
             return KEY_ENTER << 8 | '\r';
         rest(1);
     }
+    return readkey();
 }
 
 void controls_init(void)

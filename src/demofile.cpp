@@ -1,11 +1,8 @@
 // The demo file: a recorded game as text, read with a line-exact verdict and written whole or not at all.
 #include "demofile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +10,7 @@
 #include <sstream>
 
 #include "levels.h"
+#include "safefile.h"
 
 // The format:
 //
@@ -320,28 +318,11 @@ void demofile_write_runs(FILE *out, const std::vector<uint8_t> &ticks)
 
 bool demofile_write(const char *path, const DEMO &demo, const std::string &comment, std::string *error)
 {
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temporary[0]);
-    mode_t mask = umask(0); // mkstemp makes the file private; a demo is made to be shared
-    umask(mask);
-    if (fd >= 0)
-        fchmod(fd, 0666 & ~mask);
-    FILE *out = fd >= 0 ? fdopen(fd, "w") : nullptr;
-    if (!out) {
-        if (fd >= 0)
-            close(fd);
-        *error = std::string(path) + ": cannot write beside it (" + strerror(errno) + ")";
+    SAFE_FILE file;
+    if (!safefile_begin(&file, path, error))
         return false;
-    }
-    bool written = _write_body(out, demo, comment);
-    written = fsync(fileno(out)) == 0 && written;
-    written = fclose(out) == 0 && written;
-    if (!written || rename(temporary.c_str(), path) != 0) {
-        *error = std::string(path) + ": cannot be written (" + strerror(errno) + ")";
-        remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    _write_body(file.out, demo, comment); // a failed write shows at the commit
+    return safefile_commit(&file, error);
 }
 
 bool demofile_map_name_fits(const char *map_path)

@@ -10,6 +10,7 @@
 #include "controls.h"
 #include "gamelog.h"
 #include "music.h"
+#include "quit.h"
 #include "screen.h"
 
 // One page of the story: a picture and two lines typed over it.
@@ -62,10 +63,11 @@ static void _intro_log(const char *line)
         fwrite(line, 1, strlen(line), f_log);
 }
 
-// Sleeps ms in 10 ms slices (a part slice counts whole), feeding the music after each.
+// Sleeps ms in 10 ms slices (a part slice counts whole), feeding the music
+// after each; a signal that ends the program cuts it short.
 static void _busy_wait(int ms)
 {
-    for (int waited = 0; waited < ms; waited += SLICE_MS) {
+    for (int waited = 0; waited < ms && !quit_signal(); waited += SLICE_MS) {
         rest(SLICE_MS);
         music_buffer_refill();
     }

@@ -176,6 +176,18 @@ MAP *map_load(const char *path)
     return map;
 }
 
+bool map_write(const MAP *map, FILE *out)
+{
+    uint8_t width_bytes[4];
+    put_le(width_bytes, static_cast<uint32_t>(map->width), 4);
+    uint8_t records[MAX_POWERUPS * POWERUP_RECORD_SIZE];
+    for (int i = 0; i < MAX_POWERUPS; i++)
+        powerup_encode(&map->powerups[i], records + i * POWERUP_RECORD_SIZE);
+    bool ok = fwrite(width_bytes, 1, 4, out) == 4;
+    ok = ok && fwrite(map->tiles, 1, map->width, out) == static_cast<size_t>(map->width);
+    return ok && fwrite(records, 1, sizeof records, out) == sizeof records;
+}
+
 void map_save(const MAP *map, const char *path)
 {
     FILE *f = fopen(path, "wb");
@@ -183,16 +195,8 @@ void map_save(const MAP *map, const char *path)
         fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path);
         return;
     }
-    uint8_t width_bytes[4];
-    put_le(width_bytes, static_cast<uint32_t>(map->width), 4);
-    uint8_t records[MAX_POWERUPS * POWERUP_RECORD_SIZE];
-    for (int i = 0; i < MAX_POWERUPS; i++)
-        powerup_encode(&map->powerups[i], records + i * POWERUP_RECORD_SIZE);
-
     // A write that fails half way (a full disk) is reported like a failed open.
-    bool ok = fwrite(width_bytes, 1, 4, f) == 4;
-    ok = ok && fwrite(map->tiles, 1, map->width, f) == static_cast<size_t>(map->width);
-    ok = ok && fwrite(records, 1, sizeof records, f) == sizeof records;
+    bool ok = map_write(map, f);
     ok = (fclose(f) == 0) && ok;
     if (!ok)
         fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path);

@@ -6,6 +6,7 @@
 #define SNOW_MAP_H
 
 #include <cstdint>
+#include <cstdio>
 
 constexpr int TILESIZE = 30;     // a cell is 30x30 pixels
 constexpr int MAP_ROWS = 8;      // rows 0 (top) .. 7 (bottom)
@@ -31,6 +32,9 @@ struct MAP {
 // file that cannot be opened or is malformed.
 MAP *map_load(const char *path);
 void map_save(const MAP *map, const char *path);
+// The file's bytes to an open stream; false when a write fails. For
+// writers that go through a temporary file (safefile.h).
+bool map_write(const MAP *map, FILE *out);
 MAP *map_create(int width);
 void map_destroy(MAP **map);
 

@@ -1,6 +1,8 @@
 // The back buffer and its presentation.
 #include "screen.h"
 
+#include "safefile.h"
+
 BITMAP *buffer = nullptr; // made at start-up, BUFFER_W x BUFFER_H = 320x240
 int screen_shake = 0;     // display rows at scale 2 the picture stands lower, -2..2 (negative: higher)
 
@@ -10,6 +12,20 @@ void flip_screen(void)
     // picture row per unit, keeps that share of a row at every scale.
     int shake = screen_shake * SCREEN_W / (2 * BUFFER_W);
     stretch_blit(buffer, screen, 0, 0, BUFFER_W, BUFFER_H, 0, shake, SCREEN_W, SCREEN_H);
+}
+
+bool screen_save_bitmap(const char *path, BITMAP *picture, std::string *reason)
+{
+    SAFE_FILE file;
+    if (!safefile_begin(&file, path, reason))
+        return false;
+    // The library writes by name, into the temporary file the commit syncs and renames.
+    if (save_bitmap(file.temporary.c_str(), picture, nullptr) != 0) {
+        safefile_abandon(&file);
+        *reason = std::string("couldn't write '") + path + "' (the picture could not be saved in its format)";
+        return false;
+    }
+    return safefile_commit(&file, reason);
 }
 
 void screen_make_headless(void)

@@ -6,6 +6,8 @@
 
 #include <allegro.h>
 
+#include <string>
+
 constexpr int BUFFER_W = 320;     // the game's picture, pixels
 constexpr int BUFFER_H = 240;
 constexpr int DISPLAY_W = 640;    // the display it is stretched to at the default scale, 2
@@ -18,6 +20,11 @@ extern int screen_shake; // vertical offset of the presented picture, display ro
 // Presents buffer stretched to the whole display, screen_shake rows lower
 // (in proportion at a scale other than 2).
 void flip_screen(void);
+
+// Saves a picture (its format chosen by the name's extension, as the
+// library's save_bitmap does) through a temporary file (safefile.h): false,
+// the file there before kept whole, with one line in *reason.
+bool screen_save_bitmap(const char *path, BITMAP *picture, std::string *reason);
 
 // For headless tools and tests: a 640x480 memory bitmap as the library's
 // screen, with SCREEN_W and SCREEN_H reading 640 and 480, so flip_screen

@@ -21,8 +21,10 @@
 #include "music.h"
 #include "options.h"
 #include "pause.h"
+#include "quit.h"
 #include "screen.h"
 #include "settings.h"
+#include "soundnoise.h"
 
 namespace
 {
@@ -53,29 +55,48 @@ int _shell_fail(const char *message, const char *detail)
 int _shell_open_log(void)
 {
     f_log = fopen("log.txt", "w");
-    if (f_log)
+    if (!f_log) {
+        fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
+        f_log = tmpfile();
+    }
+    if (f_log) {
+        // Each line reaches the file as it is written: a crash or a kill
+        // leaves every line up to it.
+        setvbuf(f_log, nullptr, _IOLBF, BUFSIZ);
         return 0;
-    fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
-    f_log = tmpfile();
-    if (f_log)
-        return 0;
+    }
     fprintf(stderr, "Unable to open a log file!\n");
     return -1;
 }
 
+// Step 5, the sound. Without a device the library picks no driver and the
+// game plays silently: one line of the log says so, in place of the lines
+// the sound library writes to the terminal while it looks for one.
+int _shell_start_sound(int sound_card)
+{
+    soundnoise_hold();
+    int result = install_sound(sound_card, MIDI_NONE, nullptr);
+    bool silent = result == 0 && sound_card == DIGI_AUTODETECT && digi_card == DIGI_NONE;
+    soundnoise_release(!silent);
+    if (silent)
+        _log("No sound device found: playing silently\n");
+    return result;
+}
+
 // Steps 5 to 8 of start-up: timer, keyboard, sound, music, display, buffer.
-int _shell_start_devices(int gfx_card, int digi_card)
+int _shell_start_devices(int gfx_card, int sound_card)
 {
     // The timer and keyboard must be there for every screen.
     if (install_timer() != 0 || install_keyboard() != 0)
         return _shell_fail("Unable to init Allegro!",
                            allegro_error[0] ? allegro_error : "is there a display?");
+    quit_watch(controls_window_closed); // a signal leaves every screen as on Esc
     set_window_title("snowgame");
     settings_load(stderr); // allegro.cfg is read by allegro_init; warnings go to the terminal only
     controls_init();
 
     _log("Installing Sound...\n");
-    if (install_sound(digi_card, MIDI_NONE, nullptr) != 0)
+    if (_shell_start_sound(sound_card) != 0)
         return _shell_fail("Unable to init sound driver!", allegro_error);
 
     _log("Music (MikMod) init...\n");
@@ -124,9 +145,10 @@ int _shell_start_library(int gfx_card, int digi_card)
     _log("Opening Allegro...\n");
     settings_before_library();
     // Without a display the library cannot start, and the next call would crash.
-    if (allegro_init() != 0)
+    if (quit_allegro_init() != 0)
         return _shell_fail("Unable to init Allegro!",
                            allegro_error[0] ? allegro_error : "is there a display?");
+    quit_on_display_lost("Lost the display (the X server went away): ending at once\n", 1);
     set_color_depth(DISPLAY_DEPTH); // the depth the datafile's pictures are loaded in
     assets_load_start("data.dat");
     int started = _shell_start_devices(gfx_card, digi_card);
@@ -143,9 +165,14 @@ int _shell_start_library(int gfx_card, int digi_card)
 // Shutdown in reverse order of start-up; the log is the last to go.
 void _shell_shutdown(void)
 {
+    if (quit_signal()) {
+        std::string line = std::string("Ending on ") + quit_signal_name(quit_signal()) + "...\n";
+        _log(line.c_str());
+    }
     _log("Cleaning up...\n");
     music_quit();
     remove_int(timer_callback);
+    quit_watch_off();
     destroy_bitmap(buffer);
     buffer = nullptr;
     unload_datafile(data);
@@ -247,18 +274,27 @@ void _shell_play(void)
     }
 }
 
-// After shutdown: the recorded demo is saved, a timed demo says how fast it
-// ran, a demo that went astray says where. The exit status.
+// Before shutdown, so that a demo that cannot be written says so in the
+// log too: the recorded demo is saved. 0, or 1 when it could not be.
+int _shell_save_demo(void)
+{
+    if (!options.record)
+        return 0;
+    std::string error;
+    int saved = demo_save(options.record_over, &error);
+    if (saved < 0) {
+        _log((error + "\n").c_str());
+        return _shell_refuse(error);
+    }
+    if (saved > 0)
+        fprintf(stderr, "%s: no attempt was played: '%s' not written\n", program, options.record);
+    return 0;
+}
+
+// After shutdown: a timed demo says how fast it ran, a demo that went
+// astray says where. The exit status.
 int _shell_finish(void)
 {
-    std::string error;
-    if (options.record) {
-        int saved = demo_save(options.record_over, &error);
-        if (saved < 0)
-            return _shell_refuse(error);
-        if (saved > 0)
-            fprintf(stderr, "%s: no attempt was played: '%s' not written\n", program, options.record);
-    }
     if (options.demo && !demo_failure().empty())
         return _shell_refuse(demo_failure());
     if (options.timed)
@@ -270,6 +306,7 @@ int _shell_finish(void)
 
 int shell_run(int gfx_card, int argc, char **argv)
 {
+    quit_catch_signals();
     if (_shell_prepare(argc, argv) != 0)
         return 1;
     if (_shell_open_log() != 0)
@@ -292,6 +329,8 @@ int shell_run(int gfx_card, int argc, char **argv)
     if (argc > 1)
         set_close_button_callback(_shell_close_button);
     _shell_play();
+    int saved = _shell_save_demo();
     _shell_shutdown();
-    return _shell_finish();
+    int finished = _shell_finish();
+    return saved ? saved : finished;
 }

@@ -237,7 +237,7 @@ TEST_F(DemoFile, ReplacesThroughATemporaryFileAndFailsCleanlyWhereNothingCanBeWr
     DEMO demo;
     std::string error;
     EXPECT_FALSE(demofile_write("/nonexistent-folder/x.dem", demo, "", &error));
-    EXPECT_NE(error.find("/nonexistent-folder/x.dem: cannot write beside it"), std::string::npos) << error;
+    EXPECT_EQ(error, "couldn't write '/nonexistent-folder/x.dem' (No such file or directory)");
 
     write_text("an older demo\n");
     demo.attempts.emplace_back();

@@ -48,3 +48,23 @@ include(tests/golden/golden.cmake)
 
 # ---- Benchmarks (not tests; bench/run.sh builds and runs them) ----
 include(bench/bench.cmake)
+
+# ---- Ending cleanly ----
+# Signals at every moment of a run (20 starts per signal and moment), the
+# X server killed under the game, a killed game's log, and failed writes
+# (full, read-only, a folder in the way) for the demo, the level compiler
+# and the editor. A full disk is a small tmpfs where the test may mount
+# one, else the shim below, preloaded, which turns the writers' temporary
+# files into /dev/full.
+add_library(snow_full_disk_shim MODULE tests/e2e/full_disk_shim.c)
+target_compile_options(snow_full_disk_shim PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_full_disk_shim PRIVATE ${CMAKE_DL_LIBS})
+snow_add_test(robust_safefile_test tests/robust_safefile_test.cpp)
+foreach(moment start_up title story level pause record editor editor_play editor_solve)
+  snow_add_e2e(robust_ending.py ending_signal_${moment} 300)
+endforeach()
+foreach(case x_killed killed_log silent_sound demo_write_fails level_compile_fails editor_save_fails)
+  snow_add_e2e(robust_ending.py ending_${case} 120)
+  set_tests_properties(e2e_ending_${case} PROPERTIES
+    ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")
+endforeach()

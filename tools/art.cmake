@@ -15,7 +15,7 @@ add_executable(snow_art
 )
 target_compile_options(snow_art PRIVATE ${SNOW_WARNINGS})
 target_include_directories(snow_art PRIVATE src) # the datafile's list, src/asset_list.h
-target_link_libraries(snow_art PRIVATE PNG::PNG)
+target_link_libraries(snow_art PRIVATE PNG::PNG snowsafe)
 
 set(SNOW_ART_SOURCES
   ${CMAKE_SOURCE_DIR}/assets/art/palette.txt
@@ -57,4 +57,4 @@ add_custom_target(art_icons ALL DEPENDS ${SNOW_ICON_FILES})
 add_executable(snow_art_export EXCLUDE_FROM_ALL tools/art/art_export.cpp)
 target_compile_options(snow_art_export PRIVATE ${SNOW_WARNINGS})
 target_include_directories(snow_art_export PRIVATE src)
-target_link_libraries(snow_art_export PRIVATE PkgConfig::ALLEGRO m)
+target_link_libraries(snow_art_export PRIVATE PkgConfig::ALLEGRO m snowsafe)

@@ -8,11 +8,12 @@ add_executable(snow_modwriter
   tools/music/it_write.cpp
 )
 target_compile_options(snow_modwriter PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_modwriter PRIVATE snowsafe)
 
 # A listening aid: renders a module through DUMB to a WAV file (not part of the game).
 add_executable(snow_modrender EXCLUDE_FROM_ALL tools/music/modrender.cpp)
 target_compile_options(snow_modrender PRIVATE ${SNOW_WARNINGS})
-target_link_libraries(snow_modrender PRIVATE ${DUMB_LIBRARY} m)
+target_link_libraries(snow_modrender PRIVATE ${DUMB_LIBRARY} m snowsafe)
 
 # What the writer says it wrote (channels, patterns, orders, length); the module tests compare it
 # with what other players read.

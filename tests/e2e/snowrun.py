@@ -23,6 +23,15 @@ import time
 
 CONVERT = "/usr/bin/convert"  # /usr/local/bin/convert is a stand-in, not ImageMagick
 WIDTH, HEIGHT = 640, 480
+# The log's line after "Installing Sound..." on a machine without a sound
+# device (Xvfb here), and not elsewhere; robust_ending.py checks it.
+SILENT_LINE = b"No sound device found: playing silently\n"
+
+
+def without_silent_line(log):
+    """The log as the tests compare it, the same with a sound device or
+    without: the silent line left out."""
+    return log.replace(b"Installing Sound...\n" + SILENT_LINE, b"Installing Sound...\n", 1)
 
 
 class TestFailure(Exception):
@@ -312,8 +321,9 @@ class GameRun:
         return os.path.join(self.folder, name)
 
     def log(self):
+        """log.txt without the silent line (see without_silent_line)."""
         with open(self.path("log.txt"), "rb") as f:
-            return f.read()
+            return without_silent_line(f.read())
 
     def stderr_text(self):
         self.stderr.flush()

@@ -14,7 +14,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from snowrun import GameRun, check, main  # noqa: E402
+from snowrun import GameRun, check, main, without_silent_line  # noqa: E402
 from test_startup import HEAD, STATUS_FAILED, UP_TO_DATA  # noqa: E402
 
 DATA = ("data.dat", "maps", "music")
@@ -167,7 +167,7 @@ def package_title(game_dir, artifacts):
             check(status == 0, "exit status %d, expected 0; stderr:\n%s" % (status, run.stderr_text()))
             check(not os.path.exists(run.path("log.txt")), "log.txt was written where the launcher was started")
         with open(os.path.join(state, "log.txt"), "rb") as f:
-            log = f.read()
+            log = without_silent_line(f.read())
         expected = UP_TO_DATA + b"Running title screen...\nDisplaying first title screen...\nCleaning up...\n"
         check(log == expected, "log.txt in the state folder:\n%r\nexpected:\n%r" % (log, expected))
         check_links(state, deb)

@@ -248,7 +248,8 @@ def check_log(text, title2_screens):
         return ["no log.txt"]
     if not text.endswith("\n"):
         return ["log.txt does not end with a whole line: %r" % text[-60:]]
-    lines = text[:-1].split("\n")
+    # The line that says the machine has no sound device comes or not.
+    lines = [line for line in text[:-1].split("\n") if line != "No sound device found: playing silently"]
     problems = []
     if lines[:len(START_LINES)] != START_LINES:
         for i, (got, want) in enumerate(zip(lines, START_LINES)):

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "safefile.h"
+
 // Names of the objects in datafile order, for the file names: those
 // snow_art draws them to (src/asset_list.h).
 static const char *const names[] = {
@@ -48,6 +50,21 @@ static void describe_sample(FILE *out, int index, const SAMPLE *s)
 }
 
 // The printable characters in rows of 16 on the mask colour, white ink.
+// Through a temporary file (safefile.h), written by the library by name.
+static void save_picture(const std::string &path, BITMAP *picture)
+{
+    SAFE_FILE file;
+    std::string reason;
+    if (safefile_begin(&file, path.c_str(), &reason)) {
+        if (save_bitmap(file.temporary.c_str(), picture, nullptr) == 0 && safefile_commit(&file, &reason))
+            return;
+        safefile_abandon(&file);
+    }
+    if (reason.empty())
+        reason = "couldn't write '" + path + "'";
+    fprintf(stderr, "snow_art_export: %s\n", reason.c_str());
+}
+
 static void write_font_sheet(const std::string &path, FONT *f)
 {
     int h = text_height(f) + 4;
@@ -58,7 +75,7 @@ static void write_font_sheet(const std::string &path, FONT *f)
         textout_ex(sheet, f, s, ((c - 32) % 16) * 16 + 2, ((c - 32) / 16) * h + 2, makecol(255, 255, 255),
                    -1);
     }
-    save_bitmap(path.c_str(), sheet, nullptr);
+    save_picture(path, sheet);
     destroy_bitmap(sheet);
 }
 
@@ -79,21 +96,25 @@ int main(int argc, char **argv)
         return 1;
     }
     std::string dir = argv[2];
-    FILE *samples = fopen((dir + "/samples.txt").c_str(), "w");
-    if (!samples) {
-        fprintf(stderr, "snow_art_export: Couldn't write to '%s'\n", dir.c_str());
+    SAFE_FILE samples_file;
+    std::string reason;
+    if (!safefile_begin(&samples_file, (dir + "/samples.txt").c_str(), &reason)) {
+        fprintf(stderr, "snow_art_export: %s\n", reason.c_str());
         return 1;
     }
+    FILE *samples = samples_file.out;
     for (int i = 0; data[i].type != DAT_END; i++) {
         if (data[i].type == DAT_BITMAP)
-            save_bitmap(file_name(dir, i, "bmp").c_str(), (BITMAP *)data[i].dat, nullptr);
+            save_picture(file_name(dir, i, "bmp"), (BITMAP *)data[i].dat);
         else if (data[i].type == DAT_FONT)
             write_font_sheet(file_name(dir, i, "bmp"), (FONT *)data[i].dat);
         else if (data[i].type == DAT_SAMPLE && i < name_count)
             describe_sample(samples, i, (SAMPLE *)data[i].dat);
     }
-    fclose(samples);
     unload_datafile(data);
-    return 0;
+    if (safefile_commit(&samples_file, &reason))
+        return 0;
+    fprintf(stderr, "snow_art_export: %s\n", reason.c_str());
+    return 1;
 }
 END_OF_MAIN()

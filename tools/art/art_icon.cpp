@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "art_image.h"
+#include "safefile.h"
 
 static const int ICON_SIZES[] = {32, 48, 64, 128, 256};
 static const int SUPERSAMPLE = 4; // drawn this many times larger, then averaged
@@ -100,13 +101,15 @@ static Rgba shrink(const Image &big, int factor)
 
 static void png_write_rgba(const Rgba &img, const std::string &path)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        art_fail("Couldn't write to '" + path + "'");
+    SAFE_FILE file;
+    std::string reason;
+    if (!safefile_begin(&file, path.c_str(), &reason))
+        art_fail(reason);
+    FILE *f = file.out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
-        fclose(f);
+        safefile_abandon(&file);
         art_fail("Couldn't write the PNG '" + path + "'");
     }
     png_init_io(png, f);
@@ -117,8 +120,8 @@ static void png_write_rgba(const Rgba &img, const std::string &path)
         png_write_row(png, &img.px[y * img.w * 4]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (fclose(f) != 0)
-        art_fail("Couldn't write to '" + path + "'");
+    if (!safefile_commit(&file, &reason))
+        art_fail(reason);
 }
 
 static void make_dir(const std::string &path)

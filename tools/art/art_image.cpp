@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 
+#include "safefile.h"
+
 static std::map<std::string, Rgb> palette;  // colours by name
 
 void art_fail(const std::string &message)
@@ -288,12 +290,9 @@ static void bmp_header(std::vector<uint8_t> &out, int w, int h, int bits, int co
 
 static void file_write(const std::vector<uint8_t> &bytes, const std::string &path)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        art_fail("Couldn't write to '" + path + "'");
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (fclose(f) != 0 || !ok)
-        art_fail("Couldn't write to '" + path + "'");
+    std::string reason;
+    if (!safefile_write(path.c_str(), bytes.data(), bytes.size(), &reason))
+        art_fail(reason);
 }
 
 void bmp_write24(const Image &img, const std::string &path)

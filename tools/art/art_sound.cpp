@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "art_image.h"
+#include "safefile.h"
 
 const double TARGET_RMS = 0.16;    // loudness of every effect, as a fraction of full scale
 const double PEAK_LIMIT = 0.92;    // no sample goes beyond this fraction of full scale
@@ -143,9 +144,11 @@ static void put_le(FILE *f, unsigned v, int bytes)
 
 void wav_write(const std::vector<short> &samples, const std::string &path)
 {
-    FILE *f = fopen(path.c_str(), "wb");
-    if (!f)
-        art_fail("Couldn't write to '" + path + "'");
+    SAFE_FILE file;
+    std::string reason;
+    if (!safefile_begin(&file, path.c_str(), &reason))
+        art_fail(reason);
+    FILE *f = file.out;
     unsigned bytes = (unsigned)samples.size() * 2;
     fwrite("RIFF", 1, 4, f);
     put_le(f, 36 + bytes, 4);
@@ -161,6 +164,6 @@ void wav_write(const std::vector<short> &samples, const std::string &path)
     put_le(f, bytes, 4);
     for (short s : samples)
         put_le(f, (unsigned short)s, 2);
-    if (fclose(f) != 0)
-        art_fail("Couldn't write to '" + path + "'");
+    if (!safefile_commit(&file, &reason))
+        art_fail(reason);
 }

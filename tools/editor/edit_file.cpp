@@ -12,6 +12,7 @@
 #include "edit.h"
 #include "level_text.h"
 #include "map.h"
+#include "safefile.h"
 
 namespace
 {
@@ -114,20 +115,23 @@ bool _may_replace(const std::string &path, bool is_map, std::string *message)
     return level;
 }
 
+// Through a temporary file (safefile.h), moved into place once it reads
+// back as the text meant.
 bool _save_text(const std::string &path, const std::string &text, std::string *message)
 {
-    std::string temporary = path + ".tmp";
-    FILE *f = fopen(temporary.c_str(), "wb");
-    bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = (f && fclose(f) == 0) && ok;
+    SAFE_FILE file;
+    if (!safefile_begin(&file, path.c_str(), message))
+        return false;
+    // A write that failed (a full disk) is named by the commit.
+    if (fwrite(text.data(), 1, text.size(), file.out) != text.size() || fflush(file.out) != 0)
+        return safefile_commit(&file, message);
     std::string back;
-    ok = ok && _read_file(temporary, &back) && back == text;
-    if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        *message = "couldn't write '" + path + "'";
+    if (!_read_file(file.temporary, &back) || back != text) {
+        safefile_abandon(&file);
+        *message = "couldn't write '" + path + "' (it did not read back as written)";
         return false;
     }
-    return true;
+    return safefile_commit(&file, message);
 }
 
 } // namespace
@@ -157,10 +161,8 @@ bool edit_file_save(std::string *message)
     bool ok = (text_path.empty() || _may_replace(text_path, false, message)) &&
               _may_replace(map_path, true, message);
     ok = ok && (text_path.empty() || _save_text(text_path, text, message));
-    if (ok && !level_save_map(map, map_path.c_str())) {
-        *message = "couldn't write '" + map_path + "'";
+    if (ok && !level_save_map(map, map_path.c_str(), message))
         ok = false;
-    }
     map_destroy(&map);
     if (!ok)
         return false;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 
 #include "edit.h"
 #include "level_text.h"
+#include "quit.h"
 #include "search.h"
 #include "sim.h"
 
@@ -22,6 +24,7 @@ namespace
 {
 
 constexpr int TICKS_PER_SECOND = 60;
+constexpr int WAIT_SLICE_US = 10000; // how often the wait for the game looks for a signal
 
 // A fresh file name for the level's map while the game plays it.
 bool _temporary_map(std::string *path)
@@ -62,13 +65,22 @@ bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *
         *why = std::string("couldn't start ") + game_dir + "/" + EDIT_GAME_PROGRAM + ": " + strerror(error);
         return false;
     }
-    while (waitpid(pid, status, 0) < 0) {
-        if (errno != EINTR) {
+    // A signal that ends the editor ends the game too, which then leaves as on Esc.
+    bool passed_on = false;
+    for (;;) {
+        pid_t done = waitpid(pid, status, WNOHANG);
+        if (done == pid)
+            return true;
+        if (done < 0 && errno != EINTR) {
             *why = std::string("lost the game's process: ") + strerror(errno);
             return false;
         }
+        if (quit_signal() && !passed_on) {
+            kill(pid, quit_signal());
+            passed_on = true;
+        }
+        usleep(WAIT_SLICE_US);
     }
-    return true;
 }
 
 // The snowman's place after every tick of the run, from a fresh attempt.
@@ -99,12 +111,13 @@ bool edit_play_launch(const char *game_dir, int slot, std::string *message)
 {
     std::string map_path;
     MAP *map = edit_map();
-    bool written = map && _temporary_map(&map_path) && level_save_map(map, map_path.c_str());
+    std::string reason = "couldn't write the level's map to /tmp";
+    bool written = map && _temporary_map(&map_path) && level_save_map(map, map_path.c_str(), &reason);
     map_destroy(&map);
     if (!written) {
         if (!map_path.empty())
             std::remove(map_path.c_str());
-        *message = "test-play failed: couldn't write the level's map to /tmp";
+        *message = "test-play failed: " + reason;
         return false;
     }
     std::vector<std::string> args = {std::string("./") + EDIT_GAME_PROGRAM, "-map", map_path, "-warp",

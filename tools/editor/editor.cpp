@@ -2,8 +2,10 @@
 #include "editor.h"
 
 #include <allegro.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +20,7 @@
 #include "enemy.h"
 #include "levels.h"
 #include "map.h"
+#include "quit.h"
 #include "screen.h"
 
 namespace
@@ -55,6 +58,8 @@ std::vector<EDIT_PATH_POINT> solver_path; // the solver's way; empty once the le
 bool solver_found;
 BITMAP *canvas; // the whole window, presented at once
 MAP *map;       // the rows built into a map in view, every frame; null when they build none
+
+std::atomic<bool> solving{false}; // the solver holds the main thread: read by the library's timer thread
 
 void _on_close(void)
 {
@@ -134,8 +139,38 @@ void _solve(void)
 {
     message = "solver: searching...";
     _editor_display();
+    solving = true;
     solver_found = edit_play_solve(slot, EDIT_SOLVE_BEAM, &solver_path, &message);
+    solving = false;
     clear_keybuf();
+}
+
+// What a signal leaves behind, on stderr.
+void _tell_signal(void)
+{
+    std::string line = std::string("snow_editor: ended by ") + quit_signal_name(quit_signal());
+    if (edit_modified())
+        line += "; the changes since the last save are lost";
+    fprintf(stderr, "%s\n", line.c_str());
+}
+
+// A signal ends the editor as Esc and Q would: the changes are not saved
+// over the file (Q's way), and the editor ends in order.
+void _leave_on_signal(void)
+{
+    _tell_signal();
+    quitting = true;
+}
+
+// The library's timer thread, after a signal. The solver runs for seconds
+// on the main thread and cannot be stopped; as it holds nothing of the
+// display, the editor ends there at once.
+void _signal_while_solving(void)
+{
+    if (!solving)
+        return;
+    _tell_signal();
+    _exit(0);
 }
 
 void _undo_redo(bool redo)
@@ -304,6 +339,10 @@ void _refresh_level(void)
 
 void _editor_advance(void)
 {
+    if (quit_signal()) {
+        _leave_on_signal();
+        return;
+    }
     if (close_pressed) {
         close_pressed = 0;
         if (!asking_quit)
@@ -487,9 +526,11 @@ int _fail(const std::string &why)
 
 int _start(void)
 {
-    if (allegro_init() != 0 || install_timer() != 0 || install_keyboard() != 0 || install_mouse() < 0)
+    if (quit_allegro_init() != 0 || install_timer() != 0 || install_keyboard() != 0 || install_mouse() < 0)
         return _fail(std::string("Allegro could not start (") +
                      (allegro_error[0] ? allegro_error : "is there a display?") + ")");
+    quit_on_display_lost("snow_editor: lost the display (the X server went away): ending at once\n", 1);
+    quit_watch(_signal_while_solving);
     set_color_depth(DISPLAY_DEPTH);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, EDITOR_W, EDITOR_H, 0, 0) != 0)
         return _fail(std::string("no window: ") + allegro_error);
@@ -511,6 +552,7 @@ int _start(void)
 
 void _stop(void)
 {
+    quit_watch_off();
     mouse_callback = nullptr;
     map_destroy(&map);
     destroy_bitmap(canvas);

@@ -18,6 +18,7 @@
 #include "edit_file.h"
 #include "editor.h"
 #include "levels.h"
+#include "quit.h"
 
 namespace
 {
@@ -50,6 +51,7 @@ int _slot_number(const char *text)
 
 int main(int argc, char **argv)
 {
+    quit_catch_signals(); // a signal ends the editor as Esc and Q would
     const char *path = nullptr;
     int slot = 0;
     for (int i = 1; i < argc; i++) {

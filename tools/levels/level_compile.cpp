@@ -31,7 +31,10 @@ int main(int argc, char **argv)
     if (!map)
         return 1;
 
-    bool ok = level_save_map(map, output);
+    std::string reason;
+    bool ok = level_save_map(map, output, &reason);
+    if (!ok)
+        fprintf(stderr, "ERROR: %s\n", reason.c_str());
     map_destroy(&map);
     return ok ? 0 : 1;
 }

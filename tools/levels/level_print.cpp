@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level_text.h"
+#include "safefile.h"
 
 int main(int argc, char **argv)
 {
@@ -20,15 +21,13 @@ int main(int argc, char **argv)
     std::string text = level_print(map, &warnings);
     map_destroy(&map);
 
-    FILE *out = argc == 3 ? fopen(argv[2], "wb") : stdout;
-    if (!out) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", argv[2]);
+    std::string reason;
+    if (argc == 3 && !safefile_write(argv[2], text.data(), text.size(), &reason)) {
+        fprintf(stderr, "ERROR: %s\n", reason.c_str());
         return 1;
     }
-    bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
-    written = (out == stdout ? fflush(out) == 0 : fclose(out) == 0) && written;
-    if (!written) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", argc == 3 ? argv[2] : "standard output");
+    if (argc != 3 && (fwrite(text.data(), 1, text.size(), stdout) != text.size() || fflush(stdout) != 0)) {
+        fprintf(stderr, "ERROR: Couldn't write to 'standard output'\n");
         return 1;
     }
     for (const std::string &warning : warnings)

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "safefile.h"
+
 namespace
 {
 
@@ -170,19 +172,24 @@ std::string level_print(const MAP *map, std::vector<std::string> *warnings)
     return text;
 }
 
-bool level_save_map(const MAP *map, const char *output)
+bool level_save_map(const MAP *map, const char *output, std::string *reason)
 {
-    std::string temporary = std::string(output) + ".tmp";
-    map_save(map, temporary.c_str());
-    MAP *written = map_load(temporary.c_str());
-    bool ok = written && level_maps_equal(map, written);
+    SAFE_FILE file;
+    if (!safefile_begin(&file, output, reason))
+        return false;
+    // A write that failed (a full disk) is named by the commit; only a
+    // complete file is read back.
+    if (!map_write(map, file.out) || fflush(file.out) != 0)
+        return safefile_commit(&file, reason);
+    MAP *written = map_load(file.temporary.c_str());
+    bool same = written && level_maps_equal(map, written);
     map_destroy(&written);
-    if (!ok || std::rename(temporary.c_str(), output) != 0) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", output);
-        std::remove(temporary.c_str());
+    if (!same) {
+        safefile_abandon(&file);
+        *reason = std::string("couldn't write '") + output + "' (it did not read back as the same map)";
         return false;
     }
-    return true;
+    return safefile_commit(&file, reason);
 }
 
 bool level_maps_equal(const MAP *a, const MAP *b)

@@ -26,10 +26,11 @@ MAP *level_build(const char *path, const LEVEL_TEXT &level);
 // the order the compiler gives them, reserved bytes) adds a warning.
 std::string level_print(const MAP *map, std::vector<std::string> *warnings);
 
-// Writes the map beside output and moves it into place only once it reads
-// back as the same map, so a failed write never leaves a half-written level
-// nor touches the file there. False, after a message, when that fails.
-bool level_save_map(const MAP *map, const char *output);
+// Writes the map to a temporary file beside output (safefile.h) and moves
+// it into place only once it reads back as the same map, so a failed write
+// never leaves a half-written level nor touches the file there. False with
+// one line in *reason when that fails.
+bool level_save_map(const MAP *map, const char *output, std::string *reason);
 
 // True when both maps would be saved as the same bytes.
 bool level_maps_equal(const MAP *a, const MAP *b);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "safefile.h"
+
 struct Bytes {
     std::vector<uint8_t> data;
 
@@ -41,13 +43,15 @@ struct Bytes {
     }
     void append(const Bytes &other) { data.insert(data.end(), other.data.begin(), other.data.end()); }
 
+    // Through a temporary file (safefile.h): false, the file there before
+    // kept whole, with the reason on stderr.
     bool save(const char *path) const
     {
-        FILE *f = std::fopen(path, "wb");
-        if (!f)
-            return false;
-        bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-        return std::fclose(f) == 0 && ok;
+        std::string reason;
+        if (safefile_write(path, data.data(), data.size(), &reason))
+            return true;
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return false;
     }
 };
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "safefile.h"
+
 static void _put32(FILE *f, unsigned v)
 {
     unsigned char b[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
@@ -39,6 +41,7 @@ static void _print_channel_levels(DUH *duh, long frames)
 
 int main(int argc, char **argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "--levels")) {
         std::fprintf(stderr, "usage: snow_modrender MODULE OUT.wav SECONDS [--levels]\n");
         return 2;
@@ -63,9 +66,13 @@ int main(int argc, char **argv)
     duh_end_sigrenderer(sr);
     unload_duh(duh);
     dumb_exit();
-    FILE *f = std::fopen(argv[2], "wb");
-    if (!f)
+    SAFE_FILE file;
+    std::string reason;
+    if (!safefile_begin(&file, argv[2], &reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
         return 1;
+    }
+    FILE *f = file.out;
     unsigned bytes = (unsigned)(got * 4);
     std::fwrite("RIFF", 1, 4, f);
     _put32(f, 36 + bytes);
@@ -78,5 +85,8 @@ int main(int argc, char **argv)
     std::fwrite("data", 1, 4, f);
     _put32(f, bytes);
     std::fwrite(pcm.data(), 1, bytes, f);
-    return std::fclose(f) == 0 ? 0 : 1;
+    if (safefile_commit(&file, &reason))
+        return 0;
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return 1;
 }

@@ -5,12 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "safefile.h"
+
 // The manifest lets tests compare other players' reading of the module with what was written.
 static bool _write_manifest(const Song &song, int file_channels, const char *path)
 {
-    FILE *f = std::fopen(path, "w");
-    if (!f)
+    SAFE_FILE file;
+    std::string reason;
+    if (!safefile_begin(&file, path, &reason)) {
+        std::fprintf(stderr, "%s\n", reason.c_str());
         return false;
+    }
+    FILE *f = file.out;
     std::fprintf(f, "title %s\n", song.title.c_str());
     std::fprintf(f, "format %s\n", song.format == Format::Xm ? "xm" : "it");
     std::fprintf(f, "channels %d\n", file_channels);
@@ -22,7 +28,10 @@ static bool _write_manifest(const Song &song, int file_channels, const char *pat
     std::fprintf(f, "bpm %d\n", song.bpm);
     std::fprintf(f, "seconds %.3f\n", song_seconds(song));
     std::fprintf(f, "loop_seconds %.3f\n", song_loop_seconds(song));
-    return std::fclose(f) == 0;
+    if (safefile_commit(&file, &reason))
+        return true;
+    std::fprintf(stderr, "%s\n", reason.c_str());
+    return false;
 }
 
 static bool _ends_with(const std::string &s, const char *tail)
@@ -59,13 +68,11 @@ int main(int argc, char **argv)
         ok = it_write(song, samples, argv[2]);
     }
     if (!ok) {
+        // The module there before, if any, is kept whole.
         std::fprintf(stderr, "%s: could not write '%s'\n", argv[1], argv[2]);
-        std::remove(argv[2]);
         return 1;
     }
-    if (argc == 4 && !_write_manifest(song, file_channels, argv[3])) {
-        std::fprintf(stderr, "could not write '%s'\n", argv[3]);
-        return 1;
-    }
+    if (argc == 4 && !_write_manifest(song, file_channels, argv[3]))
+        return 1; // _write_manifest said why
     return 0;
 }

@@ -70,6 +70,7 @@ bool _record_anew(const char *path)
 
 int main(int argc, char **argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     if (argc < 2) {
         fprintf(stderr, "usage: snow_proof_hashes <demo>...\n");
         return 2;

@@ -41,8 +41,9 @@ void _after_tick(SIM_GAME *game, void *context)
     game_draw(&game->player, game->map, game->level);
     char path[1024];
     snprintf(path, sizeof path, "%s/frame_%05d.bmp", render->dir.c_str(), tick);
-    if (save_bitmap(path, buffer, nullptr) != 0)
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", path);
+    std::string reason;
+    if (!screen_save_bitmap(path, buffer, &reason))
+        fprintf(stderr, "ERROR: %s\n", reason.c_str());
     else
         render->written++;
 }
@@ -85,10 +86,11 @@ int _draw_level_map(const DEMO_ATTEMPT &run, const char *out_path)
         circlefill(level, path[i].x + TILESIZE / 2, path[i].y + TILESIZE / 2, 1, colour);
     }
     sim_end(&game);
-    int failed = save_bitmap(out_path, level, nullptr);
+    std::string reason;
+    bool saved = screen_save_bitmap(out_path, level, &reason);
     destroy_bitmap(level);
-    if (failed) {
-        fprintf(stderr, "ERROR: Couldn't write to '%s'\n", out_path);
+    if (!saved) {
+        fprintf(stderr, "ERROR: %s\n", reason.c_str());
         return 1;
     }
     printf("level %d: %s; map in %s\n", run.level, sim_report_text(report).c_str(), out_path);
@@ -109,6 +111,7 @@ bool _read_run(const char *path, DEMO_ATTEMPT *run)
 
 int main(int argc, char **argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     if (argc == 4 && std::string(argv[1]) == "--map") {
         DEMO_ATTEMPT run;
         if (!_read_run(argv[2], &run) || !sim_start_headless())

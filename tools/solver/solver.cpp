@@ -143,6 +143,7 @@ bool _write(const std::string &path, const DEMO_ATTEMPT &demo, const std::string
 
 int main(int argc, char **argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     bool human = argc > 1 && strcmp(argv[1], "--human-timed") == 0;
     if (human) {
         argv++;

@@ -135,6 +135,7 @@ int _windows(const char *path)
 
 int main(int argc, char **argv)
 {
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
     if (argc == 3 && strcmp(argv[1], "--windows") == 0) {
         if (!sim_start_headless())
             return 1;

@@ -1,0 +1,142 @@
+// Files written through a temporary file and a rename, so that a failed write leaves the old one whole.
+#include "safefile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace
+{
+
+// The one line a failed write gives: what, why, and what is left.
+std::string _failure(const std::string &path, int error)
+{
+    struct stat there;
+    bool kept = lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode);
+    return "couldn't write '" + path + "' (" + strerror(error) + ")" +
+           (kept ? "; the earlier file is kept whole" : "");
+}
+
+// The folder that holds path, for syncing the rename into it.
+std::string _folder(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary file's name: "<path>.XXXXXX", with path's extension after
+// it, so that writers which choose the format by the name (the library's
+// save_bitmap) write the same kind of file into it.
+std::string _temporary_name(const std::string &path, int *suffix_length)
+{
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    bool has_extension = dot != std::string::npos && dot > (slash == std::string::npos ? 0 : slash + 1) &&
+                         dot + 1 < path.size();
+    std::string extension = has_extension ? path.substr(dot) : "";
+    *suffix_length = static_cast<int>(extension.size());
+    return path + ".XXXXXX" + extension;
+}
+
+// A file written anew is as readable as any other the user makes; one that
+// is replaced keeps its own permissions.
+void _set_mode(int fd, const std::string &path)
+{
+    struct stat there;
+    if (stat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode)) {
+        fchmod(fd, there.st_mode & 07777);
+        return;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+}
+
+// Once renamed, the new name is made to last too; a folder that cannot be
+// synced (some file systems refuse) changes nothing.
+void _sync_folder(const std::string &path)
+{
+    int fd = open(_folder(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return;
+    fsync(fd);
+    close(fd);
+}
+
+} // namespace
+
+bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
+{
+    file->path = path;
+    int suffix_length = 0;
+    file->temporary = _temporary_name(file->path, &suffix_length);
+    int fd = suffix_length ? mkstemps(&file->temporary[0], suffix_length) : mkstemp(&file->temporary[0]);
+    file->out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file->out) {
+        int error = errno;
+        if (fd >= 0) {
+            close(fd);
+            unlink(file->temporary.c_str());
+        }
+        *reason = _failure(file->path, error);
+        return false;
+    }
+    _set_mode(fd, file->path);
+    return true;
+}
+
+bool safefile_commit(SAFE_FILE *file, std::string *reason)
+{
+    if (!file->out) {
+        *reason = _failure(file->path, EBADF);
+        return false;
+    }
+    // A write that failed earlier left its error in errno and the stream's
+    // error flag; the first step that fails names the cause.
+    int error = ferror(file->out) ? (errno ? errno : EIO) : 0;
+    auto step = [&error](bool done) {
+        if (!done && !error)
+            error = errno ? errno : EIO;
+    };
+    step(fflush(file->out) == 0);
+    step(fsync(fileno(file->out)) == 0);
+    step(fclose(file->out) == 0);
+    file->out = nullptr;
+    if (!error)
+        step(rename(file->temporary.c_str(), file->path.c_str()) == 0);
+    if (!error) {
+        _sync_folder(file->path);
+        return true;
+    }
+    unlink(file->temporary.c_str());
+    *reason = _failure(file->path, error);
+    return false;
+}
+
+void safefile_abandon(SAFE_FILE *file)
+{
+    if (!file->out)
+        return;
+    fclose(file->out);
+    file->out = nullptr;
+    unlink(file->temporary.c_str());
+}
+
+bool safefile_write(const char *path, const void *bytes, size_t size, std::string *reason)
+{
+    SAFE_FILE file;
+    if (!safefile_begin(&file, path, reason))
+        return false;
+    if (size > 0 && fwrite(bytes, 1, size, file.out) != size) {
+        int error = errno ? errno : EIO;
+        safefile_abandon(&file);
+        *reason = _failure(path, error);
+        return false;
+    }
+    return safefile_commit(&file, reason);
+}
