@@ -498,13 +498,13 @@ class Bench:
         presses = [line.split() for line in output.splitlines() if line.startswith("press ")]
         stills = [line for line in output.splitlines() if line.startswith("still ")]
         for index, (name, _, _) in enumerate(runs):
-            timed = [[float(t) for t in fields[3:6]] for fields in presses if fields[1] == str(index)
-                     and fields[2] == "R"]
+            timed = [[float(t) for t in fields[3:6] + fields[8:9]] for fields in presses
+                     if fields[1] == str(index) and fields[2] == "R"]
             self._describe_latency(name, timed)
             if any(line.split()[1] == str(index) for line in stills):
                 print("  %s: the picture did not stand still before some presses" % name)
-        game = [[float(t) for t in fields[3:6]] for fields in presses if fields[1] == "0" and fields[2] == "R"]
-        to_present = [1000 * (shown - down) for down, shown, _ in game if shown >= 0]
+        game = [[float(t) for t in fields[3:5]] for fields in presses if fields[1] == "0" and fields[2] == "R"]
+        to_present = [1000 * (shown - down) for down, shown in game if shown >= 0]
         if to_present:
             median, p95 = statistics.median(to_present), self._percentile(to_present, 95)
             print("  goal for the game: median at most 10.5 ms, 95th percentile at most 18 ms: %s "
@@ -518,7 +518,9 @@ class Bench:
 
     @classmethod
     def _describe_latency(cls, name, timed):
-        """timed: [key-down, changed present, framebuffer] per press, seconds, -1 for none."""
+        """timed: [key-down, changed present, framebuffer, next present] per
+        press, seconds, -1 for none; the next present is the first presented
+        after the key-down, changed or not."""
         print("  %s, %d presses:" % (name, len(timed)))
         for what, index in (("to the changed present", 1), ("to the framebuffer", 2)):
             ms = [1000 * (row[index] - row[0]) for row in timed if row[index] >= 0]
@@ -531,7 +533,12 @@ class Bench:
                   "   (%.2f / %.2f / %.2f / %.2f ticks)%s"
                   % ((what,) + figures + tuple(f / (1000 * TICK) for f in figures)
                      + ("; %d not seen within 1 s" % missed if missed else "",)))
-        late = [1000 * (fb - shown) for _, shown, fb in timed if shown >= 0 and fb >= 0 and fb - shown > 0.002]
+        # Frames come a tick apart: a key that counted in the next tick shows
+        # in the next present, unless it came while that tick was under way.
+        waited = [round((shown - next_shown) / TICK) for _, shown, _, next_shown in timed if shown >= 0]
+        print("    shown in the next present: %d; one frame later: %d; two or more later: %d"
+              % (waited.count(0), waited.count(1), sum(1 for w in waited if w >= 2)))
+        late = [1000 * (fb - shown) for _, shown, fb, _ in timed if shown >= 0 and fb >= 0 and fb - shown > 0.002]
         print("    framebuffer more than 2 ms after the present: %d of %d%s"
               % (len(late), len(timed), " (%s ms)" % ", ".join("%.1f" % t for t in sorted(late)) if late else ""))
 

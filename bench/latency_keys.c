@@ -9,8 +9,9 @@
  *   latency_keys <presses> <seed> (<display> <run folder> <framebuffer file>)...
  * The run folder holds the shim's present.bin, frames.bin and rows.bin. One
  * line per key-down on standard output:
- *   press <program> <R|L> <key-down> <changed frame> <framebuffer> <first row> <last row>
- * times in CLOCK_MONOTONIC seconds, -1 where nothing came within a second. */
+ *   press <program> <R|L> <key-down> <changed frame> <framebuffer> <first row> <last row> <next frame>
+ * times in CLOCK_MONOTONIC seconds, -1 where nothing came within a second;
+ * the next frame is the first presented after the key-down, changed or not. */
 #define _GNU_SOURCE
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -147,13 +148,19 @@ static int wait_still(PROGRAM *p)
 }
 
 /* After a key-down at pressed: the first frame presented since that changed
- * the picture, or -1. */
-static long wait_changed_frame(const PROGRAM *p, long seen, double pressed)
+ * the picture, or -1; *next the first presented since at all. */
+static long wait_changed_frame(const PROGRAM *p, long seen, double pressed, long *next)
 {
+    *next = -1;
     while (now() < pressed + GIVE_UP) {
-        for (long n = frames(p); seen < n; seen++)
-            if (p->frame_log[seen] >= pressed && p->row_log[2 * seen] >= 0)
+        for (long n = frames(p); seen < n; seen++) {
+            if (p->frame_log[seen] < pressed)
+                continue;
+            if (*next < 0)
+                *next = seen;
+            if (p->row_log[2 * seen] >= 0)
                 return seen;
+        }
         pause_briefly(0.0001);
     }
     return -1;
@@ -191,12 +198,14 @@ static void time_press(PROGRAM *p, int index, KeyCode code, const char *name, un
     long seen = frames(p);
     double pressed = now();
     send_key(p, code, True);
-    long frame = wait_changed_frame(p, seen, pressed);
+    long next;
+    long frame = wait_changed_frame(p, seen, pressed, &next);
     double shown = frame >= 0 ? p->frame_log[frame] : -1;
     int first = frame >= 0 ? p->row_log[2 * frame] : -1, last = frame >= 0 ? p->row_log[2 * frame + 1] : -1;
     double in_framebuffer = frame >= 0 ? wait_framebuffer_row(p, last, pressed) : -1;
     send_key(p, code, False);
-    printf("press %d %s %.6f %.6f %.6f %d %d\n", index, name, pressed, shown, in_framebuffer, first, last);
+    printf("press %d %s %.6f %.6f %.6f %d %d %.6f\n", index, name, pressed, shown, in_framebuffer, first,
+           last, next >= 0 ? p->frame_log[next] : -1);
     fflush(stdout);
 }
 
