@@ -2,8 +2,11 @@
 // present a 320x240 buffer stretched to a 640x480 window at 60 Hz, waiting
 // in 1 ms rests like the game loop, optionally streaming a module through
 // DUMB with the game's settings. Prints what it presented and what it cost.
-//   bare_loop <seconds> [module] [--every-pass]
+//   bare_loop <seconds> [module] [--every-pass] [--keys]
 // --every-pass presents on every 1 ms pass, as the title screens do.
+// --keys reads the cursor keys at the start of each tick, as the game did
+// before it took in the display's input at the tick, and walks a box
+// across the picture as the snowman walks: the latency benchmark's reference.
 #include <aldumb.h>
 #include <allegro.h>
 #include <sys/resource.h>
@@ -15,6 +18,10 @@
 #include <ctime>
 
 static std::atomic<int> due{0}; // ticks due and not yet run
+
+static const int WALK = 3;    // pixels the box walks a tick (the snowman's WALK_SPEED)
+static const int BOX = 24;    // the box's side, pixels (the snowman's height)
+static const int BOX_Y = 156; // its top row in the picture, where the snowman stands in level 1
 
 static void tick_callback(void)
 {
@@ -40,10 +47,12 @@ int main(int argc, char **argv)
 {
     double run_for = argc > 1 ? atof(argv[1]) : 20;
     const char *module = nullptr;
-    bool every_pass = false;
+    bool every_pass = false, keys = false;
     for (int i = 2; i < argc; i++) {
         if (strcmp(argv[i], "--every-pass") == 0)
             every_pass = true;
+        else if (strcmp(argv[i], "--keys") == 0)
+            keys = true;
         else
             module = argv[i];
     }
@@ -65,8 +74,11 @@ int main(int argc, char **argv)
         return 1;
     }
     BITMAP *buffer = create_bitmap(SCREEN_W / 2, SCREEN_H / 2);
+    BITMAP *backdrop = create_bitmap(SCREEN_W / 2, SCREEN_H / 2);
     for (int y = 0; y < buffer->h; y++)
-        hline(buffer, 0, y, buffer->w - 1, makecol(y, 255 - y, (y * 3) & 255));
+        hline(backdrop, 0, y, buffer->w - 1, makecol(y, 255 - y, (y * 3) & 255));
+    blit(backdrop, buffer, 0, 0, 0, 0, buffer->w, buffer->h);
+    int box_x = (buffer->w - BOX) / 2; // the box's left column, wrapping round the picture
 
     DUH *duh = nullptr;
     AL_DUH_PLAYER *player = nullptr;
@@ -96,8 +108,14 @@ int main(int argc, char **argv)
         while (due > 0) {
             if (player)
                 al_poll_duh(player);
+            if (keys)
+                box_x = (box_x + (key[KEY_RIGHT] ? WALK : key[KEY_LEFT] ? -WALK : 0) + buffer->w) % buffer->w;
             ticks++;
             due--;
+        }
+        if (keys) {
+            blit(backdrop, buffer, 0, 0, 0, 0, buffer->w, buffer->h);
+            rectfill(buffer, box_x, BOX_Y, box_x + BOX - 1, BOX_Y + BOX - 1, makecol(255, 255, 255));
         }
         stretch_blit(buffer, screen, 0, 0, SCREEN_W / 2, SCREEN_H / 2, 0, 0, SCREEN_W, SCREEN_H);
         frames++;
@@ -122,6 +140,7 @@ int main(int argc, char **argv)
         al_stop_duh(player);
     if (duh)
         unload_duh(duh);
+    destroy_bitmap(backdrop);
     destroy_bitmap(buffer);
     return 0;
 }

@@ -21,11 +21,20 @@ target_link_libraries(bench_present_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_L
 add_library(bench_steps_shim MODULE EXCLUDE_FROM_ALL bench/steps_shim.c)
 target_link_libraries(bench_steps_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
 
-foreach(target bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim bench_steps_shim)
+# The latency benchmark's key presser (bench.py latency): XTest key-downs
+# timed against the present shim's frames and the Xvfb's framebuffer.
+set(SNOW_BENCH_TARGETS bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim bench_steps_shim)
+if(XTST_FOUND)
+  add_executable(bench_latency_keys EXCLUDE_FROM_ALL bench/latency_keys.c)
+  target_link_libraries(bench_latency_keys PRIVATE PkgConfig::XTST PkgConfig::X11)
+  list(APPEND SNOW_BENCH_TARGETS bench_latency_keys)
+else()
+  message(STATUS "libXtst's headers are missing (tools/install-deps.sh): no latency benchmark")
+endif()
+
+foreach(target ${SNOW_BENCH_TARGETS})
   target_compile_options(${target} PRIVATE ${SNOW_WARNINGS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR}
                                              LIBRARY_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR})
 endforeach()
-add_custom_target(bench_tools DEPENDS bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim
-                                      bench_steps_shim
-                                      snowgame_windowed)
+add_custom_target(bench_tools DEPENDS ${SNOW_BENCH_TARGETS} snowgame_windowed)

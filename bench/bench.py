@@ -5,10 +5,12 @@ same run. Python 3 standard library only; needs Xvfb and xdotool.
     bench.py --build <build-dir> frames|title|startup|headless|memory
     bench.py --build <build-dir> steps|changes|pacing
     bench.py --build <build-dir> loaded [--seconds 600]
+    bench.py --build <build-dir> latency [--presses 240] [--compare <other snowgame_windowed>]
+                                         [--presses-log <file>]
     bench.py --build <build-dir> --game <other snowgame_windowed> startup
 
 --game runs another build of the game on the same data (to compare two
-builds in one run).
+builds in one run); latency's --compare times another build beside this one.
 
 CPU is utime + stime from /proc/<pid>/stat; presented frames are counted by
 bench/present_shim.c (LD_PRELOAD), which also notes the first frame's time.
@@ -17,6 +19,8 @@ are really rendered although the machine has no sound card.
 """
 
 import argparse
+import contextlib
+import math
 import os
 import select
 import shutil
@@ -38,12 +42,18 @@ def fail(message):
 
 
 class Display:
-    """An Xvfb of its own, ended by its PID."""
+    """An Xvfb of its own, ended by its PID; with framebuffer=True its
+    framebuffer is a file that others may map (self.framebuffer)."""
+
+    def __init__(self, framebuffer=False):
+        self.fbdir = tempfile.mkdtemp(prefix="snow-bench-fb-") if framebuffer else None
+        self.framebuffer = os.path.join(self.fbdir, "Xvfb_screen0") if framebuffer else None
 
     def __enter__(self):
         read_end, write_end = os.pipe()
+        extra = ["-fbdir", self.fbdir] if self.fbdir else []
         self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                                      "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
+                                      "-nolisten", "tcp", "-noreset"] + extra, pass_fds=(write_end,),
                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         number = b""
@@ -65,6 +75,8 @@ class Display:
         except subprocess.TimeoutExpired:
             self.xvfb.kill()
             self.xvfb.wait()
+        if self.fbdir:
+            shutil.rmtree(self.fbdir, ignore_errors=True)
 
     def key(self, action, name):
         subprocess.run(["xdotool", "mousemove", "320", "240"], env=dict(os.environ, DISPLAY=self.name),
@@ -79,14 +91,15 @@ class Display:
 
 class Program:
     """A program under the display, in a run folder beside the game's data,
-    with the frame-counting shim and sound into /dev/null."""
+    with the frame-counting shim and sound into /dev/null; rows=True has the
+    shim note the rows each frame changes (rows.bin)."""
 
-    def __init__(self, bench, display, argv, with_shim=True, steps=False):
+    def __init__(self, bench, display, argv, with_shim=True, steps=False, rows=False):
         self.folder = tempfile.mkdtemp(prefix="snow-bench-")
         for name in ("data.dat", "maps", "music"):
             os.symlink(os.path.join(bench.game_dir, name), os.path.join(self.folder, name))
         program = argv[0]
-        if program == bench.game_program:
+        if program in (bench.game_program, bench.compare_program):
             shutil.copy2(program, self.folder)  # the library reads allegro.cfg beside its program
             argv = ["./" + os.path.basename(program)] + argv[1:]
         self.present_path = os.path.join(self.folder, "present.bin")
@@ -102,6 +115,8 @@ class Program:
             env["LD_PRELOAD"] = bench.shim if not steps else bench.steps_shim + ":" + bench.shim
             env["SNOW_BENCH_PRESENT"] = self.present_path
             env["SNOW_BENCH_FRAMES"] = self.frames_path
+            if rows:
+                env["SNOW_BENCH_ROWS"] = os.path.join(self.folder, "rows.bin")
         self.started = time.monotonic()
         stderr = open(self.steps_path, "w") if steps else subprocess.DEVNULL
         self.process = subprocess.Popen(argv, cwd=self.folder, env=env, stdout=subprocess.PIPE, stderr=stderr)
@@ -183,10 +198,13 @@ def describe(name, cpu, frames, wall):
 
 
 class Bench:
-    def __init__(self, build_dir, seconds, game=None):
+    def __init__(self, build_dir, seconds, game=None, presses=240, compare=None, presses_log=None):
         self.build_dir = os.path.abspath(build_dir)
         self.game_dir = os.path.join(self.build_dir, "game")
         self.game_program = os.path.abspath(game or os.path.join(self.game_dir, "snowgame_windowed"))
+        self.compare_program = os.path.abspath(compare) if compare else None
+        self.presses = presses
+        self.presses_log = presses_log
         self.bench_dir = os.path.join(self.build_dir, "bench")
         self.shim = os.path.join(self.bench_dir, "libbench_present_shim.so")
         self.steps_shim = os.path.join(self.bench_dir, "libbench_steps_shim.so")
@@ -432,6 +450,98 @@ class Bench:
         print("  %-28s longest gap %.1f ms (goal: at most 50 ms), 99th percentile %.1f ms"
               % ("", 1000 * max(gaps), 1000 * sorted(gaps)[int(0.99 * (len(gaps) - 1))]))
 
+    # input latency: a key-down to the picture
+    def latency(self):
+        """Level 1 (-warp 1) with the snowman standing, and the reference loop
+        (the bare loop walking a box with the cursor keys, read at the tick
+        from the library's key table as the game read them before it took in
+        the display's input itself), each under an Xvfb of its own whose
+        framebuffer is a file. bench_latency_keys presses Right in each in
+        turn at a random moment once the picture stands still, and Left to
+        walk back, and times each key-down of Right on one clock to the first
+        presented frame that changed (the present shim's log) and to the
+        moment the lowest row that frame changed shows in the framebuffer."""
+        seed = int(time.time()) & 0xffff
+        print("latency: key-down of Right (XTest) to the first changed present and to the framebuffer, "
+              "%d presses each, taken in turn (seed %d)" % (self.presses, seed))
+        print("  load average before: %.2f %.2f %.2f" % os.getloadavg())
+        runs = []  # (name, program, display) in the order the presses take them
+        with contextlib.ExitStack() as stack:
+            games = [("game, level 1", self.game_program)]
+            if self.compare_program:
+                games.append(("compared build, level 1", self.compare_program))
+            for name, program in games:
+                display = stack.enter_context(Display(framebuffer=True))
+                game = Program(self, display, [program, "-warp", "1"], rows=True)
+                stack.callback(self.quit_game, display, game, 1)  # Esc ends a -warp run
+                game.wait_first_frame()
+                time.sleep(1.0)
+                display.press("s")  # the level screen
+                runs.append((name, game, display))
+            display = stack.enter_context(Display(framebuffer=True))
+            bare = Program(self, display, [self.tool("bench_bare_loop"), "100000", "--keys"], rows=True)
+            stack.callback(bare.end, 0.1)
+            bare.wait_first_frame()
+            runs.append(("reference loop", bare, display))
+            time.sleep(1.5)
+            argv = [self.tool("bench_latency_keys"), str(self.presses), str(seed)]
+            for _, program, display in runs:
+                argv += [display.name, program.folder, display.framebuffer]
+            output = subprocess.run(argv, stdout=subprocess.PIPE, check=True).stdout.decode()
+            if self.presses_log:
+                with open(self.presses_log, "w") as f:
+                    f.write(output)
+            for name, program, _ in runs:
+                if program.process.poll() is not None:
+                    fail("%s ended during the presses" % name)
+        print("  load average after:  %.2f %.2f %.2f" % os.getloadavg())
+        presses = [line.split() for line in output.splitlines() if line.startswith("press ")]
+        stills = [line for line in output.splitlines() if line.startswith("still ")]
+        for index, (name, _, _) in enumerate(runs):
+            timed = [[float(t) for t in fields[3:6] + fields[8:9]] for fields in presses
+                     if fields[1] == str(index) and fields[2] == "R"]
+            self._describe_latency(name, timed)
+            if any(line.split()[1] == str(index) for line in stills):
+                print("  %s: the picture did not stand still before some presses" % name)
+        game = [[float(t) for t in fields[3:5]] for fields in presses if fields[1] == "0" and fields[2] == "R"]
+        to_present = [1000 * (shown - down) for down, shown in game if shown >= 0]
+        if to_present:
+            median, p95 = statistics.median(to_present), self._percentile(to_present, 95)
+            print("  goal for the game: median at most 10.5 ms, 95th percentile at most 18 ms: %s "
+                  "(%.1f / %.1f ms)" % ("met" if median <= 10.5 and p95 <= 18 else "NOT met", median, p95))
+
+    @staticmethod
+    def _percentile(values, percent):
+        """The nearest-rank percentile."""
+        ordered = sorted(values)
+        return ordered[max(0, math.ceil(percent / 100 * len(ordered)) - 1)]
+
+    @classmethod
+    def _describe_latency(cls, name, timed):
+        """timed: [key-down, changed present, framebuffer, next present] per
+        press, seconds, -1 for none; the next present is the first presented
+        after the key-down, changed or not."""
+        print("  %s, %d presses:" % (name, len(timed)))
+        for what, index in (("to the changed present", 1), ("to the framebuffer", 2)):
+            ms = [1000 * (row[index] - row[0]) for row in timed if row[index] >= 0]
+            missed = len(timed) - len(ms)
+            if not ms:
+                print("    %-24s none seen" % what)
+                continue
+            figures = (min(ms), statistics.median(ms), cls._percentile(ms, 95), max(ms))
+            print("    %-24s min %5.1f  median %5.1f  95th %5.1f  longest %5.1f ms"
+                  "   (%.2f / %.2f / %.2f / %.2f ticks)%s"
+                  % ((what,) + figures + tuple(f / (1000 * TICK) for f in figures)
+                     + ("; %d not seen within 1 s" % missed if missed else "",)))
+        # Frames come a tick apart: a key that counted in the next tick shows
+        # in the next present, unless it came while that tick was under way.
+        waited = [round((shown - next_shown) / TICK) for _, shown, _, next_shown in timed if shown >= 0]
+        print("    shown in the next present: %d; one frame later: %d; two or more later: %d"
+              % (waited.count(0), waited.count(1), sum(1 for w in waited if w >= 2)))
+        late = [1000 * (fb - shown) for _, shown, fb, _ in timed if shown >= 0 and fb >= 0 and fb - shown > 0.002]
+        print("    framebuffer more than 2 ms after the present: %d of %d%s"
+              % (len(late), len(timed), " (%s ms)" % ", ".join("%.1f" % t for t in sorted(late)) if late else ""))
+
     # (d) headless logic speed
     def headless(self):
         print("(d) headless ticks per second of the full tick order")
@@ -468,11 +578,14 @@ def main():
     parser.add_argument("--build", required=True, help="the build dir (with game/ and bench/)")
     parser.add_argument("--seconds", type=int, default=20)
     parser.add_argument("--game", help="another build's snowgame_windowed, run on this build's data")
+    parser.add_argument("--presses", type=int, default=240, help="latency: key-downs of Right timed in each")
+    parser.add_argument("--compare", help="latency: another build's snowgame_windowed, timed beside the game")
+    parser.add_argument("--presses-log", help="latency: a file for the key presser's line per key-down")
     parser.add_argument("what", choices=["all", "frames", "title", "startup", "steps", "headless", "memory",
                                          "changes",
-                                         "pacing", "loaded"])
+                                         "pacing", "loaded", "latency"])
     args = parser.parse_args()
-    bench = Bench(args.build, args.seconds, args.game)
+    bench = Bench(args.build, args.seconds, args.game, args.presses, args.compare, args.presses_log)
     if args.what == "all":
         for step in (bench.frames, bench.title, bench.startup, bench.headless, bench.memory, bench.changes,
                      bench.pacing):

@@ -5,12 +5,18 @@
  * doubles. Costs one clock read on the first frame and a store on each.
  * With SNOW_BENCH_FRAMES naming a second file, every frame's time is noted
  * there too (CLOCK_MONOTONIC seconds as doubles, the first FRAME_LOG_MAX
- * frames), for the pacing and screen-change benchmarks: one clock read a frame. */
+ * frames), for the pacing and screen-change benchmarks: one clock read a frame.
+ * With SNOW_BENCH_ROWS naming a third file, every frame also notes which of
+ * the display's rows it changed against the frame before, as two int32 (the
+ * first and the last row, -1 -1 for none), for the latency benchmark: a copy
+ * and a comparison of the presented picture a frame. */
 #define _GNU_SOURCE
 #include <allegro.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,10 +25,12 @@ typedef void (*STRETCH_BLIT)(BITMAP *, BITMAP *, int, int, int, int, int, int, i
 
 enum { FRAME_LOG_MAX = 1 << 21 }; /* about an hour at 585 frames/s */
 
-static volatile double *counts; /* [0] first frame time, [1] frames */
-static volatile double *frame_log; /* [i] frame i's time */
+static volatile double *counts;     /* [0] first frame time, [1] frames */
+static volatile double *frame_log;  /* [i] frame i's time */
+static volatile int32_t *row_log;   /* [2i], [2i+1] the display rows frame i changed, -1 for none */
+static unsigned char *last_picture; /* the picture presented last, for row_log */
 
-static volatile double *shim_map(const char *variable, size_t size)
+static volatile void *shim_map(const char *variable, size_t size)
 {
     const char *path = getenv(variable);
     if (!path)
@@ -35,6 +43,30 @@ static volatile double *shim_map(const char *variable, size_t size)
         map = mmap(NULL, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     close(fd);
     return map == MAP_FAILED ? NULL : map;
+}
+
+/* Notes in row_log[2 * frame] the first and last display rows that the
+ * picture about to be presented changes against the one presented before
+ * (-1 -1 when none), and keeps the picture for the next frame. */
+static void shim_note_rows(long frame, BITMAP *source, int source_x, int source_y, int source_width,
+                           int source_height, int dest_y, int dest_height)
+{
+    int bytes = (bitmap_color_depth(source) + 7) / 8 * source_width;
+    if (!last_picture)
+        last_picture = calloc((size_t)bytes * source_height, 1);
+    int first = -1, last = -1;
+    for (int y = 0; y < source_height && last_picture; y++) {
+        const unsigned char *row = source->line[source_y + y] + (size_t)bytes / source_width * source_x;
+        unsigned char *kept = last_picture + (size_t)bytes * y;
+        if (frame > 0 && memcmp(row, kept, bytes) == 0)
+            continue;
+        memcpy(kept, row, bytes);
+        if (first < 0)
+            first = dest_y + y * dest_height / source_height;
+        last = dest_y + (y + 1) * dest_height / source_height - 1;
+    }
+    row_log[2 * frame] = first;
+    row_log[2 * frame + 1] = last;
 }
 
 static double shim_now(void)
@@ -56,9 +88,12 @@ void stretch_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int 
         opened = 1;
         counts = shim_map("SNOW_BENCH_PRESENT", 2 * sizeof(double));
         frame_log = shim_map("SNOW_BENCH_FRAMES", FRAME_LOG_MAX * sizeof(double));
+        row_log = shim_map("SNOW_BENCH_ROWS", FRAME_LOG_MAX * 2 * sizeof(int32_t));
         if (counts)
             counts[0] = shim_now();
     }
+    if (row_log && frames < FRAME_LOG_MAX)
+        shim_note_rows(frames, source, source_x, source_y, source_width, source_height, dest_y, dest_height);
     real(source, dest, source_x, source_y, source_width, source_height, dest_x, dest_y, dest_width, dest_height);
     if (frame_log && frames < FRAME_LOG_MAX)
         frame_log[frames] = shim_now();

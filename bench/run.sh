@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds the benchmark programs in a build dir and runs the benchmarks:
-#   bench/run.sh [build-dir] [all|frames|title|startup|headless|memory|changes|pacing] [seconds per window]
+#   bench/run.sh [build-dir] [all|frames|title|startup|headless|memory|changes|pacing|latency] [seconds per window]
 # Defaults: ./build, all, 20 s per measuring window.
 # Run it on a quiet machine: the figures are CPU shares.
 set -eu

@@ -2,6 +2,8 @@
 #include "controls.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h> // declares the X input handler, _xwin_handle_input
 
 #include <atomic>
 
@@ -25,7 +27,7 @@ static int tick_buttons = -1; // the tick's sample (BUTTON_ bits) while a tick i
 static std::atomic<int> stand_in{
     -1}; // the stand-in's buttons (BUTTON_ bits), -1 for the keyboard and pad; set from any thread
 static int stand_in_cleared; // stand-in bits held at clear_buttons, read as released until let go
-static std::atomic<bool> window_closed{false}; // set once by the close button, from the library's thread
+static std::atomic<bool> window_closed{false}; // set once by the close button, in the X input handler
 
 // Each key is one entry of the library's key-state table, which the
 // keyboard handler keeps up to date; nonzero while the key is held. The
@@ -233,6 +235,15 @@ void controls_init(void)
 {
     // No pad, or no driver for one, leaves the keyboard alone: not an error.
     pad_found = install_joystick(JOY_TYPE_AUTODETECT) == 0 && num_joysticks > 0;
+}
+
+void controls_take_input(void)
+{
+    // The library's own handler, as its input thread calls it every 10 ms:
+    // it holds the library's X lock while it reads the events and sets the
+    // key table, so the thread and the game never read the display at once.
+    if (system_driver && system_driver->id == SYSTEM_XWINDOWS)
+        _xwin_handle_input();
 }
 
 int controls_sample(void)

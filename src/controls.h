@@ -33,6 +33,12 @@ void controls_init(void);
 // benchmarks hand to the game. The one definition of these bits.
 enum { BUTTON_LEFT = 1, BUTTON_RIGHT = 2, BUTTON_JUMP = 4, BUTTON_EXIT = 8 };
 
+// Under X, takes in the key events the display holds for the game now,
+// rather than at the library's next look (every 10 ms), so that a key that
+// reached the display before a tick counts in that tick; called by the game
+// loop before each sample. Without X (no display, the console) does nothing.
+void controls_take_input(void);
+
 // The four buttons held now (keyboard with the settings' keys, pad, the
 // window's close button, or the stand-in), as BUTTON_ bits. The game loop
 // takes one sample at the start of each tick.

@@ -117,6 +117,7 @@ int game(PLAYER *player, MAP *map, int level)
             return GAME_LEAVE;
         }
         while (timer_ticks > 0) {
+            controls_take_input();
             int buttons = demo_tick_buttons(controls_sample());
             if (buttons < 0)
                 return GAME_LEAVE; // a demo's attempt ends here

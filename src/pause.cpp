@@ -12,14 +12,14 @@
 #include "screen.h"
 #include "settings.h"
 
-static std::atomic<bool> focus_lost{false}; // set by the library's display-switch thread, taken here
+static std::atomic<bool> focus_lost{false}; // set in the library's X input handler, taken here
 static bool pause_key_down;                 // P or Pause held at the last look, for presses only
 
 // How long the paused picture waits between two looks at the keys, ms.
 static const int PAUSE_SLICE_MS = 10;
 
-// Runs on the library's own thread when the window loses the focus: only
-// notes it.
+// Runs in the library's input handler (on its own thread, or in the game
+// loop's controls_take_input) when the window loses the focus: only notes it.
 static void _pause_switch_out(void)
 {
     focus_lost = true;

@@ -1,10 +1,25 @@
 // The back buffer and its presentation.
 #include "screen.h"
 
+#include <xalleg.h> // the library's X display and lock, for _screen_send
+
 #include "safefile.h"
 
 BITMAP *buffer = nullptr; // made at start-up, BUFFER_W x BUFFER_H = 320x240
 int screen_shake = 0;     // display rows at scale 2 the picture stands lower, -2..2 (negative: higher)
+
+// Under X the library queues the picture's rows for the display server and
+// leaves the last of them queued until its input thread next looks, up to
+// 10 ms later: sent now, under the library's X lock, the whole frame goes at
+// once. Without X (no display, the console) nothing is queued.
+static void _screen_send(void)
+{
+    if (!system_driver || system_driver->id != SYSTEM_XWINDOWS || !_xwin.display)
+        return;
+    XLOCK();
+    XFlush(_xwin.display);
+    XUNLOCK();
+}
 
 void flip_screen(void)
 {
@@ -12,6 +27,7 @@ void flip_screen(void)
     // picture row per unit, keeps that share of a row at every scale.
     int shake = screen_shake * SCREEN_W / (2 * BUFFER_W);
     stretch_blit(buffer, screen, 0, 0, BUFFER_W, BUFFER_H, 0, shake, SCREEN_W, SCREEN_H);
+    _screen_send();
 }
 
 bool screen_save_bitmap(const char *path, BITMAP *picture, std::string *reason)

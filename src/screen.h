@@ -18,7 +18,7 @@ extern BITMAP *buffer;   // 320x240 back buffer in 16-bit colour; every screen d
 extern int screen_shake; // vertical offset of the presented picture, display rows at scale 2
 
 // Presents buffer stretched to the whole display, screen_shake rows lower
-// (in proportion at a scale other than 2).
+// (in proportion at a scale other than 2), and sends it to the display at once.
 void flip_screen(void);
 
 // Saves a picture (its format chosen by the name's extension, as the
