@@ -26,10 +26,16 @@
 #include "settings.h"
 #include "soundnoise.h"
 
+// The library's X driver: the name and class the game's window is made with.
+extern "C" void xwin_set_window_name(const char *name, const char *group);
+
 namespace
 {
 
 constexpr int GAME_TIMER_PERIOD = 19886; // BPS_TO_TIMER(60): 60 ticks a second
+
+// The window's title: the game's title, as its desktop entry names it.
+constexpr const char *SHELL_WINDOW_TITLE = "Tilko's Revenge";
 
 void _log(const char *text)
 {
@@ -91,7 +97,8 @@ int _shell_start_devices(int gfx_card, int sound_card)
         return _shell_fail("Unable to init Allegro!",
                            allegro_error[0] ? allegro_error : "is there a display?");
     quit_watch(controls_window_closed); // a signal leaves every screen as on Esc
-    set_window_title("snowgame");
+    // One name on the task bar and in the desktop's menu.
+    set_window_title(SHELL_WINDOW_TITLE);
     settings_load(stderr); // allegro.cfg is read by allegro_init; warnings go to the terminal only
     controls_init();
 
@@ -144,6 +151,9 @@ int _shell_start_library(int gfx_card, int digi_card)
 {
     _log("Opening Allegro...\n");
     settings_before_library();
+    // The window's class, the desktop entry's StartupWMClass: the library
+    // makes its window in allegro_init, with the class it holds then.
+    xwin_set_window_name("snowgame", "snowgame");
     // Without a display the library cannot start, and the next call would crash.
     if (quit_allegro_init() != 0)
         return _shell_fail("Unable to init Allegro!",

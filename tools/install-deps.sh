@@ -8,7 +8,7 @@ packages=(
   liballegro4-dev libdumb1-dev libaldmb1-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev
-  xvfb xdotool x11-apps imagemagick libxtst-dev
+  xvfb xdotool x11-apps x11-utils imagemagick libxtst-dev
   xmp openmpt123 sox
   python3
   libpng-dev

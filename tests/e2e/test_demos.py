@@ -20,7 +20,7 @@ from snowrun import GameRun, check, main  # noqa: E402
 from test_startup import require_game_data  # noqa: E402
 
 PROGRAM = "snowgame_windowed"
-WINDOW_TITLE = "snowgame"  # both programs title their window with the game's name
+WINDOW_TITLE = "Tilko's Revenge"  # both programs title their window with the game's title
 TIMEDEMO_LINE = re.compile(r"^timedemo (\S+): (\d+) ticks, (\d+) frames, ([0-9.]+) seconds, ([0-9.]+) frames/s$")
 
 

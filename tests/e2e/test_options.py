@@ -5,9 +5,10 @@ window losing the input focus) holds the picture and silences the music
 (recorded through ALSA's file plugin); P goes on and both move again.
 remapped_key: allegro.cfg remaps jump and back; the new keys work, the old
 ones no longer do, and a bad value gets one warning line on stderr.
-scale_3: `scale = 3` gives a 960x720 window titled "snowgame" showing the
-same picture as at the default scale, each pixel three times as large; the
-full-screen program fills a 960x720 screen with it.
+scale_3: `scale = 3` gives a 960x720 window titled with the game's title,
+of class "snowgame" and carrying the game's icon, showing the same picture
+as at the default scale, each pixel three times as large; the full-screen
+program fills a 960x720 screen with it.
 spoilt_settings: an allegro.cfg holding a run of bytes that the library's
 UTF-8 reader loops on for ever (0xFF and seven continuation bytes, found by
 the settings fuzzer) still starts the game at the scale it asks for; the
@@ -28,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main  # noqa: E402
 from test_flow import FLOW_LOG, level_screen_shown, loudness  # noqa: E402
 from test_startup import NORMAL_RUN, require_game_data  # noqa: E402
+from test_demos import WINDOW_TITLE  # noqa: E402
 
 WHITE = (255, 255, 255)
 
@@ -46,9 +48,9 @@ def x_output(run, *args):
 
 
 def game_window(run):
-    """The id of the window titled "snowgame" (the game's own title)."""
-    found = run.wait_for(lambda: x_output(run, "xdotool", "search", "--name", "^snowgame$").split(), 10,
-                         "a window titled snowgame")
+    """The id of the window titled with the game's title."""
+    found = run.wait_for(lambda: x_output(run, "xdotool", "search", "--name", "^%s$" % WINDOW_TITLE).split(), 10,
+                         "a window titled %s" % WINDOW_TITLE)
     return found[0]
 
 
@@ -212,7 +214,12 @@ def title_picture(game_dir, artifacts, program, scale, screen_size, name):
         run.screenshot(name)
         # Titled with the game's name. (In full screen the library shows an
         # untitled window of the screen's size and keeps the titled one hidden.)
-        size = window_size(run, game_window(run))
+        window = game_window(run)
+        size = window_size(run, window)
+        # Its class is the desktop entry's StartupWMClass, and it carries the game's icon.
+        names = x_output(run, "xprop", "-id", window, "WM_CLASS", "WM_NAME", "WM_HINTS")
+        check(names.startswith('WM_CLASS(STRING) = "snowgame", "snowgame"\nWM_NAME(STRING) = "%s"\n' % WINDOW_TITLE)
+              and "bitmap id # to use for icon:" in names, "the window's class, name and icon: %r" % names)
         run.press("Escape")
         check(run.wait_exit(15) == 0, "%s at scale %d did not end cleanly" % (program, scale))
         check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
