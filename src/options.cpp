@@ -9,6 +9,18 @@
 namespace
 {
 
+// Each option with its value and what it does, one line each, for --help.
+const char *const OPTION_LINES[] = {
+    "-record FILE       record the game played into FILE, a new demo",
+    "-record-over FILE  the same, replacing FILE if it exists",
+    "-playdemo FILE     play the demo FILE back",
+    "-timedemo FILE     play the demo FILE back as fast as possible, silently, and time it",
+    "-warp N            play level N alone",
+    "-map FILE          play the map FILE in place of the level's own (level 1, or -warp's)",
+    "--help             show these lines and end",
+    "--version          show the game's version and end",
+};
+
 // The option's value; false when the option is the last word.
 bool _value(int argc, char **argv, int *i, const char **value, std::string *error)
 {
@@ -40,6 +52,11 @@ bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error
     const std::string name = argv[*i];
     const char *value = nullptr;
     const char **slot = nullptr;
+    if (name == "--help" || name == "--version") {
+        options->help = options->help || name == "--help";
+        options->version = options->version || name == "--version";
+        return true;
+    }
     if (name == "-record" || name == "-record-over")
         slot = &options->record;
     else if (name == "-playdemo" || name == "-timedemo")
@@ -49,7 +66,7 @@ bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error
     else if (name != "-warp") {
         *error = "unknown option '" + name +
                  "' (options: -record FILE, -record-over FILE, -playdemo FILE, "
-                 "-timedemo FILE, -warp N, -map FILE)";
+                 "-timedemo FILE, -warp N, -map FILE, --help, --version)";
         return false;
     }
     if ((slot && *slot) || (!slot && options->warp)) {
@@ -87,4 +104,17 @@ int options_level(const OPTIONS &options)
     if (options.warp)
         return options.warp;
     return options.map ? 1 : 0;
+}
+
+std::string options_help(const char *program)
+{
+    std::string text = std::string("Usage: ") + program + " [OPTION]...\n";
+    for (const char *line : OPTION_LINES)
+        text += std::string("  ") + line + "\n";
+    return text;
+}
+
+std::string options_version(void)
+{
+    return "snowgame " SNOW_VERSION "\n";
 }

@@ -1,7 +1,7 @@
 // The command line of both programs: demos (-record, -record-over,
-// -playdemo, -timedemo) and where a game starts (-warp, -map). Parsing
-// only: the shell acts on the result. With no option the game runs as it
-// always has.
+// -playdemo, -timedemo), where a game starts (-warp, -map), --help and
+// --version. Parsing only: the shell acts on the result. With no option
+// the game runs as it always has.
 #ifndef SNOW_OPTIONS_H
 #define SNOW_OPTIONS_H
 
@@ -14,12 +14,20 @@ struct OPTIONS {
     bool timed = false;           // -timedemo: as fast as the machine can, silent
     int warp = 0;                 // -warp N: the level played alone, 1..levels_count(); 0 for none
     const char *map = nullptr;    // -map FILE: the map played in place of the level's own
+    bool help = false;            // --help: the options are shown, nothing is played
+    bool version = false;         // --version: the version is shown, nothing is played
 };
 
 // Reads argv[1..argc-1]. False with one line naming the option in *error
 // for an unknown option, a missing or bad value, an option given twice or
 // options that do not go together.
 bool options_parse(int argc, char **argv, OPTIONS *options, std::string *error);
+
+// The options, one line each, under a usage line naming program.
+std::string options_help(const char *program);
+
+// "snowgame <version>": the version the game was built as, for both programs.
+std::string options_version(void);
 
 // The level a game with these options starts at: -warp's, level 1 for -map
 // alone, 0 for the title screens.

@@ -42,6 +42,22 @@ void _log(const char *text)
     fputs(text, f_log);
 }
 
+// The settings, each warning shown on the terminal and kept in the log: a
+// player who started the game from the desktop's menu finds it there.
+void _shell_load_settings(void)
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *warnings = open_memstream(&text, &size);
+    settings_load(warnings ? warnings : stderr);
+    if (!warnings)
+        return;
+    fclose(warnings);
+    fputs(text, stderr);
+    _log(text);
+    free(text);
+}
+
 // A failure exit: its message ends the log without a line feed, and one line
 // on stderr tells a player at a terminal why the game did not start.
 int _shell_fail(const char *message, const char *detail)
@@ -99,7 +115,7 @@ int _shell_start_devices(int gfx_card, int sound_card)
     quit_watch(controls_window_closed); // a signal leaves every screen as on Esc
     // One name on the task bar and in the desktop's menu.
     set_window_title(SHELL_WINDOW_TITLE);
-    settings_load(stderr); // allegro.cfg is read by allegro_init; warnings go to the terminal only
+    _shell_load_settings(); // allegro.cfg is read by allegro_init
     controls_init();
 
     _log("Installing Sound...\n");
@@ -249,6 +265,10 @@ int _shell_prepare(int argc, char **argv)
     std::string error;
     if (!options_parse(argc, argv, &options, &error))
         return _shell_refuse(error);
+    if (options.help || options.version) {
+        fputs((options.help ? options_help(program) : options_version()).c_str(), stdout);
+        return 0;
+    }
     if (options.map && _shell_use_map(options_level(options), options.map) != 0)
         return 1;
     if (options.record && _shell_check_record() != 0)
@@ -319,6 +339,8 @@ int shell_run(int gfx_card, int argc, char **argv)
     quit_catch_signals();
     if (_shell_prepare(argc, argv) != 0)
         return 1;
+    if (options.help || options.version)
+        return 0;
     if (_shell_open_log() != 0)
         return -1;
     _log("## Vintrafest 2006 - Entry by Quillan Draxby\n");

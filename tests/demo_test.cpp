@@ -49,7 +49,7 @@ TEST(DemoOptions, RefusesWhatIsWrongInOneLineNamingTheOption)
         {{"-playdemo", "a.dem", "-record", "b.dem"}, "-playdemo goes with no other option"},
         {{"-timedemo", "a.dem", "-warp", "3"}, "-timedemo goes with no other option"},
         {{"-playdemo", "a.dem", "-map", "m.map"}, "-playdemo goes with no other option"},
-        {{"--help"}, "unknown option '--help'"},
+        {{"-help"}, "unknown option '-help'"},
         {{"level1"}, "unknown option 'level1'"},
     };
     for (const OptionsCase &c : cases) {

@@ -288,7 +288,8 @@ def demo_refuse_replace(game_dir, artifacts):
 def demo_bad_inputs(game_dir, artifacts):
     """Bad options, bad level numbers, bad maps and garbage, truncated or
     foreign demos: one line naming the option or the file and line, status
-    1, nothing started. A demo whose hash does not match stops there."""
+    1, nothing started. A demo whose hash does not match stops there.
+    --help and --version answer on stdout with status 0."""
     level1 = os.path.join(os.path.abspath(game_dir), "demos", "level1.dem")
     require_game_data(game_dir, level1)
     with open(level1) as f:
@@ -338,6 +339,19 @@ def demo_bad_inputs(game_dir, artifacts):
             lines = run.own_stderr_lines()
             check(status == 1, "a demo with no map: status %d, expected 1; stderr: %r" % (status, lines))
             check(lines and lines[-1].endswith(level1 + ": no map for level 1"), "a demo with no map: stderr %r" % lines)
+
+    # --help and --version answer on stdout, start nothing and end with status 0.
+    answers = [
+        (["--help"], r"Usage: %s \[OPTION\]\.\.\.\n(  -[-a-z]+ .*\n){8}$" % PROGRAM),
+        (["--version"], r"snowgame \d+\.\d+\.\d+\n$"),
+    ]
+    for args, pattern in answers:
+        with GameRun(game_dir, PROGRAM, args=args, display=False) as run:
+            status = run.wait_exit(30)
+            out = run.stdout_text()
+            check(status == 0 and re.match(pattern, out), "%r: status %d, stdout %r" % (args, status, out))
+            check(run.own_stderr_lines() == [] and not os.path.exists(run.path("log.txt")),
+                  "%r: wrote to stderr or a log" % args)
 
 
 CASES = {

@@ -4,7 +4,8 @@ pause_by_p, pause_by_focus: in level 1, with the cursor key held, P (or the
 window losing the input focus) holds the picture and silences the music
 (recorded through ALSA's file plugin); P goes on and both move again.
 remapped_key: allegro.cfg remaps jump and back; the new keys work, the old
-ones no longer do, and a bad value gets one warning line on stderr.
+ones no longer do, and a bad value gets one warning line on stderr and in
+the log.
 scale_3: `scale = 3` gives a 960x720 window titled with the game's title,
 of class "snowgame" and carrying the game's icon, showing the same picture
 as at the default scale, each pixel three times as large; the full-screen
@@ -172,7 +173,7 @@ def focus_back_and_p(run):
 def remapped_key(game_dir, artifacts):
     """Jump on Space and back on Q: S and Esc do nothing on the screens that
     wait for them; Space starts, Q leaves and quits. A bad volume is named
-    on stderr and changes nothing else."""
+    on stderr and in the log and changes nothing else."""
     require_game_data(game_dir, "data.dat", "maps/level1.map")
     cfg = "[snowgame]\nkey_jump = SPACE\nkey_back = Q\nmusic_volume = loud\n"
     with GameRun(game_dir, prepare=settings_file(cfg), artifacts=artifacts) as run:
@@ -200,10 +201,12 @@ def remapped_key(game_dir, artifacts):
         run.press("q")
         status = run.wait_exit(15)
         check(status == 0, "exit status %d" % status)
-        check(run.log() == FLOW_LOG, "log.txt:\n%r\nexpected:\n%r" % (run.log(), FLOW_LOG))
+        warning = 'settings: [snowgame] music_volume = "loud" is not a whole number from 0 to 100; using 100'
+        # The warning is kept in the log too, for a player who started the game from a menu.
+        expected = FLOW_LOG.replace(b"Installing Sound...\n", warning.encode() + b"\nInstalling Sound...\n", 1)
+        check(run.log() == expected, "log.txt:\n%r\nexpected:\n%r" % (run.log(), expected))
         lines = run.own_stderr_lines()
-        check(lines == ['settings: [snowgame] music_volume = "loud" is not a whole number from 0 to 100; '
-                        'using 100'], "stderr: %r" % lines)
+        check(lines == [warning], "stderr: %r" % lines)
 
 
 def title_picture(game_dir, artifacts, program, scale, screen_size, name):

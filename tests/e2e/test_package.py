@@ -193,10 +193,39 @@ def package_settings(game_dir, artifacts):
               "log.txt in the state folder ends %r" % log[-80:])
 
 
+def package_relative_files(game_dir, artifacts):
+    """Started from another folder, the windowed launcher takes a relative
+    file argument from that folder: a demo there plays, and an error names
+    the command as typed and the path it tried there."""
+    demo = os.path.join(os.path.abspath(game_dir), "demos", "level1.dem")
+    check(os.path.isfile(demo), "no demo at %s" % demo)
+    with Unpacked() as deb:
+        env = deb.env(os.path.join(deb.top, "state home"))
+        command = [deb.launcher("snowgame-windowed")]
+        with GameRun(game_dir, command=command + ["-timedemo", "mine.dem"], env=env, artifacts=artifacts,
+                     prepare=lambda folder: shutil.copy(demo, os.path.join(folder, "mine.dem"))) as run:
+            status = run.wait_exit(60)
+            out = run.stdout_text()
+            check(status == 0 and out.startswith("timedemo %s: " % run.path("mine.dem")),
+                  "-timedemo mine.dem: status %d, stdout %r, stderr:\n%s" % (status, out, run.stderr_text()))
+        cases = [
+            (["-playdemo", "gone.dem"], "snowgame-windowed: %s: cannot be opened", "gone.dem"),
+            (["-record", "no/new.dem"], "snowgame-windowed: -record: '%s' cannot be written there", "no/new.dem"),
+            (["-map", "gone.map"], "ERROR: Couldn't open '%s'", "gone.map"),
+        ]
+        for args, expected, name in cases:
+            with GameRun(game_dir, command=command + args, env=env, display=False) as run:
+                status = run.wait_exit(30)
+                lines = run.own_stderr_lines()
+                check(status == 1 and lines[:1] == [expected % run.path(name)],
+                      "%r: status %d, stderr %r" % (args, status, lines))
+
+
 CASES = {
     "package_launcher_state": launcher_state,
     "package_title": package_title,
     "package_settings": package_settings,
+    "package_relative_files": package_relative_files,
 }
 
 if __name__ == "__main__":
