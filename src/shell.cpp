@@ -1,7 +1,9 @@
 // The game shell: start-up and shutdown around the screen flow.
 #include "shell.h"
 
+#include <allegro.h>
 #include <unistd.h>
+#include <xalleg.h> // the library's X driver: the name and class its window is made with
 
 #include <cstdlib>
 #include <ctime>
@@ -26,8 +28,6 @@
 #include "settings.h"
 #include "soundnoise.h"
 
-// The library's X driver: the name and class the game's window is made with.
-extern "C" void xwin_set_window_name(const char *name, const char *group);
 
 namespace
 {
