@@ -8,7 +8,8 @@
 #include <cstring>
 #include <strings.h>
 
-static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100};
+static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100,
+                                          0,        6,         -1,    100,     0, 0};
 
 SETTINGS settings = SETTINGS_DEFAULT; // what the game plays with; see settings.h for each field
 
@@ -32,14 +33,29 @@ struct NUMBER_SETTING {
     const char *name;
     int SETTINGS::*field;
     int low, high;      // allowed range, inclusive
+    int step;           // allowed values are low, low + step, ...
     const char *allows; // the range in words, for the warning
 };
 static const NUMBER_SETTING number_settings[] = {
-    {"scale", &SETTINGS::scale, 2, 4, "2, 3 or 4"},
-    {"music_volume", &SETTINGS::music_volume, 0, 100, "a whole number from 0 to 100"},
-    {"effects_volume", &SETTINGS::effects_volume, 0, 100, "a whole number from 0 to 100"},
+    {"scale", &SETTINGS::scale, 2, 4, 1, "2, 3 or 4"},
+    {"music_volume", &SETTINGS::music_volume, 0, 100, 1, "a whole number from 0 to 100"},
+    {"effects_volume", &SETTINGS::effects_volume, 0, 100, 1, "a whole number from 0 to 100"},
+    {"pad_jump", &SETTINGS::pad_jump, 0, 31, 1, "a pad button from 0 to 31"},
+    {"pad_back", &SETTINGS::pad_back, 0, 31, 1, "a pad button from 0 to 31"},
+    {"game_speed", &SETTINGS::game_speed, 50, 100, 10, "50, 60, 70, 80, 90 or 100"},
 };
 static const int NUMBER_SETTING_COUNT = sizeof number_settings / sizeof number_settings[0];
+
+// The settings that are on or off.
+struct SWITCH_SETTING {
+    const char *name;
+    int SETTINGS::*field;
+};
+static const SWITCH_SETTING switch_settings[] = {
+    {"fullscreen", &SETTINGS::fullscreen},
+    {"endless_lives", &SETTINGS::endless_lives},
+    {"no_shake", &SETTINGS::no_shake},
+};
 
 // Longest part of a bad value quoted in a warning, so that it stays one short line.
 static const int QUOTE_MAX = 32;
@@ -131,7 +147,8 @@ void _load_number(const NUMBER_SETTING &entry, FILE *warnings)
         return;
     int number = 0;
     int fallback = SETTINGS_DEFAULT.*entry.field;
-    if (_parse_number(value, &number) && number >= entry.low && number <= entry.high) {
+    if (_parse_number(value, &number) && number >= entry.low && number <= entry.high &&
+        (number - entry.low) % entry.step == 0) {
         settings.*entry.field = number;
         return;
     }
@@ -140,6 +157,36 @@ void _load_number(const NUMBER_SETTING &entry, FILE *warnings)
     char why[64];
     snprintf(why, sizeof why, "is not %s", entry.allows);
     _warn(warnings, entry.name, value, why, instead);
+}
+
+// "on" or "off", in any case, with blanks around: 1 or 0; -1 for anything else.
+int _parse_switch(const char *value)
+{
+    char text[8];
+    if (!_trimmed(value, text, sizeof text))
+        return -1;
+    if (strcasecmp(text, "on") == 0)
+        return 1;
+    if (strcasecmp(text, "off") == 0)
+        return 0;
+    return -1;
+}
+
+void _load_switch(const SWITCH_SETTING &entry, FILE *warnings)
+{
+    const char *value = get_config_string(SECTION, entry.name, nullptr);
+    if (!value)
+        return;
+    int state = _parse_switch(value);
+    if (state >= 0) {
+        settings.*entry.field = state;
+        return;
+    }
+    int fallback = SETTINGS_DEFAULT.*entry.field;
+    _warn(warnings, entry.name, value, "is not on or off",
+          fallback < 0 ? "the program's own"
+          : fallback   ? "on"
+                       : "off");
 }
 
 void _load_key(const KEY_SETTING &entry, FILE *warnings)
@@ -188,6 +235,9 @@ bool _known_setting(const char *name)
     for (const NUMBER_SETTING &entry : number_settings)
         if (strcmp(entry.name, name) == 0)
             return true;
+    for (const SWITCH_SETTING &entry : switch_settings)
+        if (strcmp(entry.name, name) == 0)
+            return true;
     return false;
 }
 
@@ -228,6 +278,8 @@ void settings_load(FILE *warnings)
     _check_keys_apart(warnings);
     for (const NUMBER_SETTING &entry : number_settings)
         _load_number(entry, warnings);
+    for (const SWITCH_SETTING &entry : switch_settings)
+        _load_switch(entry, warnings);
     _warn_unknown(warnings);
 }
 

@@ -1,7 +1,8 @@
 // The player's settings: the [snowgame] section of allegro.cfg beside the
-// game, read once by the shell after the library starts. Keys, window scale
-// and volumes, each checked, with the default kept for a missing or bad
-// value. Read by the controls, the screen, the music and the sound effects.
+// game, read once by the shell after the library starts. Keys, pad buttons,
+// window scale, full screen, volumes and the assists, each checked, with the
+// default kept for a missing or bad value. Read by the controls, the
+// display, the music, the sound effects and the game loop.
 #ifndef SNOW_SETTINGS_H
 #define SNOW_SETTINGS_H
 
@@ -15,6 +16,12 @@ struct SETTINGS {
     int scale;          // display pixels per picture pixel: 2, 3 or 4
     int music_volume;   // 0..100, percent of the full volume
     int effects_volume; // 0..100
+    int pad_jump;       // pad button numbers (0..31) of jump and back
+    int pad_back;
+    int fullscreen;    // 1 full screen, 0 a window, -1 as the program starts (the default)
+    int game_speed;    // 50..100 in steps of 10: percent of the 60 ticks a second
+    int endless_lives; // 1: a death never ends the game
+    int no_shake;      // 1: the picture stays still while the ground collapses
 };
 
 extern SETTINGS settings; // the defaults until settings_load, then what it read

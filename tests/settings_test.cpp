@@ -87,6 +87,23 @@ const ValueCase value_cases[] = {
      "music_volume = \"101\" is not a whole number from 0 to 100; using 100"},
     {"[snowgame]\neffects_volume = 50%\n", &SETTINGS::effects_volume, 100, "effects_volume = \"50%\""},
     {"[snowgame]\neffects_volume = loud\n", &SETTINGS::effects_volume, 100, "effects_volume = \"loud\""},
+    // The pad's buttons: 0 to 31.
+    {"[snowgame]\npad_jump = 2\n", &SETTINGS::pad_jump, 2, nullptr},
+    {"[snowgame]\npad_back = 32\n", &SETTINGS::pad_back, 6,
+     "pad_back = \"32\" is not a pad button from 0 to 31; using 6"},
+    // The game's speed: 50 to 100 in steps of 10.
+    {"[snowgame]\ngame_speed = 50\n", &SETTINGS::game_speed, 50, nullptr},
+    {"[snowgame]\ngame_speed = 75\n", &SETTINGS::game_speed, 100,
+     "game_speed = \"75\" is not 50, 60, 70, 80, 90 or 100"},
+    {"[snowgame]\ngame_speed = 40\n", &SETTINGS::game_speed, 100, "game_speed = \"40\""},
+    // Switches: on or off, in any case; full screen left to the program without one.
+    {"[snowgame]\nfullscreen = On\n", &SETTINGS::fullscreen, 1, nullptr},
+    {"[snowgame]\nfullscreen = off\n", &SETTINGS::fullscreen, 0, nullptr},
+    {"[snowgame]\n", &SETTINGS::fullscreen, -1, nullptr},
+    {"[snowgame]\nfullscreen = yes\n", &SETTINGS::fullscreen, -1,
+     "fullscreen = \"yes\" is not on or off; using the program's own"},
+    {"[snowgame]\nendless_lives = on\n", &SETTINGS::endless_lives, 1, nullptr},
+    {"[snowgame]\nno_shake = 1\n", &SETTINGS::no_shake, 0, "no_shake = \"1\" is not on or off; using off"},
     // A misspelt setting is named and changes nothing.
     {"[snowgame]\nscael = 3\n", &SETTINGS::scale, 2, "\"scael\" is not a setting; ignored"},
 };

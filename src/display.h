@@ -1,0 +1,22 @@
+// The display's mode at the player's keys: full screen or a window (Alt+Enter,
+// F11), and screenshots (F12). Checked at every presented frame, so that the
+// keys work on every screen; set up by the shell, switched by the options
+// screen too.
+#ifndef SNOW_DISPLAY_H
+#define SNOW_DISPLAY_H
+
+// Once the display is set: the mode the game started in.
+void display_init(bool fullscreen);
+
+// True while the game fills the screen.
+bool display_fullscreen(void);
+
+// Switches to full screen (true) or a window: true when done or already so;
+// false when the display refused it, the game left as it was with one log line.
+bool display_set_fullscreen(bool fullscreen);
+
+// The keys of the display, looked at once per presented frame: Alt+Enter and
+// F11 switch the mode, F12 saves a screenshot.
+void display_hotkeys(void);
+
+#endif
