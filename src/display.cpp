@@ -18,6 +18,11 @@ bool display_set_fullscreen(bool fullscreen)
     return fullscreen == fullscreen_now;
 }
 
+bool display_set_scale(int scale)
+{
+    return scale == 2;
+}
+
 void display_hotkeys(void)
 {
 }

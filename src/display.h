@@ -15,6 +15,11 @@ bool display_fullscreen(void);
 // false when the display refused it, the game left as it was with one log line.
 bool display_set_fullscreen(bool fullscreen);
 
+// Shows the picture scale (2, 3 or 4) display pixels to a picture pixel,
+// in the mode in use: true when done; false when the display refused it, the
+// game left as it was with one log line.
+bool display_set_scale(int scale);
+
 // The keys of the display, looked at once per presented frame: Alt+Enter and
 // F11 switch the mode, F12 saves a screenshot.
 void display_hotkeys(void);
