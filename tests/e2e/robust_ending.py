@@ -13,7 +13,6 @@ that holds the whole start-up and ends with its shutdown lines.
 
 import os
 import random
-import select
 import shutil
 import signal
 import subprocess
@@ -22,7 +21,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from snowrun import check, main, require_tools  # noqa: E402
+from snowrun import check, end_process, main, require_tools, start_xvfb  # noqa: E402
 
 GAME = "snowgame_windowed"
 EDITOR = "snow_editor"
@@ -47,26 +46,7 @@ class Xvfb:
 
     def __init__(self):
         require_tools("Xvfb", "xdotool")
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
-             "-noreset"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        number, deadline = b"", time.monotonic() + 15
-        try:
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                check(left > 0 and self.process.poll() is None, "Xvfb did not start")
-                if select.select([read_end], [], [], left)[0]:
-                    chunk = os.read(read_end, 16)
-                    check(chunk, "Xvfb did not start")
-                    number += chunk
-        except BaseException:
-            self.close()
-            raise
-        finally:
-            os.close(read_end)
-        self.display = ":" + number.decode().strip()
+        self.process, self.display = start_xvfb(SCREEN)
 
     def press(self, key, hold=0.15):
         """A key held long enough for a screen that polls it; the pointer
@@ -80,13 +60,7 @@ class Xvfb:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def close(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait(5)
+        end_process(self.process)
 
 
 class Folder:

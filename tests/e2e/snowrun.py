@@ -156,6 +156,46 @@ def _write_wav(path):
         w.writeframes(bytes([128]) * 256)
 
 
+def start_xvfb(screen_size=(WIDTH, HEIGHT), own_session=False):
+    """An Xvfb of its own on a free display number (-displayfd): (process,
+    display name). own_session: in a session of its own, so that Ctrl-C
+    reaches only the caller, which ends it by its PID."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % tuple(screen_size),
+         "-nolisten", "tcp", "-noreset"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        start_new_session=own_session)
+    os.close(write_end)
+    number, deadline = b"", time.monotonic() + 15
+    try:
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            check(left > 0 and xvfb.poll() is None, "Xvfb did not start")
+            if select.select([read_end], [], [], left)[0]:
+                chunk = os.read(read_end, 16)
+                check(chunk, "Xvfb did not start")
+                number += chunk
+    except BaseException:
+        end_process(xvfb)
+        raise
+    finally:
+        os.close(read_end)
+    return xvfb, ":" + number.decode().strip()
+
+
+def end_process(process):
+    """Ends a process we started, by its PID: TERM, then KILL."""
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(5)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait(5)
+
+
 class GameRun:
     """One program in its own run folder under its own Xvfb."""
 
@@ -255,41 +295,13 @@ class GameRun:
 
     def _start_xvfb(self):
         require_tools("Xvfb", "xdotool", "xwd", CONVERT)
-        read_end, write_end = os.pipe()
-        try:
-            self.xvfb = subprocess.Popen(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen_size,
-                 "-nolisten", "tcp", "-noreset"],
-                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            os.close(write_end)
-            write_end = None
-            number = b""
-            deadline = time.monotonic() + 15
-            while not number.endswith(b"\n"):
-                left = deadline - time.monotonic()
-                check(left > 0 and self.xvfb.poll() is None, "Xvfb did not start")
-                ready, _, _ = select.select([read_end], [], [], left)
-                if ready:
-                    chunk = os.read(read_end, 16)
-                    check(chunk, "Xvfb did not start")
-                    number += chunk
-            self.display = ":" + number.decode().strip()
-        finally:
-            os.close(read_end)
-            if write_end is not None:
-                os.close(write_end)
+        self.xvfb, self.display = start_xvfb(self.screen_size)
 
     def close(self):
         """Ends the game and Xvfb by their PIDs; keeps the run folder's
         files among the artifacts when asked."""
         for process in (self.game, self.xvfb):
-            if process is not None and process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(5)
+            end_process(process)
         if self.game is not None and self.status is None:
             self.status = self.game.returncode
         for f in (getattr(self, "stdout", None), getattr(self, "stderr", None)):

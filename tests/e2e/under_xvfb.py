@@ -5,41 +5,12 @@ by its PID when the program ends; exits with the program's status.
 """
 
 import os
-import select
 import signal
 import subprocess
 import sys
-import time
 
-
-def start_xvfb():
-    """An Xvfb on a free display number (-displayfd) and its name."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number, deadline = b"", time.monotonic() + 15
-    while not number.endswith(b"\n"):
-        ready, _, _ = select.select([read_end], [], [], 1)
-        chunk = os.read(read_end, 16) if ready else b""
-        number += chunk
-        if (ready and not chunk) or time.monotonic() > deadline or xvfb.poll() is not None:
-            os.close(read_end)
-            end(xvfb)
-            sys.exit("under_xvfb: Xvfb did not start")
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
-
-
-def end(process):
-    if process.poll() is None:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from snowrun import TestFailure, end_process, start_xvfb  # noqa: E402
 
 
 def main():
@@ -47,11 +18,14 @@ def main():
         sys.exit(__doc__)
     # A test runner that gives up sends SIGTERM: the program and Xvfb end too.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(128 + signal.SIGTERM))
-    xvfb, display = start_xvfb()
+    try:
+        xvfb, display = start_xvfb()
+    except TestFailure as failure:
+        sys.exit("under_xvfb: %s" % failure)
     try:
         status = subprocess.run(sys.argv[1:], env=dict(os.environ, DISPLAY=display)).returncode
     finally:
-        end(xvfb)
+        end_process(xvfb)
     sys.exit(status if status >= 0 else 128 - status)
 
 

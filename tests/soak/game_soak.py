@@ -23,7 +23,6 @@ Checks, each a failure of the run (exit status 1):
 import argparse
 import os
 import random
-import select
 import shutil
 import signal
 import struct
@@ -31,6 +30,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from snowrun import TestFailure, end_process, start_xvfb  # noqa: E402
 
 CONVERT = "/usr/bin/convert"  # ImageMagick's (/usr/local/bin/convert may be a stand-in)
 TIMER_HZ = 1193181 / 19886  # BPS_TO_TIMER(60) in the library's timer units
@@ -103,22 +105,10 @@ class Display:
     soak, which ends it by PID)."""
 
     def __init__(self):
-        read_end, write_end = os.pipe()
-        self.process = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
-        os.close(write_end)
-        number, deadline = b"", time.monotonic() + 15
-        while not number.endswith(b"\n"):
-            if time.monotonic() > deadline or self.process.poll() is not None:
-                os.close(read_end)
-                raise SoakError("Xvfb did not start")
-            ready, _, _ = select.select([read_end], [], [], 1)
-            if ready:
-                number += os.read(read_end, 16)
-        os.close(read_end)
-        self.name = ":" + number.decode().strip()
+        try:
+            self.process, self.name = start_xvfb(own_session=True)
+        except TestFailure as failure:
+            raise SoakError(str(failure))
         self.xdotool = None
 
     def xdo(self, *args):
@@ -154,16 +144,7 @@ class Display:
         _end(self.process)
 
 
-def _end(process):
-    """Ends a process we started, by its PID: TERM, then KILL."""
-    if process is None or process.poll() is not None:
-        return
-    process.send_signal(signal.SIGTERM)
-    try:
-        process.wait(5)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        process.wait()
+_end = end_process
 
 
 class Game:
