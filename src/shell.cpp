@@ -28,7 +28,6 @@
 #include "settings.h"
 #include "soundnoise.h"
 
-
 namespace
 {
 
@@ -254,21 +253,23 @@ int _shell_check_record(void)
     return 0;
 }
 
-// Everything the options ask for that can fail, checked before the log is
-// opened, so that a bad command line changes nothing. 0, or 1 with one line.
-int _shell_prepare(int argc, char **argv)
+// The command line read into options, under the name it was typed as.
+// 0, or 1 with one line.
+int _shell_parse(int argc, char **argv)
 {
     if (argc > 0 && argv[0] && argv[0][0]) {
         const char *slash = strrchr(argv[0], '/');
         program = slash ? slash + 1 : argv[0];
     }
     std::string error;
-    if (!options_parse(argc, argv, &options, &error))
-        return _shell_refuse(error);
-    if (options.help || options.version) {
-        fputs((options.help ? options_help(program) : options_version()).c_str(), stdout);
-        return 0;
-    }
+    return options_parse(argc, argv, &options, &error) ? 0 : _shell_refuse(error);
+}
+
+// Everything the options ask for that can fail, checked before the log is
+// opened, so that a bad command line changes nothing. 0, or 1 with one line.
+int _shell_prepare(void)
+{
+    std::string error;
     if (options.map && _shell_use_map(options_level(options), options.map) != 0)
         return 1;
     if (options.record && _shell_check_record() != 0)
@@ -337,10 +338,14 @@ int _shell_finish(void)
 int shell_run(int gfx_card, int argc, char **argv)
 {
     quit_catch_signals();
-    if (_shell_prepare(argc, argv) != 0)
+    if (_shell_parse(argc, argv) != 0)
         return 1;
-    if (options.help || options.version)
+    if (options.help || options.version) { // answered; nothing is started or written
+        fputs((options.help ? options_help(program) : options_version()).c_str(), stdout);
         return 0;
+    }
+    if (_shell_prepare() != 0)
+        return 1;
     if (_shell_open_log() != 0)
         return -1;
     _log("## Vintrafest 2006 - Entry by Quillan Draxby\n");
