@@ -1,0 +1,297 @@
+// The player's records: their text file, read strictly and written safely, and the rules of each table.
+#include "records.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "safefile.h"
+
+// The file's first and last lines: a file without both was not written whole.
+static const char *const RECORDS_HEADER = "snowgame records 1";
+static const char *const RECORDS_END = "end";
+
+// Longest number a records file holds: nine digits, so that it fits an int.
+static const int NUMBER_DIGITS_MAX = 9;
+
+// Largest file read: the longest whole file is a few kilobytes.
+static const long RECORDS_FILE_MAX = 64 * 1024;
+
+namespace
+{
+
+// A line's words after its key, read one at a time.
+struct LINE_READER {
+    const char *at; // the next character
+};
+
+// A whole positive or zero decimal number of at most nine digits, then a
+// space or the line's end.
+bool _read_number(LINE_READER *line, int *number)
+{
+    int digits = 0, value = 0;
+    while (isdigit(static_cast<unsigned char>(*line->at)) && digits < NUMBER_DIGITS_MAX + 1) {
+        value = digits < NUMBER_DIGITS_MAX ? value * 10 + (*line->at - '0') : value;
+        line->at++, digits++;
+    }
+    if (digits == 0 || digits > NUMBER_DIGITS_MAX || (*line->at != ' ' && *line->at != '\0'))
+        return false;
+    if (*line->at == ' ')
+        line->at++;
+    *number = value;
+    return true;
+}
+
+// text as one line of a message may show it: other bytes read as '?'.
+std::string _printable(std::string text)
+{
+    for (char &c : text)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127)
+            c = '?';
+    return text;
+}
+
+bool _name_letter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+}
+
+// The rest of the line as a high-score name: up to eight letters of A-Z,
+// 0-9 and spaces.
+bool _read_name(LINE_READER *line, char *name)
+{
+    int length = static_cast<int>(strlen(line->at));
+    if (length > RECORD_NAME_MAX)
+        return false;
+    for (int i = 0; i < length; i++)
+        if (!_name_letter(line->at[i]))
+            return false;
+    memcpy(name, line->at, length + 1);
+    return true;
+}
+
+bool _read_level(LINE_READER *line, int *level)
+{
+    return _read_number(line, level) && *level >= 1 && *level <= RECORD_LEVELS;
+}
+
+// One line of the file after its header, into records; false with what is wrong.
+bool _parse_line(char *text, RECORDS *records, std::string *what)
+{
+    char *space = strchr(text, ' ');
+    std::string key(text, space ? space - text : strlen(text));
+    LINE_READER line = {space ? space + 1 : text + strlen(text)};
+    int level = 0, number = 0;
+    if (key == "reached") {
+        if (!_read_number(&line, &number) || number > RECORD_LEVELS || *line.at)
+            return *what = "the level reached is not 0 to 32", false;
+        records->reached = number;
+    } else if (key == "level") {
+        if (!_read_level(&line, &level) || !_read_number(&line, &number) || number == 0 || *line.at)
+            return *what = "a level's time is not a level (1 to 32) and a number of ticks", false;
+        if (records->best_level[level])
+            return *what = "level " + std::to_string(level) + " has a second time", false;
+        records->best_level[level] = number;
+    } else if (key == "game") {
+        if (!_read_number(&line, &number) || number == 0 || *line.at || records->best_game)
+            return *what = "the whole game's time is not one number of ticks", false;
+        records->best_game = number;
+    } else if (key == "score") {
+        RECORD_SCORE entry;
+        if (!_read_number(&line, &entry.score) || !_read_level(&line, &entry.level) ||
+            !_read_name(&line, entry.name))
+            return *what = "a score is not a score, a level (1 to 32) and a name of up to 8 letters A-Z, 0-9",
+                   false;
+        if (records->score_count == RECORD_SCORES)
+            return *what = "more than ten scores", false;
+        if (records->score_count && records->scores[records->score_count - 1].score < entry.score)
+            return *what = "the scores are not best first", false;
+        records->scores[records->score_count++] = entry;
+    } else {
+        return *what = "\"" + _printable(key.substr(0, 16)) + "\" is not a record", false;
+    }
+    return true;
+}
+
+// The next line of text from *at, without its line feed; false at the end
+// of text or for a line cut short (no line feed).
+bool _next_line(const std::string &text, size_t *at, std::string *line)
+{
+    if (*at >= text.size())
+        return false;
+    size_t end = text.find('\n', *at);
+    if (end == std::string::npos)
+        return false;
+    *line = text.substr(*at, end - *at);
+    *at = end + 1;
+    return true;
+}
+
+bool _fail(RECORDS *records, std::string *error, int line, const std::string &what)
+{
+    records_clear(records);
+    *error = "line " + std::to_string(line) + ": " + what;
+    return false;
+}
+
+// The whole file into text; false when it cannot be read.
+bool _read_file(FILE *in, std::string *text)
+{
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) {
+        text->append(chunk, got);
+        if (static_cast<long>(text->size()) > RECORDS_FILE_MAX)
+            return false;
+    }
+    return !ferror(in);
+}
+
+// "<path>.damaged", or the first "<path>.damaged-N" that is free.
+std::string _set_aside_name(const char *path)
+{
+    std::string base = std::string(path) + ".damaged";
+    struct stat info;
+    if (lstat(base.c_str(), &info) != 0)
+        return base;
+    for (int n = 2;; n++) {
+        std::string name = base + "-" + std::to_string(n);
+        if (lstat(name.c_str(), &info) != 0)
+            return name;
+    }
+}
+
+} // namespace
+
+void records_clear(RECORDS *records)
+{
+    *records = RECORDS{};
+}
+
+bool records_parse(const std::string &text, RECORDS *records, std::string *error)
+{
+    records_clear(records);
+    size_t at = 0;
+    std::string line;
+    if (!_next_line(text, &at, &line) || line != RECORDS_HEADER)
+        return _fail(records, error, 1, std::string("not a records file (no \"") + RECORDS_HEADER + "\")");
+    for (int number = 2;; number++) {
+        if (!_next_line(text, &at, &line))
+            return _fail(records, error, number, "the file ends before its \"end\" line");
+        if (line == RECORDS_END)
+            return at == text.size() ? true
+                                     : _fail(records, error, number + 1, "text after the \"end\" line");
+        if (line.find('\0') != std::string::npos)
+            return _fail(records, error, number, "a zero byte");
+        std::string what;
+        if (!_parse_line(&line[0], records, &what))
+            return _fail(records, error, number, what);
+    }
+}
+
+std::string records_format(const RECORDS &records)
+{
+    std::string text = std::string(RECORDS_HEADER) + "\n";
+    text += "reached " + std::to_string(records.reached) + "\n";
+    for (int level = 1; level <= RECORD_LEVELS; level++)
+        if (records.best_level[level])
+            text += "level " + std::to_string(level) + " " + std::to_string(records.best_level[level]) + "\n";
+    if (records.best_game)
+        text += "game " + std::to_string(records.best_game) + "\n";
+    for (int i = 0; i < records.score_count; i++) {
+        const RECORD_SCORE &entry = records.scores[i];
+        text += "score " + std::to_string(entry.score) + " " + std::to_string(entry.level);
+        text += entry.name[0] ? std::string(" ") + entry.name + "\n" : "\n";
+    }
+    return text + RECORDS_END + "\n";
+}
+
+bool records_load(const char *path, RECORDS *records, std::string *note)
+{
+    records_clear(records);
+    FILE *in = fopen(path, "rb");
+    if (!in && errno == ENOENT)
+        return true;
+    std::string text, error;
+    bool read = in && _read_file(in, &text);
+    if (in)
+        fclose(in);
+    if (read && records_parse(text, records, &error))
+        return true;
+    if (!read)
+        error = in ? "cannot be read whole, or longer than 64 KiB" : strerror(errno);
+    std::string aside = _set_aside_name(path);
+    if (rename(path, aside.c_str()) != 0) {
+        *note = std::string("records: '") + path + "' " + error +
+                "; starting with no records (it could not be set aside: " + strerror(errno) + ")";
+        return false;
+    }
+    *note = std::string("records: '") + path + "' " + error + "; set aside as '" + aside +
+            "', starting with no records";
+    return false;
+}
+
+bool records_save(const char *path, const RECORDS &records, std::string *reason)
+{
+    std::string text = records_format(records);
+    return safefile_write(path, text.data(), text.size(), reason);
+}
+
+bool records_level_time(RECORDS *records, int level, int ticks)
+{
+    if (level < 1 || level > RECORD_LEVELS || ticks <= 0)
+        return false;
+    int &best = records->best_level[level];
+    if (best && best <= ticks)
+        return false;
+    best = ticks;
+    return true;
+}
+
+bool records_game_time(RECORDS *records, int ticks)
+{
+    if (ticks <= 0 || (records->best_game && records->best_game <= ticks))
+        return false;
+    records->best_game = ticks;
+    return true;
+}
+
+bool records_reach(RECORDS *records, int level)
+{
+    if (level < 1 || level > RECORD_LEVELS || level <= records->reached)
+        return false;
+    records->reached = level;
+    return true;
+}
+
+int records_score_place(const RECORDS &records, int score)
+{
+    int place = 0;
+    while (place < records.score_count && records.scores[place].score >= score)
+        place++;
+    return place < RECORD_SCORES ? place : -1;
+}
+
+int records_add_score(RECORDS *records, const char *name, int score, int level)
+{
+    int place = records_score_place(*records, score);
+    if (place < 0 || level < 1 || level > RECORD_LEVELS || score < 0)
+        return -1;
+    int last = records->score_count < RECORD_SCORES ? records->score_count++ : RECORD_SCORES - 1;
+    for (int i = last; i > place; i--)
+        records->scores[i] = records->scores[i - 1];
+    RECORD_SCORE &entry = records->scores[place];
+    int length = 0;
+    for (; name && name[length] && length < RECORD_NAME_MAX; length++) {
+        char c = static_cast<char>(toupper(static_cast<unsigned char>(name[length])));
+        entry.name[length] = _name_letter(c) ? c : ' ';
+    }
+    entry.name[length] = '\0';
+    entry.score = score;
+    entry.level = level;
+    return place;
+}

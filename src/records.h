@@ -1,0 +1,68 @@
+// What the player has earned, kept between runs: the levels reached, each
+// level's best time, the best whole game and the ten best scores. Kept as
+// text in one file, written through a temporary file and a rename; a file
+// that cannot be read as records is set aside, never deleted.
+#ifndef SNOW_RECORDS_H
+#define SNOW_RECORDS_H
+
+#include <string>
+
+constexpr int RECORD_LEVELS = 32;  // levels a record file may name, 1..RECORD_LEVELS
+constexpr int RECORD_SCORES = 10;  // the high-score table's length
+constexpr int RECORD_NAME_MAX = 8; // letters of a high-score name
+
+// One line of the high-score table.
+struct RECORD_SCORE {
+    char name[RECORD_NAME_MAX + 1]; // A-Z, 0-9 and spaces; may be empty
+    int score;                      // the game's final score
+    int level;                      // the level the game ended on, 1..RECORD_LEVELS
+};
+
+struct RECORDS {
+    int reached;                        // highest level reached, 0 for none
+    int best_level[RECORD_LEVELS + 1];  // ticks of each level's best finish, 0 for none; [0] unused
+    int best_game;                      // ticks of the best whole game, 0 for none
+    RECORD_SCORE scores[RECORD_SCORES]; // best first
+    int score_count;                    // lines used in scores
+};
+
+// Empty records: nothing reached, no times, no scores.
+void records_clear(RECORDS *records);
+
+// Reads the records file's text. False, with records cleared and one line
+// in *error ("line N: what is wrong"), for anything but a whole records file.
+bool records_parse(const std::string &text, RECORDS *records, std::string *error);
+
+// The records as the file's text: records_parse reads it back as it was.
+std::string records_format(const RECORDS &records);
+
+// Reads path into records. A missing file gives empty records and true. A
+// file that cannot be read as records is renamed to "<path>.damaged" (or
+// "<path>.damaged-N", never replacing one) and gives empty records; its one
+// line, naming both files, goes into *note, and the result is false.
+bool records_load(const char *path, RECORDS *records, std::string *note);
+
+// Writes records to path through a temporary file: false, the earlier file
+// whole, with one line in *reason.
+bool records_save(const char *path, const RECORDS &records, std::string *reason);
+
+// A level finished in ticks: true when it is the level's new best time.
+bool records_level_time(RECORDS *records, int level, int ticks);
+
+// A whole game (level 1 to the end of the battle, every level played)
+// finished in ticks: true when it is the new best.
+bool records_game_time(RECORDS *records, int ticks);
+
+// A level reached: true when no later one was reached before.
+bool records_reach(RECORDS *records, int level);
+
+// The place (0..RECORD_SCORES-1) a score would take in the table, or -1
+// when it is not among the best; an equal score goes below the earlier one.
+int records_score_place(const RECORDS &records, int score);
+
+// Puts a score into the table at its place, the last line dropping off a
+// full table; name is cut to RECORD_NAME_MAX letters, anything but A-Z and
+// 0-9 read as a space. The place, or -1 when it is not among the best.
+int records_add_score(RECORDS *records, const char *name, int score, int level);
+
+#endif

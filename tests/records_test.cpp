@@ -1,0 +1,224 @@
+// The records file and the rules of its tables.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "records.h"
+
+namespace
+{
+
+const char *const WHOLE = "snowgame records 1\n"
+                          "reached 4\n"
+                          "level 1 2345\n"
+                          "level 4 9000\n"
+                          "game 40211\n"
+                          "score 12300 5 TILKO\n"
+                          "score 12300 3 A B\n"
+                          "score 50 1\n"
+                          "end\n";
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A scratch folder, removed with what it holds.
+struct Folder {
+    std::string path;
+    Folder()
+    {
+        char name[] = "/tmp/snow-records-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~Folder()
+    {
+        std::string command = "rm -rf '" + path + "'";
+        if (system(command.c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << path;
+    }
+    std::string file(const char *name) const { return path + "/" + name; }
+};
+
+} // namespace
+
+TEST(RecordsFile, AWholeFileReadsAndWritesBackByteForByte)
+{
+    RECORDS records;
+    std::string error;
+    ASSERT_TRUE(records_parse(WHOLE, &records, &error)) << error;
+    EXPECT_EQ(records.reached, 4);
+    EXPECT_EQ(records.best_level[1], 2345);
+    EXPECT_EQ(records.best_level[2], 0);
+    EXPECT_EQ(records.best_level[4], 9000);
+    EXPECT_EQ(records.best_game, 40211);
+    ASSERT_EQ(records.score_count, 3);
+    EXPECT_STREQ(records.scores[1].name, "A B");
+    EXPECT_STREQ(records.scores[2].name, "");
+    EXPECT_EQ(records.scores[2].level, 1);
+    EXPECT_EQ(records_format(records), WHOLE);
+
+    RECORDS empty;
+    records_clear(&empty);
+    ASSERT_TRUE(records_parse(records_format(empty), &records, &error)) << error;
+    EXPECT_EQ(records.reached, 0);
+    EXPECT_EQ(records.score_count, 0);
+}
+
+TEST(RecordsFile, AnythingButAWholeFileIsRefusedWithItsLine)
+{
+    struct Case {
+        const char *text;
+        const char *error_part;
+    };
+    const Case cases[] = {
+        {"", "line 1: not a records file"},
+        {"snowgame records 2\nend\n", "line 1: not a records file"},
+        {"snowgame records 1\nreached 2\n", "line 3: the file ends before its \"end\" line"},
+        {"snowgame records 1\nreached 2\nend", "line 3: the file ends before"}, // cut in its last line
+        {"snowgame records 1\nreached 2\nlevel 1 23", "line 3: the file ends before"},
+        {"snowgame records 1\nend\nreached 2\n", "line 3: text after the \"end\" line"},
+        {"snowgame records 1\nreached 33\nend\n", "line 2: the level reached"},
+        {"snowgame records 1\nreached -1\nend\n", "line 2: the level reached"},
+        {"snowgame records 1\nreached  2\nend\n", "line 2: the level reached"},
+        {"snowgame records 1\nlevel 0 100\nend\n", "line 2: a level's time"},
+        {"snowgame records 1\nlevel 1 0\nend\n", "line 2: a level's time"},
+        {"snowgame records 1\nlevel 1 1234567890\nend\n", "line 2: a level's time"},
+        {"snowgame records 1\nlevel 1 12x\nend\n", "line 2: a level's time"},
+        {"snowgame records 1\nlevel 1 5\nlevel 1 6\nend\n", "line 3: level 1 has a second time"},
+        {"snowgame records 1\ngame 5\ngame 6\nend\n", "line 3: the whole game's time"},
+        {"snowgame records 1\nscore 10 1 tilko\nend\n", "line 2: a score is not"},
+        {"snowgame records 1\nscore 10 1 NINELETTR\nend\n", "line 2: a score is not"},
+        {"snowgame records 1\nscore 10 0 A\nend\n", "line 2: a score is not"},
+        {"snowgame records 1\nscore 10 1\nscore 20 1\nend\n", "line 3: the scores are not best first"},
+        {"snowgame records 1\nscore 9 1\nscore 8 1\nscore 7 1\nscore 6 1\nscore 5 1\nscore 4 1\n"
+         "score 3 1\nscore 2 1\nscore 1 1\nscore 0 1\nscore 0 1\nend\n",
+         "line 12: more than ten scores"},
+        {"snowgame records 1\nbest 5\nend\n", "line 2: \"best\" is not a record"},
+        {"snowgame records 1\nsc\x9e\tore 5\nend\n", "line 2: \"sc??ore\" is not a record"},
+        {"snowgame records 1\r\nend\r\n", "line 1: not a records file"},
+    };
+    for (const Case &c : cases) {
+        RECORDS records;
+        records.reached = 7;
+        std::string error;
+        EXPECT_FALSE(records_parse(c.text, &records, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.error_part, 0), 0u) << c.text << "\nsaid: " << error;
+        EXPECT_EQ(records.reached, 0) << "a refused file leaves the records empty";
+    }
+    RECORDS records;
+    std::string error;
+    EXPECT_FALSE(records_parse(std::string("snowgame records 1\nreached 1\0\nend\n", 33), &records, &error));
+}
+
+TEST(RecordsFile, ADamagedFileIsSetAsideNeverReplacedAndAMissingOneIsEmpty)
+{
+    Folder folder;
+    std::string path = folder.file("records.txt");
+    RECORDS records;
+    std::string note;
+    EXPECT_TRUE(records_load(path.c_str(), &records, &note));
+    EXPECT_EQ(records.score_count, 0);
+
+    for (const char *name : {"records.txt.damaged", "records.txt.damaged-2"}) {
+        write_file(path, std::string("snowgame records 1\nreached 2\n") + name); // cut short
+        EXPECT_FALSE(records_load(path.c_str(), &records, &note));
+        EXPECT_EQ(records.reached, 0);
+        EXPECT_EQ(note, "records: '" + path +
+                            "' line 3: the file ends before its \"end\" line; set aside as '" +
+                            folder.file(name) + "', starting with no records");
+        EXPECT_NE(access(path.c_str(), F_OK), 0) << "the damaged file is moved, not copied";
+    }
+    EXPECT_EQ(read_file(folder.file("records.txt.damaged")),
+              "snowgame records 1\nreached 2\nrecords.txt.damaged")
+        << "the first file set aside is kept when a second one is";
+
+    write_file(path, WHOLE);
+    EXPECT_TRUE(records_load(path.c_str(), &records, &note));
+    EXPECT_EQ(records.best_game, 40211);
+}
+
+TEST(RecordsFile, AFailedSaveKeepsTheEarlierFileWhole)
+{
+    Folder folder;
+    std::string path = folder.file("records.txt");
+    RECORDS records;
+    std::string error;
+    ASSERT_TRUE(records_parse(WHOLE, &records, &error));
+    ASSERT_TRUE(records_save(path.c_str(), records, &error)) << error;
+    EXPECT_EQ(read_file(path), WHOLE);
+
+    records.reached = 5;
+    ASSERT_EQ(chmod(folder.path.c_str(), 0500), 0);
+    bool saved = records_save(path.c_str(), records, &error);
+    chmod(folder.path.c_str(), 0700);
+    if (geteuid() != 0) { // root writes anywhere
+        EXPECT_FALSE(saved);
+        EXPECT_NE(error.find("the earlier file is kept whole"), std::string::npos) << error;
+        EXPECT_EQ(read_file(path), WHOLE);
+    }
+    std::string missing_folder = folder.file("gone/records.txt");
+    EXPECT_FALSE(records_save(missing_folder.c_str(), records, &error));
+    EXPECT_EQ(error.rfind("couldn't write '" + missing_folder + "'", 0), 0u) << error;
+}
+
+TEST(RecordsRules, BestTimesAndLevelsReachedOnlyImprove)
+{
+    RECORDS records;
+    records_clear(&records);
+    EXPECT_TRUE(records_level_time(&records, 2, 3000));
+    EXPECT_FALSE(records_level_time(&records, 2, 3000)) << "an equal time is no new best";
+    EXPECT_TRUE(records_level_time(&records, 2, 2999));
+    EXPECT_FALSE(records_level_time(&records, 0, 10));
+    EXPECT_FALSE(records_level_time(&records, RECORD_LEVELS + 1, 10));
+    EXPECT_FALSE(records_level_time(&records, 1, 0));
+    EXPECT_EQ(records.best_level[2], 2999);
+
+    EXPECT_TRUE(records_game_time(&records, 50000));
+    EXPECT_FALSE(records_game_time(&records, 50001));
+    EXPECT_EQ(records.best_game, 50000);
+
+    EXPECT_TRUE(records_reach(&records, 3));
+    EXPECT_FALSE(records_reach(&records, 2));
+    EXPECT_FALSE(records_reach(&records, 3));
+    EXPECT_EQ(records.reached, 3);
+}
+
+TEST(RecordsRules, TheTableKeepsTheTenBestInOrderAndCleansNames)
+{
+    RECORDS records;
+    records_clear(&records);
+    for (int score = 100; score <= 1000; score += 100)
+        EXPECT_EQ(records_add_score(&records, "x", score, 1), 0) << "each better score goes first";
+    EXPECT_EQ(records.score_count, RECORD_SCORES);
+    EXPECT_EQ(records_score_place(records, 100), -1)
+        << "a full table's last score is not beaten by an equal one";
+    EXPECT_EQ(records_add_score(&records, "late", 50, 1), -1);
+    EXPECT_EQ(records_add_score(&records, "tilko carrot!", 500, 4), 6) << "below the earlier 500";
+    EXPECT_STREQ(records.scores[6].name, "TILKO CA");
+    EXPECT_EQ(records.scores[6].level, 4);
+    EXPECT_EQ(records.scores[5].score, 500);
+    EXPECT_EQ(records.scores[9].score, 200) << "the 100 dropped off the end";
+    EXPECT_EQ(records_add_score(&records, "a\xff-b", 950, 2), 1);
+    EXPECT_STREQ(records.scores[1].name, "A  B");
+
+    RECORDS back;
+    std::string error;
+    ASSERT_TRUE(records_parse(records_format(records), &back, &error)) << error;
+    EXPECT_EQ(records_format(back), records_format(records));
+}
