@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "assets.h"
 #include "screen.h"
@@ -62,13 +63,13 @@ long file_size(FILE *f)
 }
 
 // Reads the whole map from an open file whose size has been checked.
-// Returns null (after saying why) when a read fails or memory runs out.
-MAP *map_read(FILE *f, const char *path, int32_t width)
+// Returns null, with why in *why, when a read fails or memory runs out.
+MAP *map_read(FILE *f, const char *path, int32_t width, std::string *why)
 {
     MAP *map = static_cast<MAP *>(calloc(1, sizeof(MAP)));
     uint8_t *tiles = static_cast<uint8_t *>(malloc(width));
     if (!map || !tiles) {
-        fprintf(stderr, "ERROR: Out of memory loading '%s'\n", path);
+        *why = std::string("Out of memory loading '") + path + "'";
         free(map);
         free(tiles);
         return nullptr;
@@ -81,13 +82,47 @@ MAP *map_read(FILE *f, const char *path, int32_t width)
     uint8_t records[MAX_POWERUPS * POWERUP_RECORD_SIZE];
     if (fread(tiles, 1, width, f) != static_cast<size_t>(width) ||
         fread(records, 1, sizeof records, f) != sizeof records) {
-        fprintf(stderr, "ERROR: Couldn't read '%s'\n", path);
+        *why = std::string("Couldn't read '") + path + "'";
         map_destroy(&map);
         return nullptr;
     }
     for (int i = 0; i < MAX_POWERUPS; i++)
         powerup_decode(&map->powerups[i], records + i * POWERUP_RECORD_SIZE);
     return map;
+}
+
+// A map's width field and length checked against each other: its width,
+// or 0 with why in *why.
+int32_t map_checked_width(FILE *f, const char *path, std::string *why)
+{
+    // Check the width and the length before trusting either.
+    long size = file_size(f);
+    uint8_t width_bytes[4];
+    bool readable = size >= 0 && (size < 4 || fread(width_bytes, 1, 4, f) == 4);
+    if (!readable) {
+        // A directory or a pipe opens, but has no length or cannot be read.
+        *why = std::string("Couldn't read '") + path + "' as a map";
+        return 0;
+    }
+    if (size < 4) {
+        *why = std::string("Map '") + path + "' is too short to hold its width";
+        return 0;
+    }
+    int32_t width = static_cast<int32_t>(get_le(width_bytes, 4));
+    char detail[96];
+    if (width <= 0 || width > MAP_MAX_WIDTH) {
+        snprintf(detail, sizeof detail, "' has width %d; a map has 1 to %d columns", width, MAP_MAX_WIDTH);
+        *why = std::string("Map '") + path + detail;
+        return 0;
+    }
+    long expected = MAP_FIXED_SIZE + width;
+    if (size != expected) {
+        snprintf(detail, sizeof detail, "' is %ld bytes long; width %d needs exactly %ld", size, width,
+                 expected);
+        *why = std::string("Map '") + path + detail;
+        return 0;
+    }
+    return width;
 }
 
 // The raw test: the column byte masked with the row's bit; no range checks.
@@ -135,44 +170,25 @@ void _map_draw_powerup(const POWERUP *slot, int scroll_column, int scroll_offset
 
 } // namespace
 
-MAP *map_load(const char *path)
+MAP *map_read_file(const char *path, std::string *why)
 {
     FILE *f = fopen(path, "rb");
     if (!f) {
-        fprintf(stderr, "ERROR: Couldn't open '%s'\n", path);
+        *why = std::string("Couldn't open '") + path + "'";
         return nullptr;
     }
-    // Check the width and the length before trusting either.
-    long size = file_size(f);
-    uint8_t width_bytes[4];
-    bool readable = size >= 0 && (size < 4 || fread(width_bytes, 1, 4, f) == 4);
-    if (!readable) {
-        // A directory or a pipe opens, but has no length or cannot be read.
-        fprintf(stderr, "ERROR: Couldn't read '%s' as a map\n", path);
-        fclose(f);
-        return nullptr;
-    }
-    if (size < 4) {
-        fprintf(stderr, "ERROR: Map '%s' is too short to hold its width\n", path);
-        fclose(f);
-        return nullptr;
-    }
-    int32_t width = static_cast<int32_t>(get_le(width_bytes, 4));
-    if (width <= 0 || width > MAP_MAX_WIDTH) {
-        fprintf(stderr, "ERROR: Map '%s' has width %d; a map has 1 to %d columns\n", path, width,
-                MAP_MAX_WIDTH);
-        fclose(f);
-        return nullptr;
-    }
-    long expected = MAP_FIXED_SIZE + width;
-    if (size != expected) {
-        fprintf(stderr, "ERROR: Map '%s' is %ld bytes long; width %d needs exactly %ld\n", path, size, width,
-                expected);
-        fclose(f);
-        return nullptr;
-    }
-    MAP *map = map_read(f, path, width);
+    int32_t width = map_checked_width(f, path, why);
+    MAP *map = width ? map_read(f, path, width, why) : nullptr;
     fclose(f);
+    return map;
+}
+
+MAP *map_load(const char *path)
+{
+    std::string why;
+    MAP *map = map_read_file(path, &why);
+    if (!map)
+        fprintf(stderr, "ERROR: %s\n", why.c_str());
     return map;
 }
 

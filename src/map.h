@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 constexpr int TILESIZE = 30;     // a cell is 30x30 pixels
 constexpr int MAP_ROWS = 8;      // rows 0 (top) .. 7 (bottom)
@@ -31,6 +32,9 @@ struct MAP {
 // File life cycle. map_load returns null (and says why on stderr) for a
 // file that cannot be opened or is malformed.
 MAP *map_load(const char *path);
+// The same without a word: null with the one line that map_load would
+// print (after its "ERROR: ") in *why.
+MAP *map_read_file(const char *path, std::string *why);
 void map_save(const MAP *map, const char *path);
 // The file's bytes to an open stream; false when a write fails. For
 // writers that go through a temporary file (safefile.h).
