@@ -2,3 +2,6 @@
 foreach(level 1 2 3 4 5)
   snow_add_level(level${level} ${CMAKE_SOURCE_DIR}/assets/levels/level${level}.txt)
 endforeach()
+
+# Their table, beside the maps it names.
+configure_file(${CMAKE_SOURCE_DIR}/assets/levels/levels.txt ${SNOW_GAME_DIR}/maps/levels.txt COPYONLY)

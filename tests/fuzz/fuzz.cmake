@@ -1,7 +1,7 @@
 # libFuzzer targets, built only in a clang build dir configured with
 # SNOW_FUZZ=ON (tests/fuzz/run-fuzz.sh makes one): the map reader, the
 # level text compiler, the demo reader, data.dat's checks and loader, the
-# module guard, the settings and the records, under AddressSanitizer and
+# module guard, the settings, the records and the level packs, under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "SNOW_FUZZ needs clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
@@ -14,8 +14,8 @@ endif()
 target_compile_options(snowcore PRIVATE -fsanitize=fuzzer-no-link)
 target_compile_options(snowlevels PRIVATE -fsanitize=fuzzer-no-link)
 
-set(SNOW_FUZZERS map_load level_text demo_read datafile module_guard settings records)
-foreach(fuzzer map_load level_text demo_read datafile settings records)
+set(SNOW_FUZZERS map_load level_text demo_read datafile module_guard settings records pack_table)
+foreach(fuzzer map_load level_text demo_read datafile settings records pack_table)
   add_executable(fuzz_${fuzzer} tests/fuzz/${fuzzer}_fuzz.cpp)
   target_compile_options(fuzz_${fuzzer} PRIVATE ${SNOW_WARNINGS} -fsanitize=fuzzer)
   target_link_options(fuzz_${fuzzer} PRIVATE -fsanitize=fuzzer)

@@ -1,0 +1,381 @@
+// Level packs: their table read line by line, checked against the files it names, and put in play.
+#include "pack.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "assets.h"
+#include "enemy.h"
+#include "map.h"
+
+static const char *const PACK_HEADER = "snowgame levels 1";
+static const char *const PACK_TABLE = "levels.txt";
+static const int FILE_NAME_MAX = 64;           // characters of a map or module name
+static const int NUMBER_DIGITS_MAX = 6;        // a column or a stage
+static const long PACK_TABLE_MAX = 256 * 1024; // bytes of a table: far beyond 32 levels
+
+// The game's backgrounds by the names a table gives them.
+struct BACKGROUND_NAME {
+    const char *name;
+    int picture;
+};
+static const BACKGROUND_NAME background_names[] = {
+    {"background1", BACKGROUND1},
+    {"background2", BACKGROUND2},
+    {"background3", BACKGROUND3},
+    {"none", -1},
+};
+
+namespace
+{
+
+// The table being read: where, and what is wrong so far.
+struct READING {
+    const char *table;
+    const char *folder;
+    int line;
+    std::string *error;
+};
+
+bool _refuse(const READING &reading, int line, const std::string &what)
+{
+    *reading.error = std::string(reading.table) + ":" + std::to_string(line) + ": " + what;
+    return false;
+}
+
+// text as a message may quote it: printable ASCII, cut to 24 characters.
+std::string _quoted(const std::string &text)
+{
+    std::string shown = text.substr(0, 24);
+    for (char &c : shown)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127)
+            c = '?';
+    return "'" + shown + (text.size() > 24 ? "...'" : "'");
+}
+
+bool _printable(const std::string &text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127)
+            return false;
+    return true;
+}
+
+// A name of a file in a folder, never a path: letters, digits, '.', '-'
+// and '_', not starting with '.'.
+bool _file_name(const std::string &name)
+{
+    if (name.empty() || name.size() > FILE_NAME_MAX || name[0] == '.')
+        return false;
+    for (char c : name)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '_')
+            return false;
+    return true;
+}
+
+bool _number(const std::string &text, int *number)
+{
+    if (text.empty() || text.size() > NUMBER_DIGITS_MAX)
+        return false;
+    int value = 0;
+    for (char c : text) {
+        if (!isdigit(static_cast<unsigned char>(c)))
+            return false;
+        value = value * 10 + (c - '0');
+    }
+    *number = value;
+    return true;
+}
+
+// The words of a line, split at single spaces.
+std::vector<std::string> _words(const std::string &text)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t space = text.find(' ', at);
+        if (space == std::string::npos)
+            space = text.size();
+        words.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    return words;
+}
+
+bool _read_foe(const READING &reading, const std::string &value, PACK_LEVEL *level)
+{
+    std::vector<std::string> words = _words(value);
+    int column = 0;
+    if (words.size() != 2 || !_number(words[0], &column) || (words[1] != "left" && words[1] != "right"))
+        return _refuse(reading, reading.line, "a foe is a column and a way, left or right (\"foe 12 left\")");
+    if (static_cast<int>(level->spawns.size()) == MAX_ENEMIES)
+        return _refuse(reading, reading.line,
+                       "more than " + std::to_string(MAX_ENEMIES) + " foes on one level");
+    level->spawns.push_back({static_cast<int16_t>(column), static_cast<int16_t>(words[1] == "left" ? 1 : 2)});
+    return true;
+}
+
+bool _read_collapse(const READING &reading, const std::string &value, PACK_LEVEL *level)
+{
+    if (level->collapses)
+        return _refuse(reading, reading.line, "a second collapse line");
+    level->collapses = 1;
+    if (value.empty())
+        return true;
+    std::vector<std::string> words = _words(value);
+    if (static_cast<int>(words.size()) > LEVEL_HURDLES)
+        return _refuse(reading, reading.line, "more than " + std::to_string(LEVEL_HURDLES) + " hurdles");
+    for (size_t i = 0; i < words.size(); i++) {
+        size_t slash = words[i].find('/');
+        int position = 0, stage = 0;
+        if (slash == std::string::npos || !_number(words[i].substr(0, slash), &position) ||
+            !_number(words[i].substr(slash + 1), &stage) || stage > 5)
+            return _refuse(reading, reading.line,
+                           "a hurdle is a column and a stage 0 to 5 (\"21/0\"), not " + _quoted(words[i]));
+        level->hurdles[i] = {position, stage};
+    }
+    return true;
+}
+
+bool _read_background(const READING &reading, const std::string &value, PACK_LEVEL *level)
+{
+    for (const BACKGROUND_NAME &entry : background_names)
+        if (value == entry.name)
+            return level->background = entry.picture, true;
+    return _refuse(reading, reading.line,
+                   "the background is background1, background2, background3 or none, not " + _quoted(value));
+}
+
+// One line of a level's description; seen counts the map, music,
+// background and battle lines, which a level has once each.
+bool _read_level_line(const READING &reading, const std::string &key, const std::string &value,
+                      PACK_LEVEL *level, unsigned *seen)
+{
+    static const char *const once[] = {"map", "music", "background", "battle"};
+    for (int i = 0; i < 4; i++) {
+        if (key != once[i])
+            continue;
+        if (*seen & (1u << i))
+            return _refuse(reading, reading.line, std::string("a second ") + key + " line");
+        *seen |= 1u << i;
+    }
+    if (key == "map") {
+        if (!_file_name(value) || value.size() < 5 || value.compare(value.size() - 4, 4, ".map") != 0)
+            return _refuse(reading, reading.line,
+                           "the map is a file name in the pack's folder ending in .map, not " +
+                               _quoted(value));
+        level->map = std::string(reading.folder) + "/" + value;
+    } else if (key == "music") {
+        if (value != "none" && !_file_name(value))
+            return _refuse(reading, reading.line,
+                           "the music is a module of the game's, by its name, or none, not " +
+                               _quoted(value));
+        level->music = value == "none" ? "" : "music/" + value;
+    } else if (key == "background") {
+        return _read_background(reading, value, level);
+    } else if (key == "foe") {
+        return _read_foe(reading, value, level);
+    } else if (key == "collapse") {
+        return _read_collapse(reading, value, level);
+    } else if (key == "battle") {
+        if (!_number(value, &level->battle_column))
+            return _refuse(reading, reading.line,
+                           "the battle is the column it starts beyond, not " + _quoted(value));
+    } else {
+        return _refuse(reading, reading.line, _quoted(key) + " is not part of a level");
+    }
+    return true;
+}
+
+// A level's description is whole: its map, music and background given.
+bool _level_whole(const READING &reading, const PACK_LEVEL &level, unsigned seen)
+{
+    if ((seen & 7u) == 7u)
+        return true;
+    const char *missing = !(seen & 1u) ? "map" : !(seen & 2u) ? "music" : "background";
+    return _refuse(reading, level.line, _quoted(level.title) + " has no " + missing + " line");
+}
+
+bool _start_level(const READING &reading, const std::string &title, PACK *pack)
+{
+    if (pack->name.empty())
+        return _refuse(reading, reading.line, "the pack's name comes before its levels (\"name ...\")");
+    if (static_cast<int>(pack->levels.size()) == PACK_LEVELS_MAX)
+        return _refuse(reading, reading.line, "more than " + std::to_string(PACK_LEVELS_MAX) + " levels");
+    if (title.empty() || title.size() > PACK_TEXT_MAX || !_printable(title))
+        return _refuse(reading, reading.line, "a level's title is 1 to 40 plain characters");
+    PACK_LEVEL level = {};
+    level.title = title;
+    level.background = -1;
+    level.battle_column = -1;
+    level.line = reading.line;
+    pack->levels.push_back(level);
+    return true;
+}
+
+// The next line of text from *at without its line end (a CR before the LF
+// is dropped too); false at the end of text.
+bool _next_line(const std::string &text, size_t *at, std::string *line)
+{
+    if (*at >= text.size())
+        return false;
+    size_t end = text.find('\n', *at);
+    if (end == std::string::npos)
+        end = text.size();
+    *line = text.substr(*at, end - *at);
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    *at = end + 1;
+    return true;
+}
+
+bool _skipped(const std::string &line)
+{
+    size_t first = line.find_first_not_of(" \t");
+    return first == std::string::npos || line[first] == '#';
+}
+
+void _make_rows(PACK *pack)
+{
+    pack->rows.clear();
+    for (const PACK_LEVEL &level : pack->levels) {
+        LEVEL row = {};
+        row.title = level.title.c_str();
+        row.map = level.map.c_str();
+        row.music = level.music.empty() ? nullptr : level.music.c_str();
+        row.background = level.background;
+        row.spawns = level.spawns.empty() ? nullptr : level.spawns.data();
+        row.spawn_count = static_cast<int>(level.spawns.size());
+        row.collapses = level.collapses;
+        memcpy(row.hurdles, level.hurdles, sizeof row.hurdles);
+        row.battle_column = level.battle_column;
+        pack->rows.push_back(row);
+    }
+}
+
+// What of the level lies beyond its map's width columns; empty when nothing.
+std::string _beyond_map(const PACK_LEVEL &level, int width)
+{
+    for (const LEVEL_SPAWN &spawn : level.spawns)
+        if (spawn.column >= width)
+            return "a foe at column " + std::to_string(spawn.column);
+    for (const LEVEL_HURDLE &hurdle : level.hurdles)
+        if (hurdle.position >= width)
+            return "a hurdle at column " + std::to_string(hurdle.position);
+    if (level.battle_column >= width)
+        return "the battle at column " + std::to_string(level.battle_column);
+    return "";
+}
+
+bool _regular_file(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+} // namespace
+
+bool pack_parse(const char *table, const char *folder, const std::string &text, PACK *pack,
+                std::string *error)
+{
+    *pack = PACK{};
+    pack->table = table;
+    READING reading = {table, folder, 0, error};
+    size_t at = 0;
+    std::string line;
+    bool header = false;
+    unsigned seen = 0;
+    if (text.find('\0') != std::string::npos)
+        return _refuse(reading, 1, "not a level table (it holds a zero byte)");
+    while (_next_line(text, &at, &line)) {
+        reading.line++;
+        if (_skipped(line))
+            continue;
+        if (!header) {
+            if (line != PACK_HEADER)
+                return _refuse(reading, reading.line,
+                               std::string("not a level table (no \"") + PACK_HEADER + "\")");
+            header = true;
+            continue;
+        }
+        size_t space = line.find(' ');
+        std::string key = line.substr(0, space);
+        std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+        if (key == "name") {
+            if (!pack->name.empty() || !pack->levels.empty())
+                return _refuse(reading, reading.line, "the name is given once, before the levels");
+            if (value.empty() || value.size() > PACK_TEXT_MAX || !_printable(value))
+                return _refuse(reading, reading.line, "the pack's name is 1 to 40 plain characters");
+            pack->name = value;
+        } else if (key == "level") {
+            if (!pack->levels.empty() && !_level_whole(reading, pack->levels.back(), seen))
+                return false;
+            if (!_start_level(reading, value, pack))
+                return false;
+            seen = 0;
+        } else if (pack->levels.empty()) {
+            return _refuse(reading, reading.line, _quoted(key) + " before the first level");
+        } else if (!_read_level_line(reading, key, value, &pack->levels.back(), &seen)) {
+            return false;
+        }
+    }
+    if (!header)
+        return _refuse(reading, 1, std::string("not a level table (no \"") + PACK_HEADER + "\")");
+    if (pack->levels.empty())
+        return _refuse(reading, reading.line, "the pack has no level");
+    if (!_level_whole(reading, pack->levels.back(), seen))
+        return false;
+    _make_rows(pack);
+    return true;
+}
+
+bool pack_check(const PACK &pack, std::string *error)
+{
+    READING reading = {pack.table.c_str(), "", 0, error};
+    for (const PACK_LEVEL &level : pack.levels) {
+        std::string why;
+        MAP *map = map_read_file(level.map.c_str(), &why);
+        if (!map)
+            return _refuse(reading, level.line, why);
+        std::string beyond = _beyond_map(level, map->width);
+        int width = map->width;
+        map_destroy(&map);
+        if (!beyond.empty())
+            return _refuse(reading, level.line,
+                           beyond + " lies beyond the map's " + std::to_string(width) + " columns");
+        if (!level.music.empty() && !_regular_file(level.music))
+            return _refuse(reading, level.line, "the game has no module '" + level.music + "'");
+    }
+    return true;
+}
+
+bool pack_load(const char *folder, PACK *pack, std::string *error)
+{
+    std::string table = std::string(folder) + "/" + PACK_TABLE;
+    FILE *in = fopen(table.c_str(), "rb");
+    if (!in) {
+        *error = table + ": " + strerror(errno);
+        return false;
+    }
+    std::string text;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && static_cast<long>(text.size()) <= PACK_TABLE_MAX)
+        text.append(chunk, got);
+    bool whole = !ferror(in) && static_cast<long>(text.size()) <= PACK_TABLE_MAX;
+    fclose(in);
+    if (!whole) {
+        *error = table + ": cannot be read whole, or longer than 256 KiB";
+        return false;
+    }
+    return pack_parse(table.c_str(), folder, text, pack, error) && pack_check(*pack, error);
+}
+
+void pack_use(const PACK &pack)
+{
+    levels_use(pack.rows.data(), static_cast<int>(pack.rows.size()));
+}

@@ -1,0 +1,185 @@
+// Level packs: the game's own levels read from their table, tables refused
+// with their file and line, and packs checked against the files they name.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "assets.h"
+#include "levels.h"
+#include "map.h"
+#include "pack.h"
+
+namespace
+{
+
+bool same_row(const LEVEL &a, const LEVEL &b, std::string *difference)
+{
+    auto text = [](const char *s) { return std::string(s ? s : "(none)"); };
+    if (text(a.title) != text(b.title) || text(a.map) != text(b.map) || text(a.music) != text(b.music))
+        return *difference = text(a.title) + ": title, map or music", false;
+    if (a.background != b.background || a.spawn_count != b.spawn_count || a.collapses != b.collapses ||
+        a.battle_column != b.battle_column)
+        return *difference = text(a.title) + ": background, foes, collapse or battle", false;
+    for (int i = 0; i < a.spawn_count; i++)
+        if (a.spawns[i].column != b.spawns[i].column || a.spawns[i].direction != b.spawns[i].direction)
+            return *difference = text(a.title) + ": foe " + std::to_string(i), false;
+    for (int i = 0; i < LEVEL_HURDLES; i++)
+        if (a.hurdles[i].position != b.hurdles[i].position || a.hurdles[i].progress != b.hurdles[i].progress)
+            return *difference = text(a.title) + ": hurdle " + std::to_string(i), false;
+    return true;
+}
+
+// A scratch pack folder, removed with what it holds.
+struct PackFolder {
+    std::string path;
+    PackFolder()
+    {
+        char name[] = "/tmp/snow-pack-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~PackFolder()
+    {
+        std::string command = "rm -rf '" + path + "'";
+        if (system(command.c_str()) != 0)
+            ADD_FAILURE() << "could not remove " << path;
+    }
+    void write(const char *name, const std::string &text) const
+    {
+        std::ofstream(path + "/" + name, std::ios::binary) << text;
+    }
+    void map(const char *name, int width) const
+    {
+        MAP *map = map_create(width);
+        map_save(map, (path + "/" + name).c_str());
+        map_destroy(&map);
+    }
+};
+
+const char *const ONE_LEVEL = "snowgame levels 1\nname Test\nlevel One\nmap one.map\nmusic breeze.xm\n"
+                              "background background1\n";
+
+} // namespace
+
+TEST(Pack, TheGamesOwnTableGivesTheGamesOwnRows)
+{
+    PACK pack;
+    std::string error;
+    ASSERT_TRUE(pack_load("maps", &pack, &error)) << error;
+    EXPECT_EQ(pack.name, "Tilko's Revenge");
+    ASSERT_EQ(static_cast<int>(pack.rows.size()), game_level_count);
+    for (int i = 0; i < game_level_count; i++) {
+        std::string difference;
+        EXPECT_TRUE(same_row(pack.rows[i], game_levels[i], &difference)) << difference;
+    }
+    pack_use(pack);
+    EXPECT_EQ(levels_get(2), &pack.rows[1]);
+    EXPECT_EQ(levels_count(), 5);
+    levels_use(nullptr, 0);
+    EXPECT_EQ(levels_get(2), &game_levels[1]);
+}
+
+TEST(Pack, AMalformedTableIsRefusedWithItsLineAndWhatIsWrong)
+{
+    struct Case {
+        std::string text;
+        const char *error; // after "t.txt:"
+    };
+    const std::string one = ONE_LEVEL;
+    const Case cases[] = {
+        {"", "1: not a level table (no \"snowgame levels 1\")"},
+        {"# only a comment\n\nname X\n", "3: not a level table"},
+        {"snowgame levels 1\n", "1: the pack has no level"},
+        {"snowgame levels 1\nlevel One\n", "2: the pack's name comes before its levels"},
+        {"snowgame levels 1\nname \n", "2: the pack's name is 1 to 40 plain characters"},
+        {"snowgame levels 1\nname A\nname B\n", "3: the name is given once"},
+        {"snowgame levels 1\nname A\nmap a.map\n", "3: 'map' before the first level"},
+        {"snowgame levels 1\nname A\nlevel One\nmap one.map\nmusic none\n",
+         "3: 'One' has no background line"},
+        {"snowgame levels 1\nname A\nlevel One\nmusic none\nbackground none\nlevel Two\n",
+         "3: 'One' has no map line"},
+        {(one + "map two.map\n"), "7: a second map line"},
+        {"snowgame levels 1\nname A\nlevel One\nmap ../one.map\n",
+         "4: the map is a file name in the pack's folder"},
+        {"snowgame levels 1\nname A\nlevel One\nmap /etc/x.map\n", "4: the map is a file name"},
+        {"snowgame levels 1\nname A\nlevel One\nmap one.txt\n", "4: the map is a file name"},
+        {"snowgame levels 1\nname A\nlevel One\nmusic ../../x.xm\n",
+         "4: the music is a module of the game's"},
+        {"snowgame levels 1\nname A\nlevel One\nbackground sky\n", "4: the background is background1"},
+        {(one + "foe 12\n"), "7: a foe is a column and a way"},
+        {(one + "foe -1 left\n"), "7: a foe is a column and a way"},
+        {(one + "foe 1 up\n"), "7: a foe is a column and a way"},
+        {(one + "collapse 21/6\n"), "7: a hurdle is a column and a stage 0 to 5 (\"21/0\"), not '21/6'"},
+        {(one + "collapse 1/0 2/0 3/0 4/0 5/0 6/0\n"), "7: more than 5 hurdles"},
+        {(one + "collapse\ncollapse\n"), "8: a second collapse line"},
+        {(one + "battle x\n"), "7: the battle is the column it starts beyond"},
+        {(one + "boss 3\n"), "7: 'boss' is not part of a level"},
+        {(one + "level " + std::string(41, 'x') + "\n"), "7: a level's title is 1 to 40"},
+        {std::string("snowgame levels 1\nname A\0\n", 26), "1: not a level table"},
+    };
+    for (const Case &c : cases) {
+        PACK pack;
+        std::string error;
+        EXPECT_FALSE(pack_parse("t.txt", "p", c.text, &pack, &error)) << c.text;
+        EXPECT_EQ(error.rfind(std::string("t.txt:") + c.error, 0), 0u) << c.text << "\nsaid: " << error;
+    }
+
+    std::string too_many = one;
+    for (int i = 0; i <= 20; i++)
+        too_many += "foe 1 left\n";
+    PACK pack;
+    std::string error;
+    EXPECT_FALSE(pack_parse("t.txt", "p", too_many, &pack, &error));
+    EXPECT_EQ(error, "t.txt:27: more than 20 foes on one level");
+    std::string levels = "snowgame levels 1\nname A\n";
+    for (int i = 0; i <= PACK_LEVELS_MAX; i++)
+        levels += "level L\nmap l.map\nmusic none\nbackground none\n";
+    EXPECT_FALSE(pack_parse("t.txt", "p", levels, &pack, &error));
+    EXPECT_EQ(error, "t.txt:131: more than 32 levels");
+    EXPECT_TRUE(pack_parse("t.txt", "p",
+                           "snowgame levels 1\r\nname A\r\nlevel L\r\nmap l.map\r\nmusic none\r\n"
+                           "background none\r\n",
+                           &pack, &error))
+        << "a table saved with CR LF line ends reads as well: " << error;
+    EXPECT_EQ(pack.levels[0].map, "p/l.map");
+}
+
+TEST(Pack, APackIsCheckedAgainstItsMapsAndTheGamesMusic)
+{
+    PackFolder folder;
+    folder.map("one.map", 40);
+    folder.write("broken.map", "not a map");
+    struct Case {
+        const char *more;  // lines after ONE_LEVEL, or a replacement of its map
+        const char *error; // after "TABLE:", or null when the pack is good
+    };
+    const Case cases[] = {
+        {"foe 39 left\ncollapse 39/5\nbattle 39\n", nullptr},
+        {"foe 40 left\n", "3: a foe at column 40 lies beyond the map's 40 columns"},
+        {"collapse 0/0 40/1\n", "3: a hurdle at column 40 lies beyond the map's 40 columns"},
+        {"battle 40\n", "3: the battle at column 40 lies beyond the map's 40 columns"},
+        {"level Two\nmap two.map\nmusic none\nbackground none\n", "7: Couldn't open '"},
+        {"level Two\nmap broken.map\nmusic none\nbackground none\n", "7: Map '"},
+        {"level Two\nmap one.map\nmusic nothere.xm\nbackground none\n",
+         "7: the game has no module 'music/nothere.xm'"},
+    };
+    for (const Case &c : cases) {
+        folder.write("levels.txt", std::string(ONE_LEVEL) + c.more);
+        PACK pack;
+        std::string error;
+        bool loaded = pack_load(folder.path.c_str(), &pack, &error);
+        EXPECT_EQ(loaded, c.error == nullptr) << c.more << error;
+        if (c.error) {
+            EXPECT_EQ(error.rfind(folder.path + "/levels.txt:" + c.error, 0), 0u)
+                << c.more << "\nsaid: " << error;
+        }
+    }
+    PACK pack;
+    std::string error;
+    EXPECT_FALSE(pack_load((folder.path + "/none").c_str(), &pack, &error));
+    EXPECT_EQ(error, folder.path + "/none/levels.txt: No such file or directory");
+}
