@@ -353,13 +353,15 @@ bool pack_check(const PACK &pack, std::string *error)
     return true;
 }
 
-bool pack_load(const char *folder, PACK *pack, std::string *error)
+// folder/levels.txt read and parsed, not checked: 1 when there is none,
+// -1 with one line in *error.
+static int _pack_read(const char *folder, PACK *pack, std::string *error)
 {
     std::string table = std::string(folder) + "/" + PACK_TABLE;
     FILE *in = fopen(table.c_str(), "rb");
     if (!in) {
         *error = table + ": " + strerror(errno);
-        return false;
+        return errno == ENOENT ? 1 : -1;
     }
     std::string text;
     char chunk[4096];
@@ -370,9 +372,23 @@ bool pack_load(const char *folder, PACK *pack, std::string *error)
     fclose(in);
     if (!whole) {
         *error = table + ": cannot be read whole, or longer than 256 KiB";
-        return false;
+        return -1;
     }
-    return pack_parse(table.c_str(), folder, text, pack, error) && pack_check(*pack, error);
+    return pack_parse(table.c_str(), folder, text, pack, error) ? 0 : -1;
+}
+
+bool pack_load(const char *folder, PACK *pack, std::string *error)
+{
+    return _pack_read(folder, pack, error) == 0 && pack_check(*pack, error);
+}
+
+int pack_use_own(const char *folder, std::string *error)
+{
+    static PACK own; // in play until the program ends
+    int read = _pack_read(folder, &own, error);
+    if (read == 0)
+        pack_use(own);
+    return read;
 }
 
 void pack_use(const PACK &pack)

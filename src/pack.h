@@ -50,4 +50,10 @@ bool pack_load(const char *folder, PACK *pack, std::string *error);
 // The game plays the pack's levels from now on; it must outlive its use.
 void pack_use(const PACK &pack);
 
+// The game's own levels from folder/levels.txt, read at start-up: 0 when
+// they are in play, 1 when there is no table (the built-in levels stay in
+// play), -1 with one line in *error when the table is malformed. Its maps
+// and modules are met as each level is played, as they always were.
+int pack_use_own(const char *folder, std::string *error);
+
 #endif

@@ -22,6 +22,7 @@
 #include "map.h"
 #include "music.h"
 #include "options.h"
+#include "pack.h"
 #include "pause.h"
 #include "quit.h"
 #include "screen.h"
@@ -228,9 +229,11 @@ int _shell_use_map(int level, const char *path)
     if (!map)
         return 1;
     map_destroy(&map);
-    level_table.assign(game_levels, game_levels + game_level_count);
+    level_table.clear();
+    for (int n = 1; n <= levels_count(); n++)
+        level_table.push_back(*levels_get(n));
     level_table[level - 1].map = path;
-    levels_use(level_table.data(), game_level_count);
+    levels_use(level_table.data(), static_cast<int>(level_table.size()));
     return 0;
 }
 
@@ -338,12 +341,16 @@ int _shell_finish(void)
 int shell_run(int gfx_card, int argc, char **argv)
 {
     quit_catch_signals();
+    std::string own_levels_error; // before the options, which count the levels
+    bool own_levels_read = pack_use_own("maps", &own_levels_error) >= 0;
     if (_shell_parse(argc, argv) != 0)
         return 1;
     if (options.help || options.version) { // answered; nothing is started or written
         fputs((options.help ? options_help(program) : options_version()).c_str(), stdout);
         return 0;
     }
+    if (!own_levels_read)
+        return _shell_refuse(own_levels_error);
     if (_shell_prepare() != 0)
         return 1;
     if (_shell_open_log() != 0)

@@ -14,7 +14,8 @@ function(snow_add_e2e script case timeout)
   set_tests_properties(e2e_${case} PROPERTIES LABELS e2e TIMEOUT ${timeout} ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
 endfunction()
 
-foreach(case failure_a_sound failure_b_screen failure_c_missing failure_c_short failure_c_wrong_kinds no_display log_unwritable)
+foreach(case failure_a_sound failure_b_screen failure_c_missing failure_c_short failure_c_wrong_kinds no_display log_unwritable
+    levels_table)
   snow_add_e2e(test_startup.py ${case} 60)
 endforeach()
 foreach(case normal_windowed normal_fullscreen)

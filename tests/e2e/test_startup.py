@@ -145,6 +145,41 @@ def log_unwritable(game_dir, artifacts):
               "stderr: %r" % lines)
 
 
+def own_levels(table):
+    """A prepare step: maps/ of the run folder holds the game's maps and
+    levels.txt with table as its text."""
+    def prepare(folder):
+        maps = os.path.join(folder, "maps")
+        os.mkdir(maps)
+        for level in range(1, 6):
+            name = "level%d.map" % level
+            os.symlink(os.path.join(prepare.game_dir, "maps", name), os.path.join(maps, name))
+        with open(os.path.join(maps, "levels.txt"), "w") as f:
+            f.write(table)
+    return prepare
+
+
+def levels_table(game_dir, artifacts):
+    """The game's own levels come from maps/levels.txt: a table of two
+    levels makes -warp 3 an unknown level, and a malformed table ends the
+    start with its file and line on one stderr line, status 1, and no log."""
+    two = ("snowgame levels 1\nname Two\nlevel A\nmap level1.map\nmusic breeze.xm\nbackground background1\n"
+           "level B\nmap level2.map\nmusic breeze.xm\nbackground background1\n")
+    cases = [(two, ["-warp", "3"], "snowgame_windowed: -warp: '3' is not a level number (1 to 2)"),
+             (two.replace("background1\nlevel B", "sky\nlevel B"), [],
+              "snowgame_windowed: maps/levels.txt:6: the background is background1, background2, background3 "
+              "or none, not 'sky'")]
+    for table, args, expected in cases:
+        prepare = own_levels(table)
+        prepare.game_dir = game_dir
+        with GameRun(game_dir, prepare=prepare, data_files=("data.dat", "music"), args=args,
+                     artifacts=artifacts) as run:
+            status = run.wait_exit(20)
+            check(status == 1, "exit status %d, expected 1; stderr:\n%s" % (status, run.stderr_text()))
+            check(run.own_stderr_lines() == [expected], "stderr: %r, expected %r" % (run.own_stderr_lines(), expected))
+            check(not os.path.exists(run.path("log.txt")), "a refused start wrote log.txt")
+
+
 CASES = {
     "normal_windowed": normal_run("snowgame_windowed"),
     "normal_fullscreen": normal_run("snowgame"),
@@ -155,6 +190,7 @@ CASES = {
     "failure_c_wrong_kinds": failure_c_wrong_kinds,
     "no_display": no_display,
     "log_unwritable": log_unwritable,
+    "levels_table": levels_table,
 }
 
 if __name__ == "__main__":
