@@ -15,6 +15,7 @@ const char *const OPTION_LINES[] = {
     "-record-over FILE  the same, replacing FILE if it exists",
     "-playdemo FILE     play the demo FILE back",
     "-timedemo FILE     play the demo FILE back as fast as possible, silently, and time it",
+    "-levels DIR        play the levels of the pack in the folder DIR",
     "-warp N            play level N alone",
     "-map FILE          play the map FILE in place of the level's own (level 1, or -warp's)",
     "--help             show these lines and end",
@@ -26,20 +27,28 @@ bool _value(int argc, char **argv, int *i, const char **value, std::string *erro
 {
     if (*i + 1 >= argc || !argv[*i + 1][0]) {
         *error = std::string(argv[*i]) + " needs a " +
-                 (strcmp(argv[*i], "-warp") == 0 ? "level number" : "file name");
+                 (strcmp(argv[*i], "-warp") == 0     ? "level number"
+                  : strcmp(argv[*i], "-levels") == 0 ? "folder"
+                                                     : "file name");
         return false;
     }
     *value = argv[++*i];
     return true;
 }
 
+std::string _not_a_level(const std::string &text)
+{
+    return "-warp: '" + text + "' is not a level number (1 to " + std::to_string(levels_count()) + ")";
+}
+
+// A whole number from 1 on; whether the table has that level is checked
+// once the table is known.
 bool _warp(const char *text, int *level, std::string *error)
 {
     char *end = nullptr;
     long n = strtol(text, &end, 10);
-    if (*end != '\0' || end == text || n < 1 || n > levels_count()) {
-        *error = "-warp: '" + std::string(text) + "' is not a level number (1 to " +
-                 std::to_string(levels_count()) + ")";
+    if (*end != '\0' || end == text || n < 1 || n > 9999) {
+        *error = _not_a_level(text);
         return false;
     }
     *level = static_cast<int>(n);
@@ -63,10 +72,12 @@ bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error
         slot = &options->demo;
     else if (name == "-map")
         slot = &options->map;
+    else if (name == "-levels")
+        slot = &options->levels;
     else if (name != "-warp") {
         *error = "unknown option '" + name +
                  "' (options: -record FILE, -record-over FILE, -playdemo FILE, "
-                 "-timedemo FILE, -warp N, -map FILE, --help, --version)";
+                 "-timedemo FILE, -levels DIR, -warp N, -map FILE, --help, --version)";
         return false;
     }
     if ((slot && *slot) || (!slot && options->warp)) {
@@ -91,12 +102,24 @@ bool options_parse(int argc, char **argv, OPTIONS *options, std::string *error)
     for (int i = 1; i < argc; i++)
         if (!_option(argc, argv, &i, options, error))
             return false;
-    if (options->demo && (options->record || options->warp || options->map)) {
+    if (options->demo && (options->record || options->warp || options->map || options->levels)) {
         *error = std::string(options->timed ? "-timedemo" : "-playdemo") +
                  " goes with no other option: the demo says what it plays";
         return false;
     }
-    return true;
+    if (options->record && options->levels) {
+        *error = "-record: a demo plays the game's own levels; it cannot record a level pack's";
+        return false;
+    }
+    return options->levels || options_check_warp(*options, error);
+}
+
+bool options_check_warp(const OPTIONS &options, std::string *error)
+{
+    if (options.warp <= levels_count())
+        return true;
+    *error = _not_a_level(std::to_string(options.warp));
+    return false;
 }
 
 int options_level(const OPTIONS &options)

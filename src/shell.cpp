@@ -237,6 +237,18 @@ int _shell_use_map(int level, const char *path)
     return 0;
 }
 
+// -levels' pack in play in place of the game's own levels, once it is
+// read and checked whole, and -warp's level in it.
+int _shell_use_pack(void)
+{
+    static PACK pack; // in play until the program ends
+    std::string error;
+    if (!pack_load(options.levels, &pack, &error))
+        return _shell_refuse("-levels: " + error);
+    pack_use(pack);
+    return options_check_warp(options, &error) ? 0 : _shell_refuse(error);
+}
+
 // A new demo's file: it may not exist (unless -record-over), and its folder
 // must take a file.
 int _shell_check_record(void)
@@ -273,6 +285,8 @@ int _shell_parse(int argc, char **argv)
 int _shell_prepare(void)
 {
     std::string error;
+    if (options.levels && _shell_use_pack() != 0)
+        return 1;
     if (options.map && _shell_use_map(options_level(options), options.map) != 0)
         return 1;
     if (options.record && _shell_check_record() != 0)

@@ -49,6 +49,9 @@ TEST(DemoOptions, RefusesWhatIsWrongInOneLineNamingTheOption)
         {{"-playdemo", "a.dem", "-record", "b.dem"}, "-playdemo goes with no other option"},
         {{"-timedemo", "a.dem", "-warp", "3"}, "-timedemo goes with no other option"},
         {{"-playdemo", "a.dem", "-map", "m.map"}, "-playdemo goes with no other option"},
+        {{"-levels"}, "-levels needs a folder"},
+        {{"-levels", "p", "-record", "r.dem"}, "-record: a demo plays the game's own levels"},
+        {{"-playdemo", "a.dem", "-levels", "p"}, "-playdemo goes with no other option"},
         {{"-help"}, "unknown option '-help'"},
         {{"level1"}, "unknown option 'level1'"},
     };
@@ -68,6 +71,12 @@ TEST(DemoOptions, ReadsEachOptionAndTheLevelAGameStartsAt)
     ASSERT_TRUE(parse({{}, nullptr}, &o, &error));
     EXPECT_EQ(options_level(o), 0) << "no option: the title screens";
     EXPECT_FALSE(o.record || o.demo || o.map || o.warp);
+
+    ASSERT_TRUE(parse({{"-levels", "pack", "-warp", "9"}, nullptr}, &o, &error))
+        << "a pack's levels are counted once it is read: " << error;
+    EXPECT_STREQ(o.levels, "pack");
+    EXPECT_FALSE(options_check_warp(o, &error));
+    EXPECT_EQ(error, "-warp: '9' is not a level number (1 to 5)");
 
     ASSERT_TRUE(parse({{"-map", "m.map", "-record", "r.dem"}, nullptr}, &o, &error)) << error;
     EXPECT_STREQ(o.map, "m.map");
@@ -157,8 +166,8 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
 // -record takes a map only when its name comes back the same from the demo.
 TEST_F(DemoFile, AMapNameFitsExactlyWhenItReadsBackTheSame)
 {
-    const char *names[] = {"maps/mine.map", "my maps/steep.map", " lead.map", "trail.map ", "tab\there.map",
-                           "line\nbreak.map", ""};
+    const char *names[] = {"maps/mine.map", "my maps/steep.map", " lead.map", "trail.map ",
+                           "tab\there.map", "line\nbreak.map",   ""};
     for (const char *name : names) {
         DEMO demo;
         demo.map_level = 2;

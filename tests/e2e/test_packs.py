@@ -1,0 +1,91 @@
+"""Level packs from the command line, as a player who was sent one meets them.
+
+pack_played: `-levels DIR -warp 2` plays the pack's second level: its level
+screen shows the pack's title for it (a one-letter title, narrow on the
+screen), and holding right over its foe's tunnel finishes it; the program ends
+with status 0 and writes nothing but its log.
+pack_refused: a pack whose foe stands beyond its map is refused before the
+game starts: one line naming the table, its line and what is wrong,
+status 1, no log.
+"""
+
+import os
+import struct
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from snowrun import GameRun, check, main, near  # noqa: E402
+from test_flow import GREY, level_screen_shown  # noqa: E402
+
+
+def quick_map():
+    """Eleven columns the snowman crosses holding right: a shelf (row 5)
+    over a tunnel (row 6) in which a foe rolls below its feet."""
+    columns = bytes([0xE0] + [0xA0] * 10)
+    slot = struct.pack("<iihhi", -1, -1, -1, 0, -1)
+    return struct.pack("<i", len(columns)) + columns + slot * 50
+
+
+def pack(table):
+    """A prepare step: the folder "pack" of the run folder holds quick.map
+    and levels.txt with table as its text."""
+    def prepare(folder):
+        os.mkdir(os.path.join(folder, "pack"))
+        with open(os.path.join(folder, "pack", "quick.map"), "wb") as f:
+            f.write(quick_map())
+        with open(os.path.join(folder, "pack", "levels.txt"), "w") as f:
+            f.write(table)
+    return prepare
+
+
+TABLE = ("snowgame levels 1\nname Quick\n"
+         "level Across\nmap quick.map\nmusic none\nbackground background1\n"
+         "level I\nmap quick.map\nmusic breeze.xm\nbackground background2\nfoe 6 left\n")
+
+
+def pack_played(game_dir, artifacts):
+    with GameRun(game_dir, prepare=pack(TABLE), args=["-levels", "pack", "-warp", "2"],
+                 artifacts=artifacts) as run:
+        screen = run.wait_for(lambda: (lambda now: now if level_screen_shown(now) else None)(run.screenshot()),
+                              20, "the pack's level screen")
+        time.sleep(0.5)
+        screen = run.screenshot("pack_level_screen")
+        title = screen.bounding_box(lambda c: near(c, GREY, 12), 190, 290)
+        check(title is not None and title[2] - title[0] < 30,
+              "the level screen's grey title should be the pack's one-letter \"I\", spans %r" % (title,))
+        run.press("s")
+        run.wait_for(lambda: not level_screen_shown(run.screenshot()), 10, "the level after S")
+        run.xdotool("keydown", "Right")
+        try:
+            status = run.wait_exit(20)
+        finally:
+            subprocess.run(["xdotool", "keyup", "Right"], env=dict(os.environ, DISPLAY=run.display),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        check(status == 0, "exit status %d after the level, expected 0; stderr:\n%s" % (status, run.stderr_text()))
+        check(b"Playing one level...\n" in run.log(), "log.txt: %r" % run.log())
+        check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
+        written = sorted(set(os.listdir(run.folder)) - {"stdout.txt", "stderr.txt"})
+        check(written == ["data.dat", "log.txt", "maps", "music", "pack", "snowgame", "snowgame_windowed"],
+              "the run folder holds %r" % written)
+
+
+def pack_refused(game_dir, artifacts):
+    table = TABLE.replace("foe 6 left", "foe 11 left")
+    with GameRun(game_dir, prepare=pack(table), args=["-levels", "pack"], artifacts=artifacts) as run:
+        status = run.wait_exit(20)
+        check(status == 1, "exit status %d, expected 1" % status)
+        expected = ("snowgame_windowed: -levels: pack/levels.txt:7: a foe at column 11 lies beyond the map's "
+                    "11 columns")
+        check(run.own_stderr_lines() == [expected], "stderr: %r, expected %r" % (run.own_stderr_lines(), expected))
+        check(not os.path.exists(run.path("log.txt")), "a refused start wrote log.txt")
+
+
+CASES = {
+    "pack_played": pack_played,
+    "pack_refused": pack_refused,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))
