@@ -10,13 +10,15 @@
 #include "demo.h"
 #include "game.h"
 #include "intro.h"
+#include "level_text.h"
 #include "levels.h"
 #include "map.h"
 #include "music.h"
 #include "player.h"
 #include "screen.h"
 
-static MAP *current = nullptr; // the map get_map loaded last; owned here, released by the next get_map or title
+static MAP *current =
+    nullptr; // the map get_map loaded last; owned here, released by the next get_map or title
 
 // One game from first_level until it leads back to the second title screen,
 // or with one_level until that level ends. A missing map ends the game
@@ -139,7 +141,7 @@ MAP *get_map(int level)
             music_play(row->music);
         else
             music_stop();
-        current = map_load(row->map);
+        current = level_load(row->map);
     }
     if (!current)
         fprintf(stderr, "ERROR! No map for level %d!\n", level);

@@ -10,6 +10,7 @@
 
 #include "assets.h"
 #include "enemy.h"
+#include "level_text.h"
 #include "map.h"
 
 static const char *const PACK_HEADER = "snowgame levels 1";
@@ -164,9 +165,11 @@ bool _read_level_line(const READING &reading, const std::string &key, const std:
         *seen |= 1u << i;
     }
     if (key == "map") {
-        if (!_file_name(value) || value.size() < 5 || value.compare(value.size() - 4, 4, ".map") != 0)
+        if (!_file_name(value) || value.size() < 5 ||
+            (value.compare(value.size() - 4, 4, ".map") != 0 &&
+             value.compare(value.size() - 4, 4, ".txt") != 0))
             return _refuse(reading, reading.line,
-                           "the map is a file name in the pack's folder ending in .map, not " +
+                           "the map is a file name in the pack's folder ending in .map or .txt, not " +
                                _quoted(value));
         level->map = std::string(reading.folder) + "/" + value;
     } else if (key == "music") {
@@ -338,7 +341,7 @@ bool pack_check(const PACK &pack, std::string *error)
     READING reading = {pack.table.c_str(), "", 0, error};
     for (const PACK_LEVEL &level : pack.levels) {
         std::string why;
-        MAP *map = map_read_file(level.map.c_str(), &why);
+        MAP *map = level_read_file(level.map.c_str(), &why);
         if (!map)
             return _refuse(reading, level.line, why);
         std::string beyond = _beyond_map(level, map->width);

@@ -18,6 +18,7 @@
 #include "game.h"
 #include "gamelog.h"
 #include "intro.h"
+#include "level_text.h"
 #include "levels.h"
 #include "map.h"
 #include "music.h"
@@ -225,7 +226,7 @@ int _shell_refuse(const std::string &why)
 // map loader says why not, in one line naming the file).
 int _shell_use_map(int level, const char *path)
 {
-    MAP *map = map_load(path);
+    MAP *map = level_load(path);
     if (!map)
         return 1;
     map_destroy(&map);

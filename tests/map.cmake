@@ -1,8 +1,8 @@
 # map tests: the map file, the grid and power-ups, the snowman, the level tools.
 snow_add_test(map_test tests/map_file_test.cpp tests/map_grid_test.cpp tests/map_powerup_test.cpp)
-target_link_libraries(map_test PRIVATE snowlevels)
+target_link_libraries(map_test PRIVATE snowcore)
 snow_add_test(player_test tests/player_move_test.cpp tests/player_display_test.cpp)
-target_link_libraries(player_test PRIVATE snowlevels)
+target_link_libraries(player_test PRIVATE snowcore)
 
 # The test levels go through the same rule as the game's levels.
 set(SNOW_BUILT_TEST_LEVELS ${CMAKE_BINARY_DIR}/test-levels)

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "level_text.h"
 #include "map.h"
 
 namespace
@@ -177,6 +178,32 @@ TEST(LevelTools, BadTextNamesLineAndColumnAndWritesNothing)
     ToolRun compiled = compile(missing, temp_path("missing.map"));
     EXPECT_NE(compiled.status, 0);
     EXPECT_EQ(compiled.err, "ERROR: Couldn't open '" + missing + "'\n");
+}
+
+// The game loads a level from its text as from its map file: the same map,
+// and a bad text or map refused in the one line its reader gives.
+TEST(LevelTools, TheGameLoadsALevelTextAsItsMap)
+{
+    std::string text = temp_path("level.txt"), map_file = temp_path("level.map");
+    write_text(text, "....\n..a.\n....\n....\n....\n....\n##..\n####\n");
+    ASSERT_EQ(compile(text, map_file).status, 0);
+    std::string why;
+    MAP *from_text = level_read_file(text.c_str(), &why);
+    MAP *from_map = level_read_file(map_file.c_str(), &why);
+    ASSERT_TRUE(from_text && from_map) << why;
+    EXPECT_TRUE(level_maps_equal(from_text, from_map));
+    map_destroy(&from_text);
+    map_destroy(&from_map);
+
+    write_text(text, "....\n..x.\n");
+    EXPECT_EQ(level_read_file(text.c_str(), &why), nullptr);
+    EXPECT_EQ(why, text + ":2:3: error: unexpected character 'x'; a cell is '#', '.' or 'a' to 'd'");
+    write_text(map_file, "ab");
+    EXPECT_EQ(level_read_file(map_file.c_str(), &why), nullptr);
+    EXPECT_EQ(why, "Map '" + map_file + "' is too short to hold its width");
+    std::string missing = temp_path("none.txt");
+    EXPECT_EQ(level_read_file(missing.c_str(), &why), nullptr);
+    EXPECT_EQ(why, "Couldn't read '" + missing + "' as a level text");
 }
 
 TEST(LevelTools, PrinterWarnsAboutWhatTheTextCannotShow)

@@ -106,7 +106,7 @@ TEST(Pack, AMalformedTableIsRefusedWithItsLineAndWhatIsWrong)
         {"snowgame levels 1\nname A\nlevel One\nmap ../one.map\n",
          "4: the map is a file name in the pack's folder"},
         {"snowgame levels 1\nname A\nlevel One\nmap /etc/x.map\n", "4: the map is a file name"},
-        {"snowgame levels 1\nname A\nlevel One\nmap one.txt\n", "4: the map is a file name"},
+        {"snowgame levels 1\nname A\nlevel One\nmap one.bmp\n", "4: the map is a file name"},
         {"snowgame levels 1\nname A\nlevel One\nmusic ../../x.xm\n",
          "4: the music is a module of the game's"},
         {"snowgame levels 1\nname A\nlevel One\nbackground sky\n", "4: the background is background1"},

@@ -45,7 +45,7 @@ std::function<void()> on_frame;                 // at the start of every drawn f
 int boss_running = 0;                           // what boss_battle_running reports
 std::function<int()> on_boss_battle_advance;
 std::vector<int> title1_results, title2_results; // consumed front to back
-std::set<std::string> missing_maps;              // map_load fails for these
+std::set<std::string> missing_maps;              // level_load fails for these
 std::vector<std::string> music_played;           // "stop" for music_stop
 std::vector<std::string> maps_loaded;
 int maps_alive = 0;
@@ -219,9 +219,9 @@ int outro(void)
 {
     return 0;
 }
-MAP *map_load(const char *path)
+MAP *level_load(const char *path)
 {
-    record("map_load");
+    record("level_load");
     maps_loaded.push_back(path);
     if (missing_maps.count(path)) {
         fprintf(stderr, "ERROR: Couldn't open '%s'\n", path);

@@ -5,7 +5,7 @@ include(GoogleTest)
 add_library(snowplay STATIC tests/support/test_play.cpp)
 target_include_directories(snowplay PUBLIC tests/support)
 target_compile_options(snowplay PRIVATE ${SNOW_WARNINGS})
-target_link_libraries(snowplay PUBLIC snowlevels)
+target_link_libraries(snowplay PUBLIC snowcore)
 
 # Shared test support: a headless Allegro fixture over the game's real data,
 # and the recorder of the sounds played (for tests that wrap play_sample).

@@ -4,7 +4,7 @@
 add_library(snowedit STATIC tools/editor/edit.cpp tools/editor/edit_file.cpp tools/editor/edit_play.cpp)
 target_include_directories(snowedit PUBLIC tools/editor)
 target_compile_options(snowedit PRIVATE ${SNOW_WARNINGS})
-target_link_libraries(snowedit PUBLIC snowcore snowlevels snowsim)
+target_link_libraries(snowedit PUBLIC snowcore snowsim)
 
 add_executable(snow_editor tools/editor/editor_main.cpp tools/editor/editor.cpp)
 target_compile_options(snow_editor PRIVATE ${SNOW_WARNINGS})

@@ -1,16 +1,12 @@
-# Level tools: the compiler from level text to .map and the printer back,
-# and snow_add_level(), which compiles a level source at build time.
-
-add_library(snowlevels STATIC tools/levels/level_text.cpp)
-target_include_directories(snowlevels PUBLIC tools/levels)
-target_compile_options(snowlevels PRIVATE ${SNOW_WARNINGS})
-target_link_libraries(snowlevels PUBLIC snowcore)
+# Level tools: the compiler from level text to .map and the printer back
+# (the reader and printer themselves are src/level_text.cpp, which the game
+# uses too), and snow_add_level(), which compiles a level source at build time.
 
 foreach(tool snow_level_compile snow_level_print)
   string(REPLACE "snow_level_" "tools/levels/level_" tool_source ${tool})
   add_executable(${tool} ${tool_source}.cpp)
   target_compile_options(${tool} PRIVATE ${SNOW_WARNINGS})
-  target_link_libraries(${tool} PRIVATE snowlevels)
+  target_link_libraries(${tool} PRIVATE snowcore)
   set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 endforeach()
 

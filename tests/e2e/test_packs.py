@@ -4,6 +4,8 @@ pack_played: `-levels DIR -warp 2` plays the pack's second level: its level
 screen shows the pack's title for it (a one-letter title, narrow on the
 screen), and holding right over its foe's tunnel finishes it; the program ends
 with status 0 and writes nothing but its log.
+map_text: `-map` takes a level text as well as a map: the quick level
+written as text is played and finished.
 pack_refused: a pack whose foe stands beyond its map is refused before the
 game starts: one line naming the table, its line and what is wrong,
 status 1, no log.
@@ -55,20 +57,39 @@ def pack_played(game_dir, artifacts):
         title = screen.bounding_box(lambda c: near(c, GREY, 12), 190, 290)
         check(title is not None and title[2] - title[0] < 30,
               "the level screen's grey title should be the pack's one-letter \"I\", spans %r" % (title,))
-        run.press("s")
-        run.wait_for(lambda: not level_screen_shown(run.screenshot()), 10, "the level after S")
-        run.xdotool("keydown", "Right")
-        try:
-            status = run.wait_exit(20)
-        finally:
-            subprocess.run(["xdotool", "keyup", "Right"], env=dict(os.environ, DISPLAY=run.display),
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+        status = finish_holding_right(run)
         check(status == 0, "exit status %d after the level, expected 0; stderr:\n%s" % (status, run.stderr_text()))
         check(b"Playing one level...\n" in run.log(), "log.txt: %r" % run.log())
         check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
         written = sorted(set(os.listdir(run.folder)) - {"stdout.txt", "stderr.txt"})
         check(written == ["data.dat", "log.txt", "maps", "music", "pack", "snowgame", "snowgame_windowed"],
               "the run folder holds %r" % written)
+
+
+QUICK_TEXT = "; the quick level as text\n" + ("." * 11 + "\n") * 5 + "#" * 11 + "\n" + "#" + "." * 10 + "\n" + "#" * 11 + "\n"
+
+
+def finish_holding_right(run):
+    """From the level screen: S, then Right held until the program ends; its status."""
+    run.wait_for(lambda: level_screen_shown(run.screenshot()), 20, "the level screen")
+    run.press("s")
+    run.wait_for(lambda: not level_screen_shown(run.screenshot()), 10, "the level after S")
+    run.xdotool("keydown", "Right")
+    try:
+        return run.wait_exit(20)
+    finally:
+        subprocess.run(["xdotool", "keyup", "Right"], env=dict(os.environ, DISPLAY=run.display),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=10)
+
+
+def map_text(game_dir, artifacts):
+    def prepare(folder):
+        with open(os.path.join(folder, "quick.txt"), "w") as f:
+            f.write(QUICK_TEXT)
+    with GameRun(game_dir, prepare=prepare, args=["-map", "quick.txt"], artifacts=artifacts) as run:
+        status = finish_holding_right(run)
+        check(status == 0, "exit status %d after the level, expected 0; stderr:\n%s" % (status, run.stderr_text()))
+        check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
 
 
 def pack_refused(game_dir, artifacts):
@@ -84,6 +105,7 @@ def pack_refused(game_dir, artifacts):
 
 CASES = {
     "pack_played": pack_played,
+    "map_text": map_text,
     "pack_refused": pack_refused,
 }
 

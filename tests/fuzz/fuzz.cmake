@@ -12,14 +12,13 @@ endif()
 
 # Coverage feedback for the code under test.
 target_compile_options(snowcore PRIVATE -fsanitize=fuzzer-no-link)
-target_compile_options(snowlevels PRIVATE -fsanitize=fuzzer-no-link)
 
 set(SNOW_FUZZERS map_load level_text demo_read datafile module_guard settings records pack_table)
 foreach(fuzzer map_load level_text demo_read datafile settings records pack_table)
   add_executable(fuzz_${fuzzer} tests/fuzz/${fuzzer}_fuzz.cpp)
   target_compile_options(fuzz_${fuzzer} PRIVATE ${SNOW_WARNINGS} -fsanitize=fuzzer)
   target_link_options(fuzz_${fuzzer} PRIVATE -fsanitize=fuzzer)
-  target_link_libraries(fuzz_${fuzzer} PRIVATE snowlevels)
+  target_link_libraries(fuzz_${fuzzer} PRIVATE snowcore)
 endforeach()
 # The module guard's target spends its time in DUMB, which is not
 # instrumented, and in its allocations, which AddressSanitizer would slow

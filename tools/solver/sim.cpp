@@ -16,6 +16,7 @@
 #include "enemy.h"
 #include "explosion.h"
 #include "game.h"
+#include "level_text.h"
 #include "levels.h"
 #include "screen.h"
 
@@ -49,7 +50,7 @@ bool sim_start_headless(bool allow_stand_in)
 bool sim_begin(SIM_GAME *game, int level)
 {
     const LEVEL *row = levels_get(level);
-    MAP *map = row ? map_load(row->map) : nullptr;
+    MAP *map = row ? level_load(row->map) : nullptr;
     if (!map) {
         *game = SIM_GAME();
         game->level = level;

@@ -1,5 +1,6 @@
 // The text form of a level: 8 rows of '#' solid, '.' empty and 'a'..'d'
-// power-ups of type 0..3, read into a map and printed back from one.
+// power-ups of type 0..3, read into a map and printed back from one; and
+// a level's map loaded from either form.
 #ifndef SNOW_LEVEL_TEXT_H
 #define SNOW_LEVEL_TEXT_H
 
@@ -25,6 +26,15 @@ MAP *level_build(const char *path, const LEVEL_TEXT &level);
 // power-up in a solid cell or off the map, an unknown type, slots out of
 // the order the compiler gives them, reserved bytes) adds a warning.
 std::string level_print(const MAP *map, std::vector<std::string> *warnings);
+
+// The map of a level's file: a level text when its name ends in ".txt",
+// else a map file. Null with one line in *why: the text's first error
+// ("PATH:LINE:COLUMN: error: ..."), or what map_read_file says.
+MAP *level_read_file(const char *path, std::string *why);
+
+// The same, saying why not on stderr in one line: what the game uses to
+// load a level's map, from the level table or the command line.
+MAP *level_load(const char *path);
 
 // Writes the map to a temporary file beside output (safefile.h) and moves
 // it into place only once it reads back as the same map, so a failed write

@@ -15,9 +15,40 @@ constexpr char EMPTY = '.';
 constexpr char FIRST_POWERUP = 'a'; // 'a' is type 0, 'b' type 1 ...
 constexpr int POWERUP_TYPES = 4;
 
+std::string *error_sink; // while a level is read quietly, its first error goes here instead of stderr
+
 void text_error(const char *path, int line, int column, const std::string &message)
 {
-    fprintf(stderr, "%s:%d:%d: error: %s\n", path, line, column, message.c_str());
+    char where[64];
+    snprintf(where, sizeof where, ":%d:%d: error: ", line, column);
+    std::string text = std::string(path) + where + message;
+    if (!error_sink)
+        fprintf(stderr, "%s\n", text.c_str());
+    else if (error_sink->empty())
+        *error_sink = text;
+}
+
+// A level text by its name: "NAME.txt".
+bool is_level_text(const char *path)
+{
+    size_t length = strlen(path);
+    return length > 4 && strcmp(path + length - 4, ".txt") == 0;
+}
+
+// The whole file into text; false when it cannot be opened or read, or is
+// far larger than any level.
+bool read_text(const char *path, std::string *text)
+{
+    FILE *in = fopen(path, "rb");
+    if (!in)
+        return false;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && text->size() < 4u * LEVEL_MAX_WIDTH * 2)
+        text->append(chunk, got);
+    bool read = !ferror(in) && text->size() < 4u * LEVEL_MAX_WIDTH * 2;
+    fclose(in);
+    return read;
 }
 
 bool is_blank(const std::string &line)
@@ -204,4 +235,30 @@ bool level_maps_equal(const MAP *a, const MAP *b)
             return false;
     }
     return true;
+}
+
+MAP *level_read_file(const char *path, std::string *why)
+{
+    if (!is_level_text(path))
+        return map_read_file(path, why);
+    std::string text;
+    if (!read_text(path, &text)) {
+        *why = std::string("Couldn't read '") + path + "' as a level text";
+        return nullptr;
+    }
+    why->clear();
+    error_sink = why;
+    LEVEL_TEXT level;
+    MAP *map = level_parse(path, text, &level) ? level_build(path, level) : nullptr;
+    error_sink = nullptr;
+    return map;
+}
+
+MAP *level_load(const char *path)
+{
+    std::string why;
+    MAP *map = level_read_file(path, &why);
+    if (!map) // a text's own errors name the file, line and column
+        fprintf(stderr, why.rfind(std::string(path) + ":", 0) == 0 ? "%s\n" : "ERROR: %s\n", why.c_str());
+    return map;
 }
