@@ -285,6 +285,11 @@ int player_advance(PLAYER *player, MAP *)
     record("player_advance");
     return on_player_advance ? on_player_advance(player) : 0;
 }
+void player_mark_assisted(void) {}
+bool player_game_assisted(void)
+{
+    return false;
+}
 void player_display(PLAYER *, const MAP *)
 {
     record("player_display");

@@ -453,7 +453,7 @@ static Image snow_head(int size, bool faded)
     double r = size * 0.36;
     double cx = size * 0.4, cy = size * 0.48;
     if (faded) {
-        shaded_ball(img, cx, cy, r, pal("snow4"), pal("snow4"), pal("snow3"), pal("outline"));
+        shaded_ball(img, cx, cy, r, pal("snow3"), pal("snow3"), pal("snow2"), pal("outline"));
     } else {
         shaded_ball(img, cx, cy, r, pal("snow3"), pal("snow1"), pal("snow0"), pal("outline"));
     }
