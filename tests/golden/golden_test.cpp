@@ -27,6 +27,8 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "screen.h"
+#include "settings.h"
 #include "test_play.h"
 
 namespace
@@ -362,6 +364,42 @@ TEST_F(Golden, GameOverOnAScreenFilledByTheCollapse)
     attempt.draw();
     expect_golden("level4_collapsed_game_over");
     expect_readable("level 4 filled by the collapse");
+}
+
+// No shake: on the collapse's shaking ticks the presented picture lies
+// where a still one does, row for row; with the setting off it moves.
+TEST_F(Golden, NoShakeKeepsThePictureStill)
+{
+    screen_make_headless();
+    BITMAP *still = create_bitmap(SCREEN_W, SCREEN_H);
+    TEST_ATTEMPT attempt(4);
+    ASSERT_NE(nullptr, attempt.map);
+    int shaking = 0;
+    for (int t = 0; t < 600 && shaking < 4; t++) {
+        ASSERT_EQ(GAME_GOES_ON, attempt.tick(BUTTON_RIGHT));
+        if (screen_shake == 0)
+            continue;
+        shaking++;
+        attempt.draw();
+        int shake = screen_shake;
+        screen_shake = 0;
+        flip_screen();
+        blit(screen, still, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        screen_shake = shake;
+        for (int no_shake : {1, 0}) {
+            settings.no_shake = no_shake;
+            clear_to_color(screen, makecol(255, 0, 255));
+            flip_screen();
+            bool same = true;
+            for (int y = 0; y < SCREEN_H && same; y++)
+                for (int x = 0; x < SCREEN_W && same; x++)
+                    same = getpixel(screen, x, y) == getpixel(still, x, y);
+            EXPECT_EQ(no_shake == 1, same) << "shake " << shake << ", no_shake " << no_shake;
+        }
+        settings_reset();
+    }
+    EXPECT_EQ(4, shaking) << "the collapse did not shake the ground";
+    destroy_bitmap(still);
 }
 
 } // namespace
