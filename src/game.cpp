@@ -142,8 +142,8 @@ int game(PLAYER *player, MAP *map, int level)
     timer_ticks = 0; // ticks that came due during earlier screens are dropped
     game_start(player, map, level);
     demo_attempt_begin(player, map, level);
-    if (timer_speed && timer_speed != settings.game_speed)
-        game_set_speed(settings.game_speed); // a demo played back at its own speed
+    if (demo_mode() == DEMO_PLAYING && timer_speed != settings.game_speed)
+        game_set_speed(settings.game_speed); // a demo plays back at its own speed
     clear_buttons();
     pause_forget();
 
