@@ -364,6 +364,15 @@ TEST_F(Golden, GameOverOnAScreenFilledByTheCollapse)
     attempt.draw();
     expect_golden("level4_collapsed_game_over");
     expect_readable("level 4 filled by the collapse");
+
+    // The collapsed ground alone, without the letters' rim, is light enough
+    // for black letters: measured on the same frame drawn without them.
+    attempt.player.lives = 0;
+    attempt.draw();
+    BITMAP *letters = game_over_letters();
+    int at = 0;
+    EXPECT_GE(letters_contrast(buffer, letters, makecol(0, 0, 0), &at), 4.5) << "the letter at x " << at;
+    destroy_bitmap(letters);
 }
 
 // No shake: on the collapse's shaking ticks the presented picture lies
