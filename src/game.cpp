@@ -30,6 +30,7 @@ void timer_callback(void)
 void game_set_speed(int percent)
 {
     // BPS_TO_TIMER(60) at full speed, as the game always ran.
+    percent = percent < 50 ? 50 : percent > 100 ? 100 : percent;
     install_int_ex(timer_callback, BPS_TO_TIMER(60 * percent / 100));
     timer_speed = percent;
 }
@@ -132,7 +133,7 @@ void game_draw(PLAYER *player, MAP *map, int level)
     if (boss_battle_running() >= 2)
         boss_cinema_display();
     else
-        hud_display(player);
+        hud_display(player, game_endless_lives());
     if (player->lives < 0)
         _game_over_display();
 }

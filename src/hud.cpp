@@ -2,7 +2,6 @@
 #include "hud.h"
 
 #include "assets.h"
-#include "game.h"
 #include "player.h"
 #include "screen.h"
 
@@ -42,7 +41,7 @@ static void _hud_endless(int colour)
     }
 }
 
-void hud_display(const PLAYER *player)
+void hud_display(const PLAYER *player, bool endless_lives)
 {
     _hud_plate();
     int score_colour = makecol(255, 255, 100);
@@ -50,7 +49,7 @@ void hud_display(const PLAYER *player)
     // score is 32-bit: printed with %d, at least five digits.
     textprintf_ex(buffer, asset_font(FONT_MAIN), 48, 7, score_colour, -1, "%05d",
                   static_cast<int>(player->score));
-    if (game_endless_lives()) {
+    if (endless_lives) {
         _hud_endless(score_colour);
         return;
     }
