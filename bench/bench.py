@@ -5,6 +5,7 @@ same run. Python 3 standard library only; needs Xvfb and xdotool.
     bench.py --build <build-dir> frames|title|startup|headless|memory
     bench.py --build <build-dir> steps|changes|pacing
     bench.py --build <build-dir> loaded [--seconds 600]
+    bench.py --build <build-dir> speed [--seconds 60]   (ticks a second at game speed 50 % and 100 %)
     bench.py --build <build-dir> latency [--presses 240] [--compare <other snowgame_windowed>]
                                          [--presses-log <file>]
     bench.py --build <build-dir> --game <other snowgame_windowed> startup
@@ -557,6 +558,15 @@ class Bench:
         print("(e) peak resident memory of the game after the title screens and %d s of level 1: %d KiB"
               % (self.seconds, self.peak_kib))
 
+    # The game speed: ticks a second at 50 % and at 100 % in the real game loop
+    def speed(self):
+        print("game speed: %d s of level 1 in the real game loop at each speed" % self.seconds)
+        with Display() as display:
+            for percent in (50, 100):
+                probe = Program(self, display, [self.tool("bench_tick_probe"), str(self.seconds), str(percent)])
+                for line in probe.end(self.seconds + 60).splitlines():
+                    print("  " + line)
+
     # 7: sixty ticks a second on a loaded machine
     def loaded(self):
         print("loaded run: %d s of level 1 in the real game loop, two busy loops beside it" % self.seconds)
@@ -583,7 +593,7 @@ def main():
     parser.add_argument("--presses-log", help="latency: a file for the key presser's line per key-down")
     parser.add_argument("what", choices=["all", "frames", "title", "startup", "steps", "headless", "memory",
                                          "changes",
-                                         "pacing", "loaded", "latency"])
+                                         "pacing", "loaded", "latency", "speed"])
     args = parser.parse_args()
     bench = Bench(args.build, args.seconds, args.game, args.presses, args.compare, args.presses_log)
     if args.what == "all":

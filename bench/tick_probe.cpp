@@ -11,7 +11,9 @@
 //    and the ticks run in each whole second.
 // At the end Exit held by the stand-in makes game() return, and ticks run
 // must equal ticks due minus the backlog left.
-//   tick_probe <seconds>     (run in the runnable folder, under X)
+//   tick_probe <seconds> [game speed, percent]   (run in the runnable folder, under X)
+// At a game speed below 100 the game's timer runs at its share of the 60
+// ticks a second (game_set_speed), and so does the probe's.
 #include <allegro.h>
 
 #include <algorithm>
@@ -90,6 +92,8 @@ int main(int argc, char **argv)
 {
     WATCH w;
     w.seconds = argc > 1 ? atof(argv[1]) : 600;
+    int percent = argc > 2 ? atoi(argv[2]) : 100;
+    long rate = 60 * percent / 100; // ticks a second due
     if (allegro_init() != 0 || install_timer() != 0 || install_keyboard() != 0)
         return 1;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
@@ -111,11 +115,11 @@ int main(int argc, char **argv)
     player_init(&player, map);
     controls_stand_in(0); // no button held, whatever the keyboard does
 
-    install_int_ex(timer_callback, BPS_TO_TIMER(60));
+    game_set_speed(percent);
     std::thread watcher(watch, &w);
     // The game resets timer_ticks on entry; the probe's own count starts with it.
     probe_due = 0;
-    install_int_ex(probe_callback, BPS_TO_TIMER(60));
+    install_int_ex(probe_callback, BPS_TO_TIMER(rate));
     w.in_game = true;
     double start = now_seconds();
     int result = game(&player, map, 1);
@@ -128,13 +132,14 @@ int main(int argc, char **argv)
     long run = ticks_run.load();
     long low = w.per_second.empty() ? 0 : *std::min_element(w.per_second.begin(), w.per_second.end());
     long high = w.per_second.empty() ? 0 : *std::max_element(w.per_second.begin(), w.per_second.end());
-    long off_by_more_than_one =
-        std::count_if(w.per_second.begin(), w.per_second.end(), [](long n) { return n < 59 || n > 61; });
-    printf("tick_probe seconds=%.1f game_result=%d ticks_due=%ld ticks_run=%ld backlog_left=%d "
-           "ticks_per_second=%.3f seconds_min=%ld seconds_max=%ld seconds_off_by_more_than_1=%ld/%zu "
-           "max_backlog=%d min_backlog=%d looks=%ld\n",
-           wall, result, due, run, left, run / wall, low, high, off_by_more_than_one, w.per_second.size(),
-           w.max_backlog, w.min_backlog, w.samples);
+    long off_by_more_than_one = std::count_if(w.per_second.begin(), w.per_second.end(),
+                                              [rate](long n) { return n < rate - 1 || n > rate + 1; });
+    printf(
+        "tick_probe game_speed=%d%% seconds=%.1f game_result=%d ticks_due=%ld ticks_run=%ld backlog_left=%d "
+        "ticks_per_second=%.3f seconds_min=%ld seconds_max=%ld seconds_off_by_more_than_1=%ld/%zu "
+        "max_backlog=%d min_backlog=%d looks=%ld\n",
+        percent, wall, result, due, run, left, run / wall, low, high, off_by_more_than_one,
+        w.per_second.size(), w.max_backlog, w.min_backlog, w.samples);
     // The two callbacks began a moment apart: one tick either way is that,
     // not a lost or doubled tick.
     long unexplained = due - left - run;

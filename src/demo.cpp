@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 #include "controls.h"
+#include "settings.h"
 
 namespace
 {
@@ -68,6 +70,29 @@ bool _check_hash(const PLAYER *player, const MAP *map)
     return parts.empty() || _astray("the game differs from the demo in " + parts);
 }
 
+// Recording: the assists in the settings, taken at the first attempt; a
+// slower game or no shake turned on later marks the demo too. Endless lives
+// stay as the first attempt had them: the recording plays them.
+void _record_assists(void)
+{
+    DEMO_ASSISTS &a = current.assists;
+    if (attempt == 0) {
+        a.game_speed = settings.game_speed;
+        a.endless_lives = settings.endless_lives;
+        a.no_shake = settings.no_shake;
+    }
+    a.game_speed = std::min(a.game_speed, settings.game_speed);
+    a.no_shake |= settings.no_shake;
+}
+
+// Playback: the demo's assists override the player's settings.
+void _play_assists(void)
+{
+    settings.game_speed = current.assists.game_speed;
+    settings.endless_lives = current.assists.endless_lives;
+    settings.no_shake = current.assists.no_shake;
+}
+
 } // namespace
 
 int demo_mode(void)
@@ -117,6 +142,11 @@ int demo_next_level(void)
     return current.attempts[attempt + 1].level;
 }
 
+const DEMO_ASSISTS *demo_assists(void)
+{
+    return mode != DEMO_OFF && attempt >= 0 ? &current.assists : nullptr;
+}
+
 const std::string &demo_failure(void)
 {
     return failure;
@@ -148,6 +178,10 @@ void demo_attempt_begin(const PLAYER *player, const MAP *map, int level)
         srand(current.seed); // the explosions' particles, as when it was recorded
         started = finished = std::chrono::steady_clock::now();
     }
+    if (mode == DEMO_RECORDING)
+        _record_assists();
+    else if (attempt == 0)
+        _play_assists();
     if (mode == DEMO_RECORDING) {
         current.attempts.emplace_back();
         current.attempts.back().level = level;

@@ -31,6 +31,10 @@ int demo_save(bool replace, std::string *error);
 // viewer ended it or the game went astray.
 int demo_next_level(void);
 
+// The assists of the demo being recorded or played, from its first attempt
+// on (a recording takes the settings then); null with no demo or before it.
+const DEMO_ASSISTS *demo_assists(void);
+
 // Playback: the line that says where the game went astray from the demo,
 // empty while it has not.
 const std::string &demo_failure(void);
@@ -44,7 +48,8 @@ std::string demo_timing_report(void);
 // Hooks of the game loop, in the order it calls them; they do nothing when
 // no demo is recorded or played.
 // After the attempt's start (game_start): a new attempt recorded, or the
-// demo's next one played, checked against the state it starts in.
+// demo's next one played, checked against the state it starts in. The
+// first attempt played back puts the demo's assists in the settings.
 void demo_attempt_begin(const PLAYER *player, const MAP *map, int level);
 // Before a tick, with the buttons sampled for it: the buttons the tick is
 // played with. Recording keeps sampled and returns it; playback returns the

@@ -1,7 +1,6 @@
 // The demo file: a recorded game as text, read with a line-exact verdict and written whole or not at all.
 #include "demofile.h"
 
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,8 @@
 //   snowdemo 1                 the format's version, first
 //   seed 1734325000            srand() at the first attempt
 //   map 1 maps/mine.map        optional: a map that replaces level 1's own
+//   assists game_speed 50 endless_lives 1 no_shake 0
+//                              optional: the assists played with (none without it)
 //   attempt 2                  each attempt: its level,
 //   60 R                       its ticks as runs: count, buttons (L R S E, - none),
 //   hash 60 <five hex>         its state hashes (tick, then player .. boss),
@@ -36,6 +37,7 @@ struct READER {
     DEMO *demo;
     long total_ticks = 0;
     bool seen_seed = false;
+    bool seen_assists = false;
 };
 
 bool _fail(READER *r, const std::string &what)
@@ -139,13 +141,50 @@ bool _read_run(READER *r, const std::vector<std::string> &w)
     return true;
 }
 
-// "seed <n>", or "map <level> <file>" (the file is the rest of the line).
+// "assists" and pairs of a setting's name and its value, each at most once.
+bool _read_assists(READER *r, const std::vector<std::string> &w)
+{
+    const char *usage = "not 'assists game_speed <50..100> endless_lives <0/1> no_shake <0/1>'";
+    if (r->seen_assists)
+        return _fail(r, "a second 'assists'");
+    r->seen_assists = true;
+    if (w.size() % 2 != 1)
+        return _fail(r, usage);
+    DEMO_ASSISTS &a = r->demo->assists;
+    struct {
+        const char *name;
+        int *value;
+        long low, high;
+        bool seen;
+    } keys[] = {{"game_speed", &a.game_speed, 50, 100, false},
+                {"endless_lives", &a.endless_lives, 0, 1, false},
+                {"no_shake", &a.no_shake, 0, 1, false}};
+    for (size_t i = 1; i < w.size(); i += 2) {
+        long n = 0;
+        bool known = false;
+        for (auto &key : keys) {
+            if (w[i] != key.name)
+                continue;
+            if (key.seen || !_number(w[i + 1], key.low, key.high, &n))
+                return _fail(r, usage);
+            key.seen = known = true;
+            *key.value = static_cast<int>(n);
+        }
+        if (!known)
+            return _fail(r, usage);
+    }
+    return true;
+}
+
+// "seed <n>", "assists ...", or "map <level> <file>" (the file is the rest of the line).
 bool _read_header(READER *r, const std::vector<std::string> &w, const std::string &line)
 {
     DEMO *demo = r->demo;
     long n = 0;
     if (!demo->attempts.empty())
         return _fail(r, "'" + w[0] + "' after the first attempt");
+    if (w[0] == "assists")
+        return _read_assists(r, w);
     if (w[0] == "seed") {
         if (w.size() != 2 || !_number(w[1], 0, 4294967295L, &n) || r->seen_seed)
             return _fail(r, r->seen_seed ? "a second 'seed'" : "not 'seed <number>'");
@@ -208,7 +247,7 @@ bool _read_line(READER *r, const std::string &line, bool *ended)
         return true;
     if (*ended)
         return _fail(r, "more after the 'end' line");
-    if (w[0] == "seed" || w[0] == "map")
+    if (w[0] == "seed" || w[0] == "map" || w[0] == "assists")
         return _read_header(r, w, line);
     if (w[0] == "attempt")
         return _read_attempt(r, w);
@@ -222,6 +261,11 @@ bool _read_line(READER *r, const std::string &line, bool *ended)
 }
 
 } // namespace
+
+bool demofile_assisted(const DEMO_ASSISTS &assists)
+{
+    return assists.game_speed < 100 || assists.endless_lives || assists.no_shake;
+}
 
 bool demofile_read(const char *path, DEMO *demo, std::string *error)
 {
@@ -293,6 +337,9 @@ bool _write_body(FILE *out, const DEMO &demo, const std::string &comment)
     fprintf(out, "snowdemo %d\nseed %u\n", DEMO_VERSION, demo.seed);
     if (demo.map_level)
         fprintf(out, "map %d %s\n", demo.map_level, demo.map_path.c_str());
+    if (demofile_assisted(demo.assists))
+        fprintf(out, "assists game_speed %d endless_lives %d no_shake %d\n", demo.assists.game_speed,
+                demo.assists.endless_lives, demo.assists.no_shake);
     size_t total = 0;
     for (const DEMO_ATTEMPT &a : demo.attempts) {
         _write_attempt(out, a);

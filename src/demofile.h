@@ -18,8 +18,14 @@ struct DEMO_ATTEMPT {
     std::vector<uint8_t> ticks;     // the buttons of each tick, BUTTON_ bits (controls.h)
     std::vector<STATE_HASH> hashes; // rising ticks; the last at the attempt's last tick
 };
+struct DEMO_ASSISTS {
+    int game_speed = 100;  // percent of the 60 ticks a second, 50..100: changes no state
+    int endless_lives = 0; // 1: a death never ends the game; changes the state, so played back
+    int no_shake = 0;      // 1: the picture stood still; changes no state
+};
 struct DEMO {
     unsigned seed = 0;    // srand() at the first attempt
+    DEMO_ASSISTS assists; // the assists it was played with: an "assists" line, none without one
     int map_level = 0;    // the level whose map map_path replaces (-map), 0 for none
     std::string map_path; // as given on the command line, relative to the game's folder
     std::vector<DEMO_ATTEMPT> attempts;
@@ -27,6 +33,9 @@ struct DEMO {
 
 constexpr int DEMO_MAX_TICKS = 60 * 60 * 60 * 10; // ten hours of play in one demo
 constexpr int DEMO_MAX_ATTEMPTS = 10000;
+
+// Whether any assist was on: a slower game, endless lives or no shake.
+bool demofile_assisted(const DEMO_ASSISTS &assists);
 
 // Reads a demo file; false with "FILE:LINE: what is wrong" (or "FILE: ...")
 // in *error for anything missing, malformed or cut short.

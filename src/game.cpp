@@ -15,14 +15,36 @@
 #include "pause.h"
 #include "player.h"
 #include "screen.h"
+#include "settings.h"
 
 std::atomic<int> timer_ticks{0}; // ticks due and not yet run; the timer adds, game() takes
 
 static bool game_over_played; // SND_GAME_OVER sounds once per game over
+static int timer_speed;       // percent the timer runs at; 0 while it is not installed
 
 void timer_callback(void)
 {
     timer_ticks++;
+}
+
+void game_set_speed(int percent)
+{
+    // BPS_TO_TIMER(60) at full speed, as the game always ran.
+    percent = percent < 50 ? 50 : percent > 100 ? 100 : percent;
+    install_int_ex(timer_callback, BPS_TO_TIMER(60 * percent / 100));
+    timer_speed = percent;
+}
+
+bool game_endless_lives(void)
+{
+    const DEMO_ASSISTS *assists = demo_assists();
+    return assists ? assists->endless_lives : settings.endless_lives;
+}
+
+// Whether this tick plays with an assist on.
+static bool _game_assisted(void)
+{
+    return settings.game_speed < 100 || game_endless_lives() || settings.no_shake;
 }
 
 void game_start(PLAYER *player, MAP *map, int level)
@@ -36,10 +58,12 @@ void game_start(PLAYER *player, MAP *map, int level)
     game_over_played = false;
 }
 
-// A death has run its course: a life goes. With none left the game is over
-// but the attempt goes on, showing "Game Over" until Esc.
+// A death has run its course: a life goes (none with endless lives). With
+// none left the game is over but the attempt goes on, showing "Game Over" until Esc.
 static int _game_life_lost(PLAYER *player)
 {
+    if (game_endless_lives())
+        return GAME_LIFE_LOST;
     player->lives--;
     if (player->lives >= 0)
         return GAME_LIFE_LOST;
@@ -76,9 +100,23 @@ static int _game_tick(PLAYER *player, MAP *map, int level)
 int game_tick(PLAYER *player, MAP *map, int level, int buttons)
 {
     controls_tick_begin(buttons);
+    if (_game_assisted())
+        player_mark_assisted();
     int result = _game_tick(player, map, level);
     controls_tick_end();
     return result;
+}
+
+// "Game Over" in black, each letter rimmed in snow white one pixel wide:
+// it reads over the night sky and the collapsed ground alike.
+static void _game_over_display(void)
+{
+    FONT *f = asset_font(FONT_MAIN);
+    int x = BUFFER_W / 2, y = (BUFFER_H - text_height(f)) / 2;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            textout_centre_ex(buffer, f, "Game Over", x + dx, y + dy, makecol(255, 255, 255), -1);
+    textout_centre_ex(buffer, f, "Game Over", x, y, makecol(0, 0, 0), -1);
 }
 
 void game_draw(PLAYER *player, MAP *map, int level)
@@ -95,12 +133,9 @@ void game_draw(PLAYER *player, MAP *map, int level)
     if (boss_battle_running() >= 2)
         boss_cinema_display();
     else
-        hud_display(player);
-    if (player->lives < 0) {
-        FONT *f = asset_font(FONT_MAIN);
-        textout_centre_ex(buffer, f, "Game Over", BUFFER_W / 2, (BUFFER_H - text_height(f)) / 2,
-                          makecol(0, 0, 0), -1);
-    }
+        hud_display(player, game_endless_lives());
+    if (player->lives < 0)
+        _game_over_display();
 }
 
 int game(PLAYER *player, MAP *map, int level)
@@ -108,6 +143,8 @@ int game(PLAYER *player, MAP *map, int level)
     timer_ticks = 0; // ticks that came due during earlier screens are dropped
     game_start(player, map, level);
     demo_attempt_begin(player, map, level);
+    if (demo_mode() == DEMO_PLAYING && timer_speed != settings.game_speed)
+        game_set_speed(settings.game_speed); // a demo plays back at its own speed
     clear_buttons();
     pause_forget();
 

@@ -18,10 +18,18 @@ enum {
     GAME_GOES_ON = 2,    // the attempt goes on (also after the last life: "Game Over")
 };
 
-extern std::atomic<int> timer_ticks; // ticks due and not yet run; bumped 60 times a second
+extern std::atomic<int> timer_ticks; // ticks due and not yet run; bumped 60 times a second at full speed
 
 // Timer interrupt: only counts a due tick.
 void timer_callback(void);
+
+// Installs the timer (or changes its rate) at percent (50..100) of the 60
+// ticks a second; a tick plays the same at every rate, the music keeps its own.
+void game_set_speed(int percent);
+
+// Whether a death never ends the game: the endless lives setting (a demo
+// in play or in recording holds its own).
+bool game_endless_lives(void);
 
 // Makes everything of an attempt fresh on a newly loaded map: the player's
 // place and the view (player_reset), the collapse, the enemies, the
@@ -39,7 +47,8 @@ int game_tick(PLAYER *player, MAP *map, int level, int buttons);
 // life is left. Not presented.
 void game_draw(PLAYER *player, MAP *map, int level);
 
-// An attempt in real time: game_start, then ticks at 60 a second, each
+// An attempt in real time: game_start, then ticks at 60 a second (or the
+// game speed's share of it: the rate game_set_speed installed), each
 // played with the buttons sampled once at its start, with a frame
 // presented after them, until an attempt's end or Esc. P, Pause or
 // the window losing the focus pauses it (pause_hold); the paused time is

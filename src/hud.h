@@ -5,6 +5,8 @@
 
 struct PLAYER;
 
-void hud_display(const PLAYER *player);
+// The HUD into buffer: with endless_lives one full cell and an infinity mark
+// in place of the three cells.
+void hud_display(const PLAYER *player, bool endless_lives);
 
 #endif

@@ -192,11 +192,24 @@ void player_start_death(PLAYER *player)
 
 } // namespace
 
+static bool game_assisted; // a tick of the game since player_init had an assist on
+
 void player_init(PLAYER *player, MAP *map)
 {
+    game_assisted = false;
     player->lives = 3;
     player->score = 0;
     player_reset(player, map);
+}
+
+void player_mark_assisted(void)
+{
+    game_assisted = true;
+}
+
+bool player_game_assisted(void)
+{
+    return game_assisted;
 }
 
 void player_reset(PLAYER *player, MAP *map)

@@ -28,11 +28,16 @@ struct PLAYER {
     int32_t direction;  // FACING_RIGHT or FACING_LEFT
 };
 
-void player_init(PLAYER *player, MAP *map);  // new game: 3 lives, score 0
+void player_init(PLAYER *player, MAP *map);  // new game: 3 lives, score 0, not assisted
 void player_reset(PLAYER *player, MAP *map); // start of an attempt at a level
 
 // One tick: 0 go on, 1 the player left the view to the right, -1 a death is over.
 int player_advance(PLAYER *player, MAP *map);
+
+// The game begun by the last player_init has played a tick with an assist
+// on (a slower game, endless lives, no shake): its records are marked so.
+void player_mark_assisted(void);
+bool player_game_assisted(void); // whether it has
 
 // Draws the snowman (or its death) into buffer; sets frame while dying.
 void player_display(PLAYER *player, const MAP *map);

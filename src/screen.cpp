@@ -4,6 +4,7 @@
 #include <xalleg.h> // the library's X display and lock, for _screen_send
 
 #include "safefile.h"
+#include "settings.h"
 
 BITMAP *buffer = nullptr; // made at start-up, BUFFER_W x BUFFER_H = 320x240
 int screen_shake = 0;     // display rows at scale 2 the picture stands lower, -2..2 (negative: higher)
@@ -25,7 +26,7 @@ void flip_screen(void)
 {
     // The display is BUFFER_W times some scale wide; the shake, half a
     // picture row per unit, keeps that share of a row at every scale.
-    int shake = screen_shake * SCREEN_W / (2 * BUFFER_W);
+    int shake = settings.no_shake ? 0 : screen_shake * SCREEN_W / (2 * BUFFER_W);
     stretch_blit(buffer, screen, 0, 0, BUFFER_W, BUFFER_H, 0, shake, SCREEN_W, SCREEN_H);
     _screen_send();
 }

@@ -384,7 +384,7 @@ int shell_run(int gfx_card, int argc, char **argv)
     if (_shell_start_library(gfx_card, options.timed ? DIGI_NONE : DIGI_AUTODETECT) != 0)
         return -1;
     if (!options.timed) // a timed demo runs its ticks unpaced
-        install_int_ex(timer_callback, GAME_TIMER_PERIOD);
+        game_set_speed(settings.game_speed); // 60 ticks a second at full speed
     if (argc > 1)
         set_close_button_callback(_shell_close_button);
     _shell_play();

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,37 @@ TEST_F(DemoFile, WrittenAndReadBackTheSame)
     }
 }
 
+// The assists a demo was played with come back from its "assists" line; a
+// demo with none writes no such line, so older demos read as they were.
+TEST_F(DemoFile, CarriesItsAssistsAndReadsOldDemosAsUnassisted)
+{
+    DEMO demo;
+    demo.attempts.emplace_back();
+    demo.attempts.back().level = 4;
+    demo.attempts.back().hashes.emplace_back();
+    std::string error;
+    ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
+    std::ifstream plain(path);
+    std::string text((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("assists"), std::string::npos) << "no assist, no line";
+
+    const DEMO_ASSISTS cases[] = {{50, 0, 0}, {100, 1, 0}, {100, 0, 1}, {70, 1, 1}};
+    for (const DEMO_ASSISTS &a : cases) {
+        demo.assists = a;
+        ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
+        DEMO back;
+        ASSERT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
+        EXPECT_EQ(back.assists.game_speed, a.game_speed);
+        EXPECT_EQ(back.assists.endless_lives, a.endless_lives);
+        EXPECT_EQ(back.assists.no_shake, a.no_shake);
+        EXPECT_TRUE(demofile_assisted(back.assists));
+    }
+    DEMO old;
+    ASSERT_TRUE(demofile_read(snow_game_path("demos/level4.dem").c_str(), &old, &error)) << error;
+    EXPECT_FALSE(demofile_assisted(old.assists)) << "a demo from before the assists";
+    EXPECT_EQ(old.assists.game_speed, 100);
+}
+
 // -record takes a map only when its name comes back the same from the demo.
 TEST_F(DemoFile, AMapNameFitsExactlyWhenItReadsBackTheSame)
 {
@@ -227,6 +259,12 @@ TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
         {"snowdemo 1\nseed 1\nmap 2 x.map\nattempt 1\n", 4,
          "an attempt at level 1 in a demo of the map of level 2"},
         {"snowdemo 1\nseed 1\nend 0\n", 3, "no attempt before the 'end'"},
+        {"snowdemo 1\nseed 1\nassists game_speed 40\n", 3, "not 'assists game_speed <50..100>"},
+        {"snowdemo 1\nseed 1\nassists endless_lives 1 endless_lives 1\n", 3, "not 'assists"},
+        {"snowdemo 1\nseed 1\nassists no_shake\n", 3, "not 'assists"},
+        {"snowdemo 1\nseed 1\nassists slow 1\n", 3, "not 'assists"},
+        {"snowdemo 1\nseed 1\nassists\nassists\n", 4, "a second 'assists'"},
+        {head + "5 R\nhash 5" + HASH0 + "assists no_shake 1\n", 6, "'assists' after the first attempt"},
         {head + "2000000 R\n2000000 R\n", 5, "more than 2160000 ticks"},
     };
     for (const Case &c : cases) {

@@ -45,3 +45,6 @@ set_tests_properties(e2e_gamepad PROPERTIES
 foreach(case demo_record_and_play demo_record_closed_window demo_record_battle demo_map_level demo_timedemo_levels demo_refuse_replace demo_bad_inputs)
   snow_add_e2e(test_demos.py ${case} 240)
 endforeach()
+foreach(case assists_endless_lives_demo)
+  snow_add_e2e(test_assists.py ${case} 300)
+endforeach()

@@ -15,6 +15,7 @@ namespace
 {
 
 constexpr int SENTINEL_RGB[3] = {1, 250, 3};
+constexpr int HUD_PLATE_RGB[3] = {22, 26, 46}; // the HUD stands on a plate of the art's outline colour
 
 // Pixels of buffer (0,0)-(319,239) that do not show picture at (x + sx, y);
 // pixels whose source lies outside the picture must keep `untouched`.
@@ -85,9 +86,11 @@ TEST_F(AllegroTest, BackgroundPerLevel)
     }
 }
 
-// The life cells: a full cell per spare life, at most three, empty ones for the rest.
+// The life cells: a full cell per spare life, at most three, empty ones for
+// the rest; with endless lives one full cell, and no second or third.
 TEST_F(AllegroTest, HudLifeCells)
 {
+    const int plate = makecol(HUD_PLATE_RGB[0], HUD_PLATE_RGB[1], HUD_PLATE_RGB[2]);
     BITMAP *lives = asset_bitmap(LIVES);
     const int mask = bitmap_mask_color(lives);
     int distinct = 0;
@@ -98,22 +101,35 @@ TEST_F(AllegroTest, HudLifeCells)
 
     const struct {
         int lives, full;
-    } cases[] = {{3, 3}, {1, 1}, {0, 0}, {-1, 0}, {5, 3}};
+        bool endless;
+    } cases[] = {{3, 3, false}, {1, 1, false}, {0, 0, false}, {-1, 0, false}, {5, 3, false}, {2, 1, true}};
     for (const auto &c : cases) {
         PLAYER player{};
         player.lives = c.lives;
         clear_to_color(buffer, 0);
-        hud_display(&player);
-        for (int i = 0; i < 3; i++) {
+        hud_display(&player, c.endless);
+        for (int i = 0; i < (c.endless ? 1 : 3); i++) {
             int source_x = i < c.full ? 0 : 16;
             int bad = 0;
             for (int y = 0; y < 16; y++)
                 for (int x = 0; x < 16; x++) {
                     int src = getpixel(lives, source_x + x, y);
-                    int want = src == mask ? 0 : src; // masked pixels leave the cleared buffer
+                    int want = src == mask ? plate : src; // masked pixels show the plate
                     bad += getpixel(buffer, 50 + 18 * i + x, 32 + y) != want;
                 }
             EXPECT_EQ(bad, 0) << "lives " << c.lives << " cell " << i;
+        }
+        if (!c.endless)
+            continue;
+        for (int i = 1; i < 3; i++) {
+            int same = 0, figure = 0;
+            for (int y = 0; y < 16; y++)
+                for (int x = 0; x < 16; x++) {
+                    int src = getpixel(lives, 16 + x, y);
+                    figure += src != mask;
+                    same += src != mask && getpixel(buffer, 50 + 18 * i + x, 32 + y) == src;
+                }
+            EXPECT_LT(same, figure / 4) << "an empty cell " << i << " beside the endless lives' mark";
         }
     }
 }
@@ -134,7 +150,7 @@ TEST_F(AllegroTest, HudScoreDigits)
         player.score = c.score;
         player.lives = 3;
         clear_to_color(buffer, 0);
-        hud_display(&player);
+        hud_display(&player, false);
         clear_to_color(expected, 0);
         textout_ex(expected, main_font, c.text, 48, 7, yellow, -1);
         int yellow_pixels = 0, bad = 0;
@@ -155,11 +171,12 @@ TEST_F(AllegroTest, HudEmblem)
 {
     BITMAP *icon = asset_bitmap(HUD_ICON);
     const int mask = bitmap_mask_color(icon);
+    const int plate = makecol(HUD_PLATE_RGB[0], HUD_PLATE_RGB[1], HUD_PLATE_RGB[2]);
     const int score_bottom = 7 + text_height(asset_font(FONT_MAIN));
     PLAYER player{};
     player.lives = 3;
     clear_to_color(buffer, 0);
-    hud_display(&player);
+    hud_display(&player, false);
     int bad = 0, compared = 0;
     for (int y = 0; y < icon->h; y++)
         for (int x = 0; x < icon->w; x++) {
@@ -169,10 +186,10 @@ TEST_F(AllegroTest, HudEmblem)
             if (under_score || under_cells)
                 continue;
             int src = getpixel(icon, x, y);
-            bad += getpixel(buffer, bx, by) != (src == mask ? 0 : src);
+            bad += getpixel(buffer, bx, by) != (src == mask ? plate : src);
             compared++;
         }
     EXPECT_GT(compared, 0);
     EXPECT_EQ(bad, 0);
-    EXPECT_EQ(getpixel(buffer, 4, 4), 0);
+    EXPECT_EQ(getpixel(buffer, 4, 4), plate) << "the plate under the emblem";
 }

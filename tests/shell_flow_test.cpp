@@ -196,7 +196,7 @@ void explosions_display(const MAP *)
 {
     record("explosions_display");
 }
-void hud_display(const PLAYER *)
+void hud_display(const PLAYER *, bool)
 {
     record("hud_display");
 }
@@ -284,6 +284,11 @@ int player_advance(PLAYER *player, MAP *)
 {
     record("player_advance");
     return on_player_advance ? on_player_advance(player) : 0;
+}
+void player_mark_assisted(void) {}
+bool player_game_assisted(void)
+{
+    return false;
 }
 void player_display(PLAYER *, const MAP *)
 {
@@ -374,8 +379,8 @@ TEST_F(ShellFlow, TickAndFrameRunInTheirOrder)
     esc_at(100);
     EXPECT_EQ(game(&player, &map, 1), -1);
     std::vector<std::string> setup(calls.begin(), calls.begin() + 5);
-    EXPECT_EQ(setup, (std::vector<std::string>{"player_reset", "boss_reset", "enemies_create", "collapse_start",
-                                               "explosions_clear"}));
+    EXPECT_EQ(setup, (std::vector<std::string>{"player_reset", "boss_reset", "enemies_create",
+                                               "collapse_start", "explosions_clear"}));
     // The first frame runs no tick (the count starts at 0); every later one
     // runs the one tick that came due while it waited.
     std::vector<std::string> frame = {

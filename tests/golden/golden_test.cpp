@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "allegro_fixture.h"
+#include "assets.h"
 #include "boss.h"
 #include "collapse.h"
 #include "explosion.h"
@@ -24,6 +27,8 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "screen.h"
+#include "settings.h"
 #include "test_play.h"
 
 namespace
@@ -119,6 +124,85 @@ void expect_golden(const std::string &name)
                   << first_x << ", " << first_y << "); see " << base << ".diff.png and .actual.png";
 }
 
+// ---- contrast ----
+
+// Relative luminance of a 16-bit pixel, as the usual text-contrast rule reckons it.
+double luminance(int c)
+{
+    auto channel = [](int v) {
+        double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(getr16(c)) + 0.7152 * channel(getg16(c)) + 0.0722 * channel(getb16(c));
+}
+
+double contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The worst contrast between text of colour ink (its pixels marked in
+// letters, a picture of the frame's size) and the pixels around each of its
+// letters: the frame's pixels next to a letter's ink and not ink themselves,
+// their luminance averaged letter by letter. A letter is a run of columns
+// with ink; *worst_x is where the worst letter starts.
+double letters_contrast(BITMAP *frame, BITMAP *letters, int ink, int *worst_x)
+{
+    const int ink_pixel = makecol(255, 255, 255);
+    auto is_ink = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < W && y < H && getpixel(letters, x, y) == ink_pixel;
+    };
+    double worst = 1e9;
+    for (int x = 0; x < W;) {
+        bool column_ink = false;
+        for (int y = 0; y < H && !column_ink; y++)
+            column_ink = is_ink(x, y);
+        if (!column_ink) {
+            x++;
+            continue;
+        }
+        int start = x;
+        double sum = 0;
+        int count = 0;
+        for (; x < W; x++) {
+            bool any = false;
+            for (int y = 0; y < H; y++)
+                any = any || is_ink(x, y);
+            if (!any)
+                break;
+        }
+        for (int y = 0; y < H; y++)
+            for (int px = start - 1; px <= x; px++) {
+                if (is_ink(px, y) || px < 0 || px >= W)
+                    continue;
+                bool near = false;
+                for (int dy = -1; dy <= 1; dy++)
+                    for (int dx = -1; dx <= 1; dx++)
+                        near = near || is_ink(px + dx, y + dy);
+                if (near) {
+                    sum += luminance(getpixel(frame, px, y));
+                    count++;
+                }
+            }
+        double ratio = contrast(luminance(ink), sum / count);
+        if (ratio < worst) {
+            worst = ratio;
+            *worst_x = start;
+        }
+    }
+    return worst;
+}
+
+// Where the frame's "Game Over" letters lie, as game_draw writes them.
+BITMAP *game_over_letters()
+{
+    BITMAP *letters = create_bitmap(W, H);
+    clear_to_color(letters, 0);
+    FONT *f = asset_font(FONT_MAIN);
+    textout_centre_ex(letters, f, "Game Over", W / 2, (H - text_height(f)) / 2, makecol(255, 255, 255), -1);
+    return letters;
+}
+
 // ---- the game, headless ----
 
 class Golden : public AllegroTest
@@ -205,6 +289,126 @@ TEST_F(Golden, BattleLetterboxWithCloseUp)
         ASSERT_EQ(attempt.tick(0), GAME_GOES_ON);
     attempt.draw();
     expect_golden("battle_letterbox_closeup");
+}
+
+// Text on the level's pictures is measured on the frames themselves: the
+// black "Game Over" against the pixels around each of its letters, and the
+// HUD's score and life cells against theirs, 4.5 to 1 at the least.
+void expect_readable(const std::string &where)
+{
+    SCOPED_TRACE(where);
+    const int ink = makecol(255, 255, 255);
+    BITMAP *letters = game_over_letters();
+    int at = 0;
+    EXPECT_GE(letters_contrast(buffer, letters, makecol(0, 0, 0), &at), 4.5)
+        << "\"Game Over\", the letter at x " << at;
+
+    // The score's five digits, yellow, where hud_display prints them.
+    clear_to_color(letters, 0);
+    textout_ex(letters, asset_font(FONT_MAIN), "00000", 48, 7, ink, -1);
+    EXPECT_GE(letters_contrast(buffer, letters, makecol(255, 255, 100), &at), 4.5)
+        << "the score's digit at x " << at;
+
+    // Each life cell's figure (its drawn pixels, averaged) against the pixels around it.
+    BITMAP *cells = asset_bitmap(LIVES);
+    for (int i = 0; i < 3; i++) {
+        clear_to_color(letters, 0);
+        for (int y = 0; y < 16; y++)
+            for (int x = 0; x < 16; x++)
+                if (getpixel(cells, x, y) != bitmap_mask_color(cells))
+                    putpixel(letters, 50 + 18 * i + x, 32 + y, ink);
+        double figure = 0;
+        int count = 0;
+        for (int y = 32; y < 48; y++)
+            for (int x = 50 + 18 * i; x < 66 + 18 * i; x++)
+                if (getpixel(letters, x, y) == ink) {
+                    figure += luminance(getpixel(buffer, x, y));
+                    count++;
+                }
+        int c = 0;
+        double ratio = letters_contrast(buffer, letters, 0, &c);
+        // letters_contrast took black ink: turn its ratio back into the ring's luminance.
+        double around = ratio * 0.05 - 0.05;
+        EXPECT_GE(contrast(figure / count, around), 4.5) << "life cell " << i + 1;
+    }
+    destroy_bitmap(letters);
+}
+
+TEST_F(Golden, GameOverOfEveryLevelReads)
+{
+    for (int level = 1; level <= 5; level++) {
+        TEST_ATTEMPT attempt(level);
+        ASSERT_NE(nullptr, attempt.map);
+        attempt.player.lives = -1;
+        attempt.draw();
+        expect_golden("level" + std::to_string(level) + "_game_over");
+        // And over every stretch of the level, a view every three columns.
+        for (int column = 0; column + 11 < attempt.map->width; column += 3) {
+            attempt.map->scroll_column = column;
+            attempt.draw();
+            expect_readable("level " + std::to_string(level) + ", the view from column " +
+                            std::to_string(column));
+        }
+    }
+}
+
+TEST_F(Golden, GameOverOnAScreenFilledByTheCollapse)
+{
+    TEST_ATTEMPT attempt(4);
+    ASSERT_NE(nullptr, attempt.map);
+    attempt.player.lives = 0; // standing still, the collapse takes the last life
+    for (int t = 0; t < 20000 && col_position <= attempt.map->scroll_column + 11; t++)
+        ASSERT_EQ(GAME_GOES_ON, attempt.tick(0));
+    ASSERT_LT(attempt.player.lives, 0);
+    ASSERT_GT(col_position, attempt.map->scroll_column + 11) << "the collapse did not fill the view";
+    attempt.draw();
+    expect_golden("level4_collapsed_game_over");
+    expect_readable("level 4 filled by the collapse");
+
+    // The collapsed ground alone, without the letters' rim, is light enough
+    // for black letters: measured on the same frame drawn without them.
+    attempt.player.lives = 0;
+    attempt.draw();
+    BITMAP *letters = game_over_letters();
+    int at = 0;
+    EXPECT_GE(letters_contrast(buffer, letters, makecol(0, 0, 0), &at), 4.5) << "the letter at x " << at;
+    destroy_bitmap(letters);
+}
+
+// No shake: on the collapse's shaking ticks the presented picture lies
+// where a still one does, row for row; with the setting off it moves.
+TEST_F(Golden, NoShakeKeepsThePictureStill)
+{
+    screen_make_headless();
+    BITMAP *still = create_bitmap(SCREEN_W, SCREEN_H);
+    TEST_ATTEMPT attempt(4);
+    ASSERT_NE(nullptr, attempt.map);
+    int shaking = 0;
+    for (int t = 0; t < 600 && shaking < 4; t++) {
+        ASSERT_EQ(GAME_GOES_ON, attempt.tick(BUTTON_RIGHT));
+        if (screen_shake == 0)
+            continue;
+        shaking++;
+        attempt.draw();
+        int shake = screen_shake;
+        screen_shake = 0;
+        flip_screen();
+        blit(screen, still, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        screen_shake = shake;
+        for (int no_shake : {1, 0}) {
+            settings.no_shake = no_shake;
+            clear_to_color(screen, makecol(255, 0, 255));
+            flip_screen();
+            bool same = true;
+            for (int y = 0; y < SCREEN_H && same; y++)
+                for (int x = 0; x < SCREEN_W && same; x++)
+                    same = getpixel(screen, x, y) == getpixel(still, x, y);
+            EXPECT_EQ(no_shake == 1, same) << "shake " << shake << ", no_shake " << no_shake;
+        }
+        settings_reset();
+    }
+    EXPECT_EQ(4, shaking) << "the collapse did not shake the ground";
+    destroy_bitmap(still);
 }
 
 } // namespace

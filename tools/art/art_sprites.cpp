@@ -453,7 +453,7 @@ static Image snow_head(int size, bool faded)
     double r = size * 0.36;
     double cx = size * 0.4, cy = size * 0.48;
     if (faded) {
-        shaded_ball(img, cx, cy, r, pal("snow4"), pal("snow4"), pal("snow3"), pal("outline"));
+        shaded_ball(img, cx, cy, r, pal("snow3"), pal("snow3"), pal("snow2"), pal("outline"));
     } else {
         shaded_ball(img, cx, cy, r, pal("snow3"), pal("snow1"), pal("snow0"), pal("outline"));
     }
@@ -581,7 +581,9 @@ static double torus_noise(int x, int y, int seed)
 }
 
 // Frozen earth with patches, specks and a few pebbles; periodic in 30 on both
-// axes, so closed sides join their neighbours without a seam.
+// axes, so closed sides join their neighbours without a seam. Light, sandy
+// earth: black text over the ground (and over a screen the collapse has
+// filled) keeps a contrast of well over 4.5 to 1.
 static Rgb ground_texture(int x, int y)
 {
     x = ((x % CELL) + CELL) % CELL;
@@ -599,19 +601,19 @@ static Rgb ground_texture(int x, int y)
             return upper_left ? pal("rock2") : (lower ? pal("rock0") : pal("rock1"));
         }
         if (d <= 1.9 && y + 0.5 > st[1])
-            return pal("earth1"); // the pebble's shadow
+            return pal("ground1"); // the pebble's shadow
     }
     double patch = torus_noise(x, y, 5);
     double speck = noise_hash(x, y, 6);
     if (speck > 0.965)
-        return pal("earth3");
+        return pal("ground3");
     if (speck < 0.05)
-        return pal("earth0");
+        return pal("ground0");
     if (patch < 0.35)
-        return dither_pick(x, y, (0.35 - patch) * 4, pal("earth2"), pal("earth1"));
+        return dither_pick(x, y, (0.35 - patch) * 4, pal("ground2"), pal("ground1"));
     if (patch > 0.72)
-        return dither_pick(x, y, (patch - 0.72) * 3, pal("earth2"), pal("earth3"));
-    return pal("earth2");
+        return dither_pick(x, y, (patch - 0.72) * 3, pal("ground2"), pal("ground3"));
+    return pal("ground2");
 }
 
 // Height of the snow cap at column x (periodic in 30): rows 0..h-1 are snow.
@@ -656,9 +658,9 @@ static Image tile_shape(bool open_left, bool open_right, bool open_top, bool ope
             if (edge_l || edge_r || edge_b || edge_t)
                 img.put(x, y, pal("outline"));
             else if (near_r || near_b)
-                img.put(x, y, pal("earth0"));
+                img.put(x, y, pal("ground0"));
             else if (near_l)
-                img.put(x, y, pal("earth3"));
+                img.put(x, y, pal("ground3"));
         }
     // The snow cap on an open top, with its wavy lower edge and a bright crest.
     if (open_top) {
@@ -700,8 +702,8 @@ static Image tile_shape(bool open_left, bool open_right, bool open_top, bool ope
     // Icicles and hanging roots under an open bottom.
     if (open_bottom) {
         for (int x = 7; x < CELL - 6; x += 8) {
-            img.put(x, CELL - 2, pal("earth0"));
-            img.put(x + 1, CELL - 3, pal("earth0"));
+            img.put(x, CELL - 2, pal("ground0"));
+            img.put(x + 1, CELL - 3, pal("ground0"));
         }
     }
     return img;
