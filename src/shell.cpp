@@ -14,6 +14,7 @@
 #include "assets.h"
 #include "controls.h"
 #include "demo.h"
+#include "display.h"
 #include "flow.h"
 #include "game.h"
 #include "gamelog.h"
@@ -91,6 +92,35 @@ int _shell_open_log(void)
     return -1;
 }
 
+bool close_button_asked; // the close button acts as Esc (asked for with any option)
+
+// The close button acts as Esc held from then on; asked for only with an
+// option, so that a plain run behaves as it always has.
+void _shell_close_button(void)
+{
+    controls_window_closed();
+}
+
+// What a newly set display needs, at start-up and after every change of
+// mode: the window's title, the pause when it loses the focus, the close button.
+void _shell_redress(void)
+{
+    set_window_title(SHELL_WINDOW_TITLE);
+    pause_init();
+    if (close_button_asked)
+        set_close_button_callback(_shell_close_button);
+}
+
+// The program's own mode (full screen for snowgame, a window for
+// snowgame_windowed) unless the settings name one; full screen falls back
+// to a window where the display has none.
+int _shell_gfx_card(int gfx_card)
+{
+    if (settings.fullscreen == 1)
+        return GFX_AUTODETECT;
+    return settings.fullscreen == 0 ? GFX_AUTODETECT_WINDOWED : gfx_card;
+}
+
 // Step 5, the sound. Without a device the library picks no driver and the
 // game plays silently: one line of the log says so, in place of the lines
 // the sound library writes to the terminal while it looks for one.
@@ -127,14 +157,18 @@ int _shell_start_devices(int gfx_card, int sound_card)
 
     _log("Setting up screen...\n");
     set_color_depth(DISPLAY_DEPTH);
-    if (set_gfx_mode(gfx_card, BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) != 0)
+    if (set_gfx_mode(_shell_gfx_card(gfx_card), BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) !=
+        0)
         return _shell_fail("Error while trying to set up screen!", allegro_error);
-    pause_init();
+    _shell_redress();
     clear_bitmap(screen);
     buffer = create_bitmap(BUFFER_W, BUFFER_H);
     if (!buffer)
         return _shell_fail("Unable to create the screen buffer!", nullptr);
     clear_to_color(buffer, 0);
+    // From the first frame on: Alt+Enter and F11 switch the mode, F12 takes a screenshot.
+    display_init(_shell_redress);
+    screen_before_flip = display_hotkeys;
     return 0;
 }
 
@@ -282,13 +316,6 @@ int _shell_prepare(int argc, char **argv)
     return 0;
 }
 
-// The close button acts as Esc held from then on; asked for only with an
-// option, so that a plain run behaves as it always has.
-void _shell_close_button(void)
-{
-    controls_window_closed();
-}
-
 // What the run plays: a demo, one level, or the title screens.
 void _shell_play(void)
 {
@@ -354,6 +381,7 @@ int shell_run(int gfx_card, int argc, char **argv)
         demo_play(loaded_demo, options.demo, options.timed);
     if (!options.demo && !options_level(options))
         title_prepare(); // the first title screen's module is checked while the library starts
+    close_button_asked = argc > 1;
     if (_shell_start_library(gfx_card, options.timed ? DIGI_NONE : DIGI_AUTODETECT) != 0)
         return -1;
     if (!options.timed) // a timed demo runs its ticks unpaced
