@@ -157,8 +157,8 @@ int _shell_start_devices(int gfx_card, int sound_card)
 
     _log("Setting up screen...\n");
     set_color_depth(DISPLAY_DEPTH);
-    if (set_gfx_mode(_shell_gfx_card(gfx_card), BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) !=
-        0)
+    int card = _shell_gfx_card(gfx_card);
+    if (set_gfx_mode(card, BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) != 0)
         return _shell_fail("Error while trying to set up screen!", allegro_error);
     _shell_redress();
     clear_bitmap(screen);
@@ -292,6 +292,7 @@ int _shell_check_record(void)
 // opened, so that a bad command line changes nothing. 0, or 1 with one line.
 int _shell_prepare(int argc, char **argv)
 {
+    close_button_asked = argc > 1;
     if (argc > 0 && argv[0] && argv[0][0]) {
         const char *slash = strrchr(argv[0], '/');
         program = slash ? slash + 1 : argv[0];
@@ -381,7 +382,6 @@ int shell_run(int gfx_card, int argc, char **argv)
         demo_play(loaded_demo, options.demo, options.timed);
     if (!options.demo && !options_level(options))
         title_prepare(); // the first title screen's module is checked while the library starts
-    close_button_asked = argc > 1;
     if (_shell_start_library(gfx_card, options.timed ? DIGI_NONE : DIGI_AUTODETECT) != 0)
         return -1;
     if (!options.timed) // a timed demo runs its ticks unpaced

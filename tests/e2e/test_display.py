@@ -7,7 +7,8 @@ holds the screen's pixels in the game's 16-bit colours; the log names each
 file; the title screen takes F12 for no key.
 fullscreen_keys: on an 800x600 Xvfb screen F11 on the first title screen
 puts the picture in the middle of a black full screen (the title screen
-still waiting), a key starts the story there, and Alt+Enter on the second
+still waiting, its music heard on through the switch, recorded through
+ALSA's file plugin), a key starts the story there, and Alt+Enter on the second
 title screen brings the window back with the same picture, no level
 started; the window keeps its title and class; each switch has its log line.
 fullscreen_refused: a display that has no full-screen mode (the shim
@@ -25,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import CONVERT, GameRun, Image, check, main  # noqa: E402
+from test_flow import loudness  # noqa: E402
 
 WINDOW_LINE = '"Tilko\'s Revenge": ("snowgame" "snowgame")'  # xwininfo's line of the game's window
 FULL_LINE = "Display: full screen at scale 2 (640x480)"
@@ -102,13 +104,27 @@ def screenshot_keys(game_dir, artifacts):
 
 
 def fullscreen_keys(game_dir, artifacts):
-    with GameRun(game_dir, artifacts=artifacts, screen_size=(800, 600)) as run:
+    with GameRun(game_dir, artifacts=artifacts, screen_size=(800, 600), capture_audio=True) as run:
         title = crop(first_title(run), 0, 0, 640, 480)
+        marks = [(time.monotonic(), run.audio_size())]
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
         run.press("F11")
         # Xvfb has one mode: the full screen is the whole 800x600, the picture in its middle.
         full = run.wait_for(lambda: (lambda now: now if not crop(now, 80, 60, 640, 480).differs(title) else None)(
             run.screenshot()), 10, "the title picture in the middle of the full screen after F11")
         run.screenshot("fullscreen")
+        time.sleep(0.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        # The title's music after the switch: as loud, and as many bytes a second, as before it.
+        raw = run.audio()
+        spans = (marks[0:2], marks[2:4])
+        rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
+        heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
+        check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
+        check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
         check(full.bounding_box(any, 0, 60) is None and full.bounding_box(any, 540, 600) is None,
               "the full screen is not black around the picture")
         check(FULL_LINE in log_lines(run), "no log line of the switch: %r" % log_lines(run))
@@ -160,11 +176,10 @@ def fullscreen_in_demo(game_dir, artifacts):
     check(os.path.exists(demo), "no proof at %s" % demo)
     with GameRun(game_dir, args=["-playdemo", demo], artifacts=artifacts) as run:
         run.wait_for(lambda: "Playing demo..." in log_lines(run), 15, "the demo's start")
-        time.sleep(2)
         for press in (lambda: run.press("F11"), lambda: press_alt_enter(run), lambda: run.press("F11"),
                       lambda: run.press("F11")):
-            press()
             time.sleep(1.5)
+            press()
         status = run.wait_exit(30)
         check(status == 0, "playback: status %d; stderr:\n%s" % (status, run.stderr_text()))
         check(run.own_stderr_lines() == [], "playback said: %r" % run.own_stderr_lines())
