@@ -5,8 +5,10 @@
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h> // the library's X input handler, _xwin_handle_input
 #include <xalleg.h>                    // the library's X display and lock
+#include <X11/XKBlib.h>                // the keyboard's repeat delay
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -21,12 +23,21 @@ namespace
 
 enum { ASK_SWITCH = 1, ASK_SHOT = 2 }; // what the display's keys ask for, one bit each
 
+// A change of mode lets every key go in the library's key table (the old
+// window loses the focus) while the player may still hold F11: the key's
+// first repeat, one repeat delay after the press, would read as a new
+// press. Switch keys are not taken for so long after a switch (the delay
+// the display says, else X's default, 660 ms), and a little more.
+constexpr int SETTLE_DEFAULT_MS = 660;
+constexpr int SETTLE_MARGIN_MS = 100;
+
 bool fullscreen_now;       // the mode the game shows in now
 int scale_now = 2;         // display pixels per picture pixel now, 2..4
 void (*redress)(void);     // the shell's dressing of a new display, or none
 std::atomic<int> asked{0}; // ASK_ bits asked since the last look; set on the library's input thread
 std::atomic<int> held{0};  // ASK_ bits whose key has not been seen up since it asked: one request a press
 int (*earlier_callback)(int, int *); // the key callback there was before ours, handed every other key
+std::chrono::steady_clock::time_point settled_at; // switch keys are taken again from then on
 
 void _log(const std::string &line)
 {
@@ -81,6 +92,18 @@ void _time_goes_on(int ticks)
 {
     timer_ticks = ticks;
     music_buffer_refill();
+}
+
+// How long after a switch its key's repeats may still come.
+std::chrono::milliseconds _settle_time(void)
+{
+    unsigned delay = SETTLE_DEFAULT_MS, interval = 0;
+    if (system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display) {
+        XLOCK();
+        XkbGetAutoRepeatRate(_xwin.display, XkbUseCoreKbd, &delay, &interval);
+        XUNLOCK();
+    }
+    return std::chrono::milliseconds(delay + SETTLE_MARGIN_MS);
 }
 
 // The focus that a window loses while the mode changes is no player's
@@ -199,8 +222,10 @@ void display_hotkeys(void)
     if (!request || !buffer)
         return;
     int ticks = _time_stops();
-    if (request & ASK_SWITCH)
+    if ((request & ASK_SWITCH) && std::chrono::steady_clock::now() >= settled_at) {
         _display_switch(!fullscreen_now, scale_now);
+        settled_at = std::chrono::steady_clock::now() + _settle_time();
+    }
     if (request & ASK_SHOT)
         _display_screenshot();
     _time_goes_on(ticks);

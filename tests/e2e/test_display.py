@@ -5,8 +5,8 @@ picture shown as screenshots/snowgame-NNNN.png (no pictures folder under
 Xvfb's home), numbered after the one already there, which is kept; the PNG
 holds the screen's pixels in the game's 16-bit colours; the log names each
 file; the title screen takes F12 for no key.
-fullscreen_keys: on an 800x600 Xvfb screen F11 on the first title screen
-puts the picture in the middle of a black full screen (the title screen
+fullscreen_keys: on an 800x600 Xvfb screen F11 (held past its repeat
+delay) on the first title screen puts the picture in the middle of a black full screen (the title screen
 still waiting, its music heard on through the switch, recorded through
 ALSA's file plugin), a key starts the story there, and Alt+Enter on the second
 title screen brings the window back with the same picture, no level
@@ -109,7 +109,7 @@ def fullscreen_keys(game_dir, artifacts):
         marks = [(time.monotonic(), run.audio_size())]
         time.sleep(1.5)
         marks.append((time.monotonic(), run.audio_size()))
-        run.press("F11")
+        run.press("F11", hold=1.5)  # held past the key's repeat delay: still one switch
         # Xvfb has one mode: the full screen is the whole 800x600, the picture in its middle.
         full = run.wait_for(lambda: (lambda now: now if not crop(now, 80, 60, 640, 480).differs(title) else None)(
             run.screenshot()), 10, "the title picture in the middle of the full screen after F11")
@@ -127,7 +127,8 @@ def fullscreen_keys(game_dir, artifacts):
         check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
         check(full.bounding_box(any, 0, 60) is None and full.bounding_box(any, 540, 600) is None,
               "the full screen is not black around the picture")
-        check(FULL_LINE in log_lines(run), "no log line of the switch: %r" % log_lines(run))
+        check(FULL_LINE in log_lines(run) and WINDOW_MODE_LINE not in log_lines(run),
+              "not one switch to full screen in the log: %r" % log_lines(run))
         check(WINDOW_LINE in window_tree(run), "the window lost its title or class:\n" + window_tree(run))
         time.sleep(0.5)
         check(not crop(run.screenshot(), 80, 60, 640, 480).differs(title),
