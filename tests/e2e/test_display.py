@@ -4,7 +4,8 @@ screenshot_keys: F12 on the first title screen, at scale 2 and 3, saves the
 picture shown as screenshots/snowgame-NNNN.png (no pictures folder under
 Xvfb's home), numbered after the one already there, which is kept; the PNG
 holds the screen's pixels in the game's 16-bit colours; the log names each
-file; the title screen takes F12 for no key.
+file; the title screen takes F12 for no key. With a file in the way of
+the folder, the log says the screenshot was not saved and the game goes on.
 fullscreen_keys: on an 800x600 Xvfb screen F11 (held past its repeat
 delay) on the first title screen puts the picture in the middle of a black full screen (the title screen
 still waiting, its music heard on through the switch, recorded through
@@ -101,6 +102,21 @@ def screenshot_keys(game_dir, artifacts):
             check(sorted(os.listdir(run.path("screenshots"))) ==
                   ["snowgame-0001.png", "snowgame-0002.png", "snowgame-0003.png"],
                   "the screenshots folder holds %s" % os.listdir(run.path("screenshots")))
+
+    # A file in the way of the folder: the log says so, the file stays, the game goes on.
+    def file_in_the_way(folder):
+        with open(os.path.join(folder, "screenshots"), "w") as f:
+            f.write("the player's own")
+
+    with GameRun(game_dir, prepare=file_in_the_way, artifacts=artifacts) as run:
+        title = first_title(run)
+        run.press("F12")
+        failed = "Screenshot not saved: couldn't write 'screenshots/snowgame-0001.png' (Not a directory)"
+        run.wait_for(lambda: failed in log_lines(run), 10, "the log saying the screenshot was not saved")
+        with open(run.path("screenshots")) as f:
+            check(f.read() == "the player's own", "the file in the way was changed")
+        run.press("space")
+        run.wait_for(lambda: run.screenshot().differs(title), 10, "the story after a key")
 
 
 def fullscreen_keys(game_dir, artifacts):
