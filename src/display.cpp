@@ -1,11 +1,199 @@
 // The display's mode at the player's keys, and screenshots.
 #include "display.h"
 
-static bool fullscreen_now; // the mode the game shows in now
+#include <allegro.h>
+#include <allegro/internal/aintern.h>
+#include <allegro/platform/aintunix.h> // the library's X input handler, _xwin_handle_input
+#include <xalleg.h>                    // the library's X display and lock
+#include <X11/XKBlib.h>                // the keyboard's repeat delay
 
-void display_init(bool fullscreen)
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "game.h" // timer_ticks: the time a switch takes is none of the game's
+#include "gamelog.h"
+#include "music.h"
+#include "screen.h"
+#include "screenshot.h"
+
+namespace
 {
-    fullscreen_now = fullscreen;
+
+enum { ASK_SWITCH = 1, ASK_SHOT = 2 }; // what the display's keys ask for, one bit each
+
+// A change of mode lets every key go in the library's key table (the old
+// window loses the focus) while the player may still hold F11: the key's
+// first repeat, one repeat delay after the press, would read as a new
+// press. Switch keys are not taken for so long after a switch (the delay
+// the display says, else X's default, 660 ms), and a little more.
+constexpr int SETTLE_DEFAULT_MS = 660;
+constexpr int SETTLE_MARGIN_MS = 100;
+
+bool fullscreen_now;       // the mode the game shows in now
+int scale_now = 2;         // display pixels per picture pixel now, 2..4
+void (*redress)(void);     // the shell's dressing of a new display, or none
+std::atomic<int> asked{0}; // ASK_ bits asked since the last look; set on the library's input thread
+std::atomic<int> held{0};  // ASK_ bits whose key has not been seen up since it asked: one request a press
+int (*earlier_callback)(int, int *); // the key callback there was before ours, handed every other key
+std::chrono::steady_clock::time_point settled_at; // switch keys are taken again from then on
+
+void _log(const std::string &line)
+{
+    if (f_log)
+        fputs((line + "\n").c_str(), f_log);
+}
+
+// The request a key makes: ASK_SWITCH for F11 and Alt+Enter, ASK_SHOT for F12, else 0.
+int _request_of(int scancode)
+{
+    bool alt = key[KEY_ALT] || key[KEY_ALTGR];
+    if (scancode == KEY_F11 || (alt && (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD)))
+        return ASK_SWITCH;
+    return scancode == KEY_F12 ? ASK_SHOT : 0;
+}
+
+// The library's key callback, on its input thread: the display's keys are
+// noted and kept out of the key buffer, so that no screen takes one for
+// "any key"; every other key goes on as it came.
+int _display_key_typed(int character, int *scancode)
+{
+    int request = _request_of(*scancode);
+    if (!request)
+        return earlier_callback ? earlier_callback(character, scancode) : character;
+    if (!(held.fetch_or(request) & request)) // a key held down repeats: it asked already
+        asked |= request;
+    *scancode = 0;
+    return 0;
+}
+
+// The requests whose keys are up again may be asked anew.
+void _forget_released(void)
+{
+    int down = 0;
+    if (key[KEY_F11] || key[KEY_ENTER] || key[KEY_ENTER_PAD])
+        down |= ASK_SWITCH;
+    if (key[KEY_F12])
+        down |= ASK_SHOT;
+    held &= down;
+}
+
+// Before work that takes the game's time: the music fed, the ticks due noted.
+int _time_stops(void)
+{
+    music_buffer_refill();
+    return timer_ticks;
+}
+
+// After it: the ticks that came due meanwhile dropped (not caught up as a
+// burst), those due before kept; the music fed again.
+void _time_goes_on(int ticks)
+{
+    timer_ticks = ticks;
+    music_buffer_refill();
+}
+
+// How long after a switch its key's repeats may still come.
+std::chrono::milliseconds _settle_time(void)
+{
+    unsigned delay = SETTLE_DEFAULT_MS, interval = 0;
+    if (system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display) {
+        XLOCK();
+        XkbGetAutoRepeatRate(_xwin.display, XkbUseCoreKbd, &delay, &interval);
+        XUNLOCK();
+    }
+    return std::chrono::milliseconds(delay + SETTLE_MARGIN_MS);
+}
+
+// The focus that a window loses while the mode changes is no player's
+// leaving the game (it would pause a level): the focus callbacks go before
+// the mode set (the shell's redress puts them back after it), and the
+// events the change brings are taken in before that.
+void _take_in_the_change(void)
+{
+    if (!system_driver || system_driver->id != SYSTEM_XWINDOWS || !_xwin.display)
+        return;
+    XLOCK();
+    XSync(_xwin.display, False);
+    XUNLOCK();
+    _xwin_handle_input();
+}
+
+bool _set_mode(bool fullscreen, int scale)
+{
+    int card = fullscreen ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+    set_display_switch_mode(SWITCH_BACKGROUND); // drops the focus callbacks
+    bool done = set_gfx_mode(card, BUFFER_W * scale, BUFFER_H * scale, 0, 0) == 0;
+    _take_in_the_change();
+    return done;
+}
+
+std::string _mode_name(bool fullscreen, int scale)
+{
+    return std::string(fullscreen ? "full screen" : "a window") + " at scale " + std::to_string(scale) +
+           " (" + std::to_string(BUFFER_W * scale) + "x" + std::to_string(BUFFER_H * scale) + ")";
+}
+
+// Without any display the game cannot go on: one line, and the end.
+[[noreturn]] void _display_lost(const std::string &refused, const std::string &why)
+{
+    std::string line = "The display refused " + refused + " (" + why + ") and could not be set again: ending";
+    _log(line);
+    fprintf(stderr, "%s\n", line.c_str());
+    exit(1);
+}
+
+// The display in a new mode; a mode refused leaves the one before, set again
+// when the library dropped it. One log line either way.
+bool _display_switch(bool fullscreen, int scale)
+{
+    std::string wanted = _mode_name(fullscreen, scale);
+    bool done = _set_mode(fullscreen, scale);
+    std::string why = allegro_error[0] ? allegro_error : "no reason given";
+    if (!done && !screen && !_set_mode(fullscreen_now, scale_now))
+        _display_lost(wanted, why);
+    if (done) {
+        fullscreen_now = fullscreen;
+        scale_now = scale;
+    }
+    if (redress)
+        redress();
+    _log(done ? "Display: " + wanted : "The display refused " + wanted + " (" + why + "): left as it was");
+    return done;
+}
+
+void _display_screenshot(void)
+{
+    std::string path, reason;
+    if (screenshot_save(buffer, scale_now, screenshot_folder(), &path, &reason))
+        _log("Screenshot saved: " + path);
+    else
+        _log("Screenshot not saved: " + reason);
+}
+
+// A mode set by the options screen, shown at once.
+bool _display_switch_now(bool fullscreen, int scale)
+{
+    int ticks = _time_stops();
+    bool done = _display_switch(fullscreen, scale);
+    _time_goes_on(ticks);
+    if (buffer)
+        flip_screen();
+    return done;
+}
+
+} // namespace
+
+void display_init(void (*redress_display)(void))
+{
+    fullscreen_now = gfx_driver && !is_windowed_mode();
+    scale_now = SCREEN_W / BUFFER_W;
+    redress = redress_display;
+    if (keyboard_ucallback != _display_key_typed) {
+        earlier_callback = keyboard_ucallback;
+        keyboard_ucallback = _display_key_typed;
+    }
 }
 
 bool display_fullscreen(void)
@@ -15,14 +203,30 @@ bool display_fullscreen(void)
 
 bool display_set_fullscreen(bool fullscreen)
 {
-    return fullscreen == fullscreen_now;
+    return fullscreen == fullscreen_now || _display_switch_now(fullscreen, scale_now);
 }
 
 bool display_set_scale(int scale)
 {
-    return scale == 2;
+    if (scale < 2 || scale > 4) {
+        _log("The display refused scale " + std::to_string(scale) + " (2, 3 or 4): left as it was");
+        return false;
+    }
+    return scale == scale_now || _display_switch_now(fullscreen_now, scale);
 }
 
 void display_hotkeys(void)
 {
+    _forget_released();
+    int request = asked.exchange(0);
+    if (!request || !buffer)
+        return;
+    int ticks = _time_stops();
+    if ((request & ASK_SWITCH) && std::chrono::steady_clock::now() >= settled_at) {
+        _display_switch(!fullscreen_now, scale_now);
+        settled_at = std::chrono::steady_clock::now() + _settle_time();
+    }
+    if (request & ASK_SHOT)
+        _display_screenshot();
+    _time_goes_on(ticks);
 }

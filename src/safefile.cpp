@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio> // renameat2
 #include <cstring>
 
 namespace
@@ -68,6 +69,38 @@ void _sync_folder(const std::string &path)
     close(fd);
 }
 
+// The temporary file's bytes made to last: flushed, synced and closed. 0, or
+// the first error.
+int _finish(SAFE_FILE *file)
+{
+    // A write that failed earlier left its error in errno and the stream's
+    // error flag; the first step that fails names the cause.
+    int error = ferror(file->out) ? (errno ? errno : EIO) : 0;
+    auto step = [&error](bool done) {
+        if (!done && !error)
+            error = errno ? errno : EIO;
+    };
+    step(fflush(file->out) == 0);
+    step(fsync(fileno(file->out)) == 0);
+    step(fclose(file->out) == 0);
+    file->out = nullptr;
+    return error;
+}
+
+// The temporary file renamed to path only while no file has that name; on a
+// file system without such a rename, linked there and removed. 0, or errno.
+int _rename_new(const std::string &from, const std::string &to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    if (link(from.c_str(), to.c_str()) != 0)
+        return errno;
+    unlink(from.c_str());
+    return 0;
+}
+
 } // namespace
 
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
@@ -96,19 +129,27 @@ bool safefile_commit(SAFE_FILE *file, std::string *reason)
         *reason = _failure(file->path, EBADF);
         return false;
     }
-    // A write that failed earlier left its error in errno and the stream's
-    // error flag; the first step that fails names the cause.
-    int error = ferror(file->out) ? (errno ? errno : EIO) : 0;
-    auto step = [&error](bool done) {
-        if (!done && !error)
-            error = errno ? errno : EIO;
-    };
-    step(fflush(file->out) == 0);
-    step(fsync(fileno(file->out)) == 0);
-    step(fclose(file->out) == 0);
-    file->out = nullptr;
+    int error = _finish(file);
+    if (!error && rename(file->temporary.c_str(), file->path.c_str()) != 0)
+        error = errno ? errno : EIO;
+    if (!error) {
+        _sync_folder(file->path);
+        return true;
+    }
+    unlink(file->temporary.c_str());
+    *reason = _failure(file->path, error);
+    return false;
+}
+
+bool safefile_commit_new(SAFE_FILE *file, std::string *reason)
+{
+    if (!file->out) {
+        *reason = _failure(file->path, EBADF);
+        return false;
+    }
+    int error = _finish(file);
     if (!error)
-        step(rename(file->temporary.c_str(), file->path.c_str()) == 0);
+        error = _rename_new(file->temporary, file->path);
     if (!error) {
         _sync_folder(file->path);
         return true;

@@ -29,6 +29,11 @@ bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason);
 // earlier file is kept whole" when there was one.
 bool safefile_commit(SAFE_FILE *file, std::string *reason);
 
+// As safefile_commit, but a file already at path is never replaced: the
+// temporary file takes the name only while it is free. False when it is not
+// (path then exists) or the write failed, the temporary file removed.
+bool safefile_commit_new(SAFE_FILE *file, std::string *reason);
+
 // Closes and removes the temporary file; path is left as it was.
 void safefile_abandon(SAFE_FILE *file);
 

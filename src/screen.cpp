@@ -9,6 +9,9 @@
 BITMAP *buffer = nullptr; // made at start-up, BUFFER_W x BUFFER_H = 320x240
 int screen_shake = 0;     // display rows at scale 2 the picture stands lower, -2..2 (negative: higher)
 
+// The display's keys, once the shell sets them.
+void (*screen_before_flip)(void) = nullptr;
+
 // Under X the library queues the picture's rows for the display server and
 // leaves the last of them queued until its input thread next looks, up to
 // 10 ms later: sent now, under the library's X lock, the whole frame goes at
@@ -24,6 +27,8 @@ static void _screen_send(void)
 
 void flip_screen(void)
 {
+    if (screen_before_flip)
+        screen_before_flip();
     // The display is BUFFER_W times some scale wide; the shake, half a
     // picture row per unit, keeps that share of a row at every scale.
     int shake = settings.no_shake ? 0 : screen_shake * SCREEN_W / (2 * BUFFER_W);

@@ -17,6 +17,10 @@ constexpr int DISPLAY_DEPTH = 16; // bits per pixel, 5:6:5
 extern BITMAP *buffer;   // 320x240 back buffer in 16-bit colour; every screen draws here
 extern int screen_shake; // vertical offset of the presented picture, display rows at scale 2
 
+// Run by flip_screen first, when set (the shell sets the display's keys
+// here): a change of display it makes is presented on at once.
+extern void (*screen_before_flip)(void);
+
 // Presents buffer stretched to the whole display, screen_shake rows lower
 // (in proportion at a scale other than 2), and sends it to the display at once.
 void flip_screen(void);

@@ -14,6 +14,7 @@
 #include "assets.h"
 #include "controls.h"
 #include "demo.h"
+#include "display.h"
 #include "flow.h"
 #include "game.h"
 #include "gamelog.h"
@@ -92,6 +93,35 @@ int _shell_open_log(void)
     return -1;
 }
 
+bool close_button_asked; // the close button acts as Esc (asked for with any option)
+
+// The close button acts as Esc held from then on; asked for only with an
+// option, so that a plain run behaves as it always has.
+void _shell_close_button(void)
+{
+    controls_window_closed();
+}
+
+// What a newly set display needs, at start-up and after every change of
+// mode: the window's title, the pause when it loses the focus, the close button.
+void _shell_redress(void)
+{
+    set_window_title(SHELL_WINDOW_TITLE);
+    pause_init();
+    if (close_button_asked)
+        set_close_button_callback(_shell_close_button);
+}
+
+// The program's own mode (full screen for snowgame, a window for
+// snowgame_windowed) unless the settings name one; full screen falls back
+// to a window where the display has none.
+int _shell_gfx_card(int gfx_card)
+{
+    if (settings.fullscreen == 1)
+        return GFX_AUTODETECT;
+    return settings.fullscreen == 0 ? GFX_AUTODETECT_WINDOWED : gfx_card;
+}
+
 // Step 5, the sound. Without a device the library picks no driver and the
 // game plays silently: one line of the log says so, in place of the lines
 // the sound library writes to the terminal while it looks for one.
@@ -128,14 +158,18 @@ int _shell_start_devices(int gfx_card, int sound_card)
 
     _log("Setting up screen...\n");
     set_color_depth(DISPLAY_DEPTH);
-    if (set_gfx_mode(gfx_card, BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) != 0)
+    int card = _shell_gfx_card(gfx_card);
+    if (set_gfx_mode(card, BUFFER_W * settings.scale, BUFFER_H * settings.scale, 0, 0) != 0)
         return _shell_fail("Error while trying to set up screen!", allegro_error);
-    pause_init();
+    _shell_redress();
     clear_bitmap(screen);
     buffer = create_bitmap(BUFFER_W, BUFFER_H);
     if (!buffer)
         return _shell_fail("Unable to create the screen buffer!", nullptr);
     clear_to_color(buffer, 0);
+    // From the first frame on: Alt+Enter and F11 switch the mode, F12 takes a screenshot.
+    display_init(_shell_redress);
+    screen_before_flip = display_hotkeys;
     return 0;
 }
 
@@ -273,6 +307,7 @@ int _shell_check_record(void)
 // 0, or 1 with one line.
 int _shell_parse(int argc, char **argv)
 {
+    close_button_asked = argc > 1;
     if (argc > 0 && argv[0] && argv[0][0]) {
         const char *slash = strrchr(argv[0], '/');
         program = slash ? slash + 1 : argv[0];
@@ -299,13 +334,6 @@ int _shell_prepare(void)
             return 1;
     }
     return 0;
-}
-
-// The close button acts as Esc held from then on; asked for only with an
-// option, so that a plain run behaves as it always has.
-void _shell_close_button(void)
-{
-    controls_window_closed();
 }
 
 // What the run plays: a demo, one level, or the title screens.

@@ -48,3 +48,15 @@ endforeach()
 foreach(case assists_endless_lives_demo)
   snow_add_e2e(test_assists.py ${case} 300)
 endforeach()
+
+# Full screen at a key and screenshots. The refused case loads a small shim
+# (LD_PRELOAD) that refuses every full-screen mode, as a display without one
+# would; the script finds it through SNOW_FULLSCREEN_REFUSED_SHIM.
+add_library(snow_fullscreen_refused_shim MODULE tests/e2e/fullscreen_refused_shim.c)
+target_compile_options(snow_fullscreen_refused_shim PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_fullscreen_refused_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
+foreach(case screenshot_keys fullscreen_keys fullscreen_refused fullscreen_in_demo)
+  snow_add_e2e(test_display.py ${case} 180)
+endforeach()
+set_tests_properties(e2e_fullscreen_refused PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>")

@@ -1,0 +1,216 @@
+"""Full screen at a key and screenshots, as a player meets them.
+
+screenshot_keys: F12 on the first title screen, at scale 2 and 3, saves the
+picture shown as screenshots/snowgame-NNNN.png (no pictures folder under
+Xvfb's home), numbered after the one already there, which is kept; the PNG
+holds the screen's pixels in the game's 16-bit colours; the log names each
+file; the title screen takes F12 for no key. With a file in the way of
+the folder, the log says the screenshot was not saved and the game goes on.
+fullscreen_keys: on an 800x600 Xvfb screen F11 (held past its repeat
+delay) on the first title screen puts the picture in the middle of a black full screen (the title screen
+still waiting, its music heard on through the switch, recorded through
+ALSA's file plugin), a key starts the story there, and Alt+Enter on the second
+title screen brings the window back with the same picture, no level
+started; the window keeps its title and class; each switch has its log line.
+fullscreen_refused: a display that has no full-screen mode (the shim
+tests/e2e/fullscreen_refused_shim.c, loaded with LD_PRELOAD) refuses F11 and
+Alt+Enter: the window stays with its picture, one log line each, and the
+game goes on at the next key.
+fullscreen_in_demo: level 1's proof played with -playdemo while F11 and
+Alt+Enter switch back and forth still ends with all its state hashes met.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from snowrun import CONVERT, GameRun, Image, check, main  # noqa: E402
+from test_flow import loudness  # noqa: E402
+
+WINDOW_LINE = '"Tilko\'s Revenge": ("snowgame" "snowgame")'  # xwininfo's line of the game's window
+FULL_LINE = "Display: full screen at scale 2 (640x480)"
+WINDOW_MODE_LINE = "Display: a window at scale 2 (640x480)"
+
+
+def crop(image, left, top, width, height):
+    rows = [image.rgb[((top + y) * image.width + left) * 3:((top + y) * image.width + left + width) * 3]
+            for y in range(height)]
+    return Image(width, height, b"".join(rows))
+
+
+def same_16_bit(a, b):
+    """True when two pictures hold the same 5:6:5 colours (the game's),
+    however each widened them to 8 bits a channel."""
+    if (a.width, a.height) != (b.width, b.height):
+        return False
+    masks = (0xF8, 0xFC, 0xF8) * (a.width * a.height)
+    return bytes(x & m for x, m in zip(a.rgb, masks)) == bytes(y & m for y, m in zip(b.rgb, masks))
+
+
+def png_image(path):
+    ppm = subprocess.run([CONVERT, path, "ppm:-"], stdout=subprocess.PIPE, check=True, timeout=20).stdout
+    return Image.from_ppm(ppm)
+
+
+def log_lines(run):
+    if not os.path.exists(run.path("log.txt")):
+        return []
+    return run.log().decode(errors="replace").splitlines()
+
+
+def window_tree(run):
+    return subprocess.run(["xwininfo", "-root", "-tree", "-display", run.display], stdout=subprocess.PIPE,
+                          check=True, timeout=10).stdout.decode()
+
+
+def first_title(run):
+    return run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+
+
+def press_alt_enter(run):
+    run.xdotool("mousemove", str(run.screen_size[0] // 2), str(run.screen_size[1] // 2))
+    run.xdotool("keydown", "alt", "keydown", "Return")
+    time.sleep(0.25)
+    run.xdotool("keyup", "Return", "keyup", "alt")
+
+
+def screenshot_keys(game_dir, artifacts):
+    for scale, size in ((2, (640, 480)), (3, (960, 720))):
+        def prepare(folder, scale=scale):
+            os.mkdir(os.path.join(folder, "screenshots"))
+            with open(os.path.join(folder, "screenshots", "snowgame-0001.png"), "wb") as f:
+                f.write(b"the player's own")
+            if scale != 2:
+                with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+                    f.write("[snowgame]\nscale = %d\n" % scale)
+
+        with GameRun(game_dir, prepare=prepare, artifacts=artifacts, screen_size=size) as run:
+            title = first_title(run)
+            for number in (2, 3):
+                name = "screenshots/snowgame-%04d.png" % number
+                run.press("F12")
+                run.wait_for(lambda: "Screenshot saved: " + name in log_lines(run), 10, "the log naming " + name)
+                shot = png_image(run.path(name))
+                check((shot.width, shot.height) == size, "%s is %dx%d" % (name, shot.width, shot.height))
+                check(same_16_bit(shot, title), "%s at scale %d is not the picture on the screen" % (name, scale))
+            time.sleep(0.5)
+            check(not run.screenshot().differs(title), "F12 was taken for a key on the first title screen")
+            with open(run.path("screenshots/snowgame-0001.png"), "rb") as f:
+                check(f.read() == b"the player's own", "snowgame-0001.png was replaced")
+            check(sorted(os.listdir(run.path("screenshots"))) ==
+                  ["snowgame-0001.png", "snowgame-0002.png", "snowgame-0003.png"],
+                  "the screenshots folder holds %s" % os.listdir(run.path("screenshots")))
+
+    # A file in the way of the folder: the log says so, the file stays, the game goes on.
+    def file_in_the_way(folder):
+        with open(os.path.join(folder, "screenshots"), "w") as f:
+            f.write("the player's own")
+
+    with GameRun(game_dir, prepare=file_in_the_way, artifacts=artifacts) as run:
+        title = first_title(run)
+        run.press("F12")
+        failed = "Screenshot not saved: couldn't write 'screenshots/snowgame-0001.png' (Not a directory)"
+        run.wait_for(lambda: failed in log_lines(run), 10, "the log saying the screenshot was not saved")
+        with open(run.path("screenshots")) as f:
+            check(f.read() == "the player's own", "the file in the way was changed")
+        run.press("space")
+        run.wait_for(lambda: run.screenshot().differs(title), 10, "the story after a key")
+
+
+def fullscreen_keys(game_dir, artifacts):
+    with GameRun(game_dir, artifacts=artifacts, screen_size=(800, 600), capture_audio=True) as run:
+        title = crop(first_title(run), 0, 0, 640, 480)
+        marks = [(time.monotonic(), run.audio_size())]
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        run.press("F11", hold=1.5)  # held past the key's repeat delay: still one switch
+        # Xvfb has one mode: the full screen is the whole 800x600, the picture in its middle.
+        full = run.wait_for(lambda: (lambda now: now if not crop(now, 80, 60, 640, 480).differs(title) else None)(
+            run.screenshot()), 10, "the title picture in the middle of the full screen after F11")
+        run.screenshot("fullscreen")
+        time.sleep(0.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        # The title's music after the switch: as loud, and as many bytes a second, as before it.
+        raw = run.audio()
+        spans = (marks[0:2], marks[2:4])
+        rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
+        heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
+        check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
+        check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
+        check(full.bounding_box(any, 0, 60) is None and full.bounding_box(any, 540, 600) is None,
+              "the full screen is not black around the picture")
+        check(FULL_LINE in log_lines(run) and WINDOW_MODE_LINE not in log_lines(run),
+              "not one switch to full screen in the log: %r" % log_lines(run))
+        check(WINDOW_LINE in window_tree(run), "the window lost its title or class:\n" + window_tree(run))
+        time.sleep(0.5)
+        check(not crop(run.screenshot(), 80, 60, 640, 480).differs(title),
+              "F11 was taken for a key on the first title screen")
+
+        run.press("space")
+        intro = run.wait_for(lambda: (lambda now: now if crop(now, 80, 60, 640, 480).differs(title) else None)(
+            run.screenshot()), 10, "the story after a key in full screen")
+        run.press("Escape")
+        title2 = run.wait_stable(15, "the second title screen in full screen",
+                                 accept=lambda image: crop(image, 80, 60, 640, 480).differs(
+                                     crop(intro, 80, 60, 640, 480), 0, 360))
+        picture2 = crop(title2, 80, 60, 640, 480)
+        press_alt_enter(run)
+        run.wait_for(lambda: not crop(run.screenshot(), 0, 0, 640, 480).differs(picture2), 10,
+                     "the second title screen in the window after Alt+Enter")
+        time.sleep(1)
+        now = run.screenshot()
+        check(not crop(now, 0, 0, 640, 480).differs(picture2), "Alt+Enter started something on the second title")
+        check(now.bounding_box(any, 480, 600) is None, "the window is larger than 640x480")
+        check(log_lines(run).count(WINDOW_MODE_LINE) == 1, "no log line of the switch back: %r" % log_lines(run))
+        check(WINDOW_LINE in window_tree(run), "the window lost its title or class:\n" + window_tree(run))
+
+
+def fullscreen_refused(game_dir, artifacts):
+    shim = os.environ.get("SNOW_FULLSCREEN_REFUSED_SHIM")
+    check(shim and os.path.exists(shim), "SNOW_FULLSCREEN_REFUSED_SHIM names no shim (run through ctest)")
+    refused = ("The display refused full screen at scale 2 (640x480) "
+               "(the test's display has no full-screen mode): left as it was")
+    with GameRun(game_dir, artifacts=artifacts, env={"LD_PRELOAD": shim}) as run:
+        title = first_title(run)
+        before = log_lines(run)
+        for press, count in ((lambda: run.press("F11"), 1), (lambda: press_alt_enter(run), 2)):
+            press()
+            run.wait_for(lambda: log_lines(run).count(refused) == count, 10, "the refusal's log line")
+            now = run.wait_stable(10, "the picture after the refusal")
+            check(not now.differs(title), "the window does not show the title screen as before")
+            check(WINDOW_LINE in window_tree(run), "the window is gone or renamed:\n" + window_tree(run))
+        check(log_lines(run) == before + [refused, refused], "the log: %r" % log_lines(run)[len(before):])
+        run.press("space")
+        run.wait_for(lambda: run.screenshot().differs(title), 10, "the story after a key")
+
+
+def fullscreen_in_demo(game_dir, artifacts):
+    demo = os.path.join(os.path.abspath(game_dir), "demos", "level1.dem")
+    check(os.path.exists(demo), "no proof at %s" % demo)
+    with GameRun(game_dir, args=["-playdemo", demo], artifacts=artifacts) as run:
+        run.wait_for(lambda: "Playing demo..." in log_lines(run), 15, "the demo's start")
+        for press in (lambda: run.press("F11"), lambda: press_alt_enter(run), lambda: run.press("F11"),
+                      lambda: run.press("F11")):
+            time.sleep(1.5)
+            press()
+        status = run.wait_exit(30)
+        check(status == 0, "playback: status %d; stderr:\n%s" % (status, run.stderr_text()))
+        check(run.own_stderr_lines() == [], "playback said: %r" % run.own_stderr_lines())
+        lines = log_lines(run)
+        check(lines.count(FULL_LINE) == 2 and lines.count(WINDOW_MODE_LINE) == 2,
+              "four switches during the demo, the log has: %r" % lines)
+
+
+CASES = {
+    "screenshot_keys": screenshot_keys,
+    "fullscreen_keys": fullscreen_keys,
+    "fullscreen_refused": fullscreen_refused,
+    "fullscreen_in_demo": fullscreen_in_demo,
+}
+
+if __name__ == "__main__":
+    sys.exit(main(CASES))
