@@ -34,7 +34,6 @@
 namespace
 {
 
-constexpr int GAME_TIMER_PERIOD = 19886; // BPS_TO_TIMER(60): 60 ticks a second
 
 // The window's title: the game's title, as its desktop entry names it.
 constexpr const char *SHELL_WINDOW_TITLE = "Tilko's Revenge";
