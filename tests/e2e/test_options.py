@@ -17,6 +17,14 @@ spoilt name gets its one warning line.
 gamepad: a stand-in pad (tests/e2e/gamepad_shim.c, loaded with LD_PRELOAD,
 fed through the file named by SNOW_TEST_GAMEPAD) goes from the titles into
 level 1 and walks and jumps through its first seconds.
+options_keyboard, options_pad: the options screen from the second title
+screen, with the keyboard alone and with the stand-in pad alone: a key or
+button bound by pressing it, a clash swapped, a rebinding cancelled, the
+music and effects volumes heard changing in the ALSA recording, allegro.cfg
+written with the player's comment and unknown name kept, and the new keys
+or buttons at work at the next start.
+options_save_fails: a save on a full disk is refused on the screen and in
+the log, allegro.cfg kept whole.
 """
 
 import os
@@ -584,6 +592,42 @@ def options_pad(game_dir, artifacts):
         os.rmdir(work)
 
 
+def options_save_fails(game_dir, artifacts):
+    """A full disk (SNOW_FULL_DISK_SHIM, preloaded: the temporary file is
+    /dev/full): leaving the options with a change says on the screen that
+    nothing was saved, the log says why, allegro.cfg stays as it was with
+    nothing beside it; leaving again goes back to the second title screen."""
+    shim = os.environ.get("SNOW_FULL_DISK_SHIM")
+    check(shim and os.path.exists(shim), "the full disk shim is not built: %r" % shim)
+    require_game_data(game_dir, "data.dat", "music/monster.it")
+    with GameRun(game_dir, env={"LD_PRELOAD": shim}, prepare=settings_file(OPTIONS_CFG),
+                 artifacts=artifacts) as run:
+        _, _, title2 = run.to_second_title()
+        menu = KeyboardMenu(run)
+        menu.open()
+        options_shown(run, title2)
+        menu.move(6)  # Music volume
+        menu.left()
+        changed = run.wait_stable(5, "the music volume changed")
+        menu.leave()
+        refused = run.wait_stable(5, "the options screen saying the settings were not saved",
+                                  accept=lambda image: image.differs(changed, 430, 470))
+        run.screenshot("not-saved")
+        check(not refused.differs(changed, 0, 430), "the options screen changed above its message line")
+        path = run.path("allegro.cfg")
+        expected = ("Settings not saved: couldn't write '%s' (No space left on device); "
+                    "the earlier file is kept whole\n" % os.path.realpath(path)).encode()
+        check(expected in run.log(), "log.txt:\n%r\nexpected the line %r" % (run.log(), expected))
+        check(open(path).read() == OPTIONS_CFG, "allegro.cfg changed: %r" % open(path).read())
+        strays = [name for name in os.listdir(run.folder) if name.startswith("allegro.cfg.")]
+        check(not strays, "left beside allegro.cfg: %r" % strays)
+        menu.leave()
+        run.wait_stable(10, "the second title screen after leaving again",
+                        accept=lambda image: not image.differs(title2))
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+
+
 CASES = {
     "pause_by_p": pause_case(press_p, press_p),
     "pause_by_focus": pause_case(focus_away, focus_back_and_p),
@@ -593,6 +637,7 @@ CASES = {
     "gamepad": gamepad,
     "options_keyboard": options_keyboard,
     "options_pad": options_pad,
+    "options_save_fails": options_save_fails,
 }
 
 if __name__ == "__main__":
