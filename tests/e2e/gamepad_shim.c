@@ -3,8 +3,9 @@
  * pad with no device. The pad holds what the test writes into the small
  * file named by SNOW_TEST_GAMEPAD, read through a shared mapping at every
  * poll: three 32-bit ints, the left stick's x (-1, 0, 1), the buttons held
- * (bit n = button n) and the left stick's y (-1 up, 0, 1 down). Without that variable the pad is not found, as if
- * none were plugged in. Only the test loads this; the game has no path to it. */
+ * (bit n = button n) and the left stick's y (-1 up, 0, 1 down). Without
+ * that variable the pad is not found, as if none were plugged in. Only the
+ * test loads this; the game has no path to it. */
 #include <allegro.h>
 #include <fcntl.h>
 #include <stdint.h>
