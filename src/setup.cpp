@@ -450,4 +450,5 @@ void setup_screen(void)
         flip_screen();
         rest(SLICE_MS);
     }
+    clear_keybuf(); // the keys typed here wait for no later screen
 }
