@@ -539,3 +539,26 @@ TEST(SettingsChange, AFailedSaveKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(folder.listing(), "allegro.cfg\n");
     settings_reset();
 }
+
+// The file saved to is the one read: the installed game's launcher points
+// $ALLEGRO at the player's state folder, where the file may not be yet.
+TEST(SettingsChange, SavedWhereTheLibraryLooksForIt)
+{
+    snow_test_start_allegro();
+    Folder folder;
+    char program[1024];
+    get_executable_name(program, sizeof program);
+    *get_filename(program) = '\0';
+    const char *home = getenv("HOME");
+    std::string saved_home = home ? home : "";
+    setenv("HOME", folder.path.c_str(), 1); // no ~/.allegrorc of the tester's
+    unsetenv("ALLEGRO");
+    EXPECT_EQ(settings_path(), std::string(program) + "allegro.cfg") << "beside the program";
+    setenv("ALLEGRO", folder.path.c_str(), 1);
+    EXPECT_EQ(settings_path(), folder.file("allegro.cfg")) << "no file yet";
+    write_file(folder.file("allegro.cfg"), "[snowgame]\n");
+    EXPECT_EQ(settings_path(), folder.file("allegro.cfg")) << "the file there";
+    unsetenv("ALLEGRO");
+    if (home)
+        setenv("HOME", saved_home.c_str(), 1);
+}
