@@ -10,9 +10,11 @@
 #include "settings.h"
 
 // Pad button numbers as Linux reports pads of the common (Xbox-style)
-// layout: 0 A, 1 B, 6 Back, 7 Start.
-static const int pad_jump_buttons[] = {0, 1};
-static const int pad_exit_buttons[] = {6, 7};
+// layout: 0 A, 1 B, 6 Back, 7 Start. Jump and back are the settings'
+// buttons; while one is at its default (A, Back) its partner (B, Start)
+// does the same, unless the other action has it.
+static const int PAD_JUMP_DEFAULT = 0, PAD_JUMP_PARTNER = 1;
+static const int PAD_BACK_DEFAULT = 6, PAD_BACK_PARTNER = 7;
 
 // The sticks that walk: 0 is the left stick (or the d-pad of pads that
 // report it first), 3 holds axes 6 and 7, the d-pad of Xbox-style and
@@ -47,13 +49,20 @@ static const JOYSTICK_INFO *_pad(void)
     return &joy[0];
 }
 
-// 1 when the pad holds either of two buttons.
-static int _pad_either(const JOYSTICK_INFO *pad, const int (&buttons)[2])
+// 1 while the pad holds button.
+static int _pad_holds(const JOYSTICK_INFO *pad, int button)
 {
-    for (int button : buttons)
-        if (button < pad->num_buttons && pad->button[button].b)
-            return 1;
-    return 0;
+    return button >= 0 && button < pad->num_buttons && pad->button[button].b;
+}
+
+// 1 while the pad holds an action's button (button, from the settings), or
+// its partner while button is the default and other (the other action's
+// button) is not the partner.
+static int _pad_action(const JOYSTICK_INFO *pad, int button, int fallback, int partner, int other)
+{
+    if (_pad_holds(pad, button))
+        return 1;
+    return button == fallback && other != partner && _pad_holds(pad, partner);
 }
 
 // The pad's game buttons held now, as BUTTON_ bits.
@@ -68,9 +77,9 @@ static int _pad_state(const JOYSTICK_INFO *pad)
         if (pad->stick[stick].axis[0].d2)
             state |= BUTTON_RIGHT;
     }
-    if (_pad_either(pad, pad_jump_buttons))
+    if (_pad_action(pad, settings.pad_jump, PAD_JUMP_DEFAULT, PAD_JUMP_PARTNER, settings.pad_back))
         state |= BUTTON_JUMP;
-    if (_pad_either(pad, pad_exit_buttons))
+    if (_pad_action(pad, settings.pad_back, PAD_BACK_DEFAULT, PAD_BACK_PARTNER, settings.pad_jump))
         state |= BUTTON_EXIT;
     return state;
 }
@@ -231,6 +240,33 @@ int readkey2(void)
     return readkey();
 }
 
+int controls_pad_directions(void)
+{
+    const JOYSTICK_INFO *pad = _pad();
+    int held = 0;
+    for (int stick : pad_walk_sticks) {
+        if (!pad || stick >= pad->num_sticks)
+            continue;
+        const JOYSTICK_STICK_INFO &info = pad->stick[stick];
+        if (info.num_axis >= 1)
+            held |= (info.axis[0].d1 ? PAD_LEFT : 0) | (info.axis[0].d2 ? PAD_RIGHT : 0);
+        if (info.num_axis >= 2)
+            held |= (info.axis[1].d1 ? PAD_UP : 0) | (info.axis[1].d2 ? PAD_DOWN : 0);
+    }
+    return held;
+}
+
+int controls_pad_sample(void)
+{
+    const JOYSTICK_INFO *pad = _pad();
+    return pad ? _pad_state(pad) : 0;
+}
+
+unsigned controls_pad_buttons(void)
+{
+    return _pad_buttons();
+}
+
 void controls_init(void)
 {
     // No pad, or no driver for one, leaves the keyboard alone: not an error.
@@ -270,4 +306,9 @@ void controls_stand_in(int buttons)
 void controls_window_closed(void)
 {
     window_closed = true;
+}
+
+int controls_closing(void)
+{
+    return window_closed;
 }

@@ -6,12 +6,12 @@
 #define SNOW_CONTROLS_H
 
 int button_A(void);    // Z
-int button_B(void);    // jump key (S); pad buttons 0 and 1: start, jump
+int button_B(void);    // jump key (S); pad jump button (0, and then 1 too): start, jump
 int button_X(void);    // X
 int button_Y(void);    // A
 int button_L(void);    // Q
 int button_R(void);    // W
-int button_Exit(void); // back key (Esc); pad buttons 6 and 7 (Back, Start)
+int button_Exit(void); // back key (Esc); pad back button (6, and then 7 too: Back, Start)
 int d_left(void);      // left key (cursor left); pad's left stick or d-pad
 int d_right(void);     // right key (cursor right); pad's left stick or d-pad
 int d_up(void);        // cursor up
@@ -27,6 +27,18 @@ int readkey2(void);    // empties the key buffer, then waits for a key or a pad 
 // Once, after the keyboard is installed: looks for a gamepad. Without one
 // (or when the library finds none) the controls are the keyboard alone.
 void controls_init(void);
+
+// The pad's stick or d-pad as the menus read it: PAD_ bits held now, 0
+// without a pad. The game's buttons read only left and right.
+enum { PAD_LEFT = 1, PAD_RIGHT = 2, PAD_UP = 4, PAD_DOWN = 8 };
+int controls_pad_directions(void);
+
+// The pad's own part of the four buttons held now (its stick, its jump and
+// back buttons), as BUTTON_ bits; 0 without a pad.
+int controls_pad_sample(void);
+
+// Every button of the pad held now, bit n for button n; 0 without a pad.
+unsigned controls_pad_buttons(void);
 
 // The game's four buttons as bits of one value: what a tick is played
 // with, what a demo records and what the solver, the tests and the
@@ -62,5 +74,8 @@ void controls_stand_in(int buttons);
 // button_Exit reads as held and keypressed2 as a key waiting, so that
 // every screen leaves as on Esc.
 void controls_window_closed(void);
+
+// Nonzero once the window's close button (or a signal) asked the game to end.
+int controls_closing(void);
 
 #endif

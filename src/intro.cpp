@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -12,6 +13,8 @@
 #include "music.h"
 #include "quit.h"
 #include "screen.h"
+#include "settings.h"
+#include "setup.h"
 
 // One page of the story: a picture and two lines typed over it.
 struct STORY_PAGE {
@@ -56,6 +59,17 @@ static const int LINE_PAUSE_MS = 100; // between the two lines of a page
 static const int SLICE_MS = 10;       // longest sleep between two music refills
 // The first title screen's module, checked ahead while the game starts.
 static const char *const TITLE1_MUSIC = "music/dolocron.xm";
+
+// The second title screen's prompts, as its picture shows them (a plate
+// centred on PROMPT_X, drawn by tools/art's scene_title): redrawn with the
+// key's name when the key is not the picture's.
+static const int PROMPT_X = 104;       // centre of the prompts, buffer pixels
+static const int PROMPT_START_Y = 150; // top of the letters of "Press S to start"
+static const int PROMPT_QUIT_Y = 166;  // top of the letters of "Esc to quit"
+static const char *const PICTURE_START = "Press S to start";
+static const char *const PICTURE_QUIT = "Esc to quit";
+// The pad's Y button (Xbox-style pads), which opens the options as O does.
+static const int PAD_OPTIONS_BUTTON = 3;
 
 static void _intro_log(const char *line)
 {
@@ -210,13 +224,84 @@ int intro(void)
     return _intro_tell(intro_pages, INTRO_PAGE_COUNT);
 }
 
+// The picture's plate for a prompt of width w: its corners, inclusive.
+static void _prompt_plate_box(int w, int y, int *x0, int *y0, int *x1, int *y1)
+{
+    int x = PROMPT_X - w / 2;
+    *x0 = x - 5, *y0 = y - 3;
+    *x1 = x + w + 3, *y1 = y + text_height(asset_font(FONT_MAIN)) + 1;
+}
+
+// Takes the picture's own prompt away: the first title screen is the same
+// picture without the prompts.
+static void _prompt_cover(const char *text, int y)
+{
+    int x0, y0, x1, y1;
+    _prompt_plate_box(text_length(asset_font(FONT_MAIN), text), y, &x0, &y0, &x1, &y1);
+    blit(asset_bitmap(TITLE1), buffer, x0, y0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+}
+
+// A prompt as the picture draws one: a dark plate with its corners cut,
+// the letters over their shadow.
+static void _prompt_draw(const char *text, int y, int colour)
+{
+    FONT *f = asset_font(FONT_MAIN);
+    int x0, y0, x1, y1;
+    _prompt_plate_box(text_length(f, text), y, &x0, &y0, &x1, &y1);
+    int plate = makecol(12, 16, 40); // the palette's night0
+    rectfill(buffer, x0, y0, x1, y1, plate);
+    for (int x : {x0, x1})
+        for (int corner_y : {y0, y1})
+            blit(asset_bitmap(TITLE1), buffer, x, corner_y, x, corner_y, 1, 1);
+    int x = x0 + 5;
+    textout_ex(buffer, f, text, x + 1, y + 1, makecol(44, 54, 108), -1); // night2
+    textout_ex(buffer, f, text, x, y, colour, -1);
+}
+
+// One prompt of the picture, named anew for a remapped key.
+static void _prompt_rename(const char *picture_text, const char *format, const char *name, int y, int colour)
+{
+    char text[64];
+    snprintf(text, sizeof text, format, name);
+    _prompt_cover(picture_text, y);
+    _prompt_draw(text, y, colour);
+}
+
+// The second title screen, its prompts naming the keys in use: with the
+// default keys, the picture as it is.
+static void _title2_display(void)
+{
+    blit(asset_bitmap(TITLE2), buffer, 0, 0, 0, 0, SCREEN_W, SCREEN_H); // clipped to the buffer's 320x240
+    if (settings.key_jump != KEY_S)
+        _prompt_rename(PICTURE_START, "Press %s to start", settings_key_name(settings.key_jump),
+                       PROMPT_START_Y, makecol(255, 248, 160)); // yellow2
+    if (settings.key_back != KEY_ESC)
+        _prompt_rename(PICTURE_QUIT, "%s to quit", settings_key_name(settings.key_back), PROMPT_QUIT_Y,
+                       makecol(255, 255, 255)); // snow0
+}
+
+// O or the pad's Y button held.
+static bool _title2_options_held(void)
+{
+    return key[KEY_O] || (controls_pad_buttons() & 1u << PAD_OPTIONS_BUTTON);
+}
+
 int title2(void)
 {
     music_play("music/monster.it");
     _intro_log("Displaying second title screen...\n");
     clear_buttons();
+    bool options_held = _title2_options_held(); // held from before: no press
     while (!button_Exit() && !button_B()) {
-        blit(asset_bitmap(TITLE2), buffer, 0, 0, 0, 0, SCREEN_W, SCREEN_H);
+        bool held = _title2_options_held();
+        if (held && !options_held) {
+            setup_screen();
+            clear_buttons(); // the key that left the options leaves nothing here
+            _intro_log("Displaying second title screen...\n");
+            held = _title2_options_held();
+        }
+        options_held = held;
+        _title2_display();
         music_buffer_refill();
         flip_screen();
         rest(1);

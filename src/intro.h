@@ -8,7 +8,7 @@
 void title_prepare(void);
 int title1(void); // first title screen: 0, or -1 when Esc ended it
 int intro(void);  // 0 told to the end, -1 cut short by Esc
-int title2(void); // second title screen: 0 on S, -1 on Esc
+int title2(void); // second title screen: 0 on S, -1 on Esc; O (the pad's Y) shows the options on the way
 int outro(void);  // outro and closing caption: 0, or -1 cut short by Esc
 
 #endif

@@ -63,6 +63,12 @@ static int _music_start(const MODULE_FILE &file)
     return 0;
 }
 
+void music_volume_changed(void)
+{
+    if (dp)
+        al_duh_set_volume(dp, settings.music_volume / 100.0f);
+}
+
 int music_play(const char *path)
 {
     if (mod || playing || !waiting.path.empty())

@@ -19,11 +19,12 @@ int music_play(const char *path); // 0 playing, -1 no loader accepted the file
 // shell at start-up for the first title screen's module, so that the
 // screen shows at once.
 void music_probe_start(const char *path);
-void music_buffer_refill(void);   // feeds the stream (and starts a module whose check ended); call often
+void music_buffer_refill(void); // feeds the stream (and starts a module whose check ended); call often
 int music_stop(void);
 void music_pause(void);  // holds the playing module where it is; nothing when nothing plays
 void music_resume(void); // goes on from where music_pause held it
 int music_quit(void);
+void music_volume_changed(void); // the playing module goes on at the settings' music volume
 
 // Position of the playing module in 1/65536 s, as far as the stream has
 // been fed; -1 when nothing plays or the stream could not start.

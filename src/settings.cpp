@@ -5,8 +5,13 @@
 #include <allegro/internal/aintern.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
+
+#include "safefile.h"
 
 static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100,
                                           0,        6,         -1,    100,     0, 0};
@@ -258,6 +263,131 @@ void _warn_unknown(FILE *warnings)
         free_config_entries(&names);
 }
 
+// One setting as the file holds it: its name and the text of its value;
+// an empty text (full screen as the program starts) is no line at all.
+struct SAVED_SETTING {
+    const char *name;
+    std::string value;
+};
+
+// The settings whose values differ between before and settings, in the
+// order the section lists them.
+std::vector<SAVED_SETTING> _changed(const SETTINGS &before)
+{
+    std::vector<SAVED_SETTING> changed;
+    for (const KEY_SETTING &entry : key_settings)
+        if (settings.*entry.field != before.*entry.field)
+            changed.push_back({entry.name, _key_name(settings.*entry.field)});
+    for (const NUMBER_SETTING &entry : number_settings)
+        if (settings.*entry.field != before.*entry.field)
+            changed.push_back({entry.name, std::to_string(settings.*entry.field)});
+    for (const SWITCH_SETTING &entry : switch_settings) {
+        int state = settings.*entry.field;
+        if (state != before.*entry.field)
+            changed.push_back({entry.name, state < 0 ? "" : state ? "on" : "off"});
+    }
+    return changed;
+}
+
+// line without the blanks (and a carriage return) around it.
+std::string _trim(const std::string &line)
+{
+    size_t first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return "";
+    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
+}
+
+// The section a header line opens ("[name]"), or null for any other line.
+bool _section_header(const std::string &trimmed, std::string *name)
+{
+    if (trimmed.empty() || trimmed[0] != '[')
+        return false;
+    size_t end = trimmed.find(']');
+    *name = _trim(trimmed.substr(1, end == std::string::npos ? std::string::npos : end - 1));
+    return true;
+}
+
+// The name a "name = value" line sets; empty for a comment or anything else.
+std::string _entry_name(const std::string &trimmed)
+{
+    size_t equals = trimmed.find('=');
+    if (trimmed.empty() || trimmed[0] == '#' || equals == std::string::npos)
+        return "";
+    return _trim(trimmed.substr(0, equals));
+}
+
+std::vector<std::string> _lines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Stands for a line left out of the file: no line read holds a line feed.
+const char *const DROPPED = "\n";
+
+// Rewrites the lines of the [snowgame] section that set a changed setting,
+// in place (or marks them DROPPED, for an empty value), marking each one written;
+// returns the index after the section's last line that is not blank, or -1
+// without the section.
+int _rewrite_lines(std::vector<std::string> &lines, std::vector<SAVED_SETTING> &changed,
+                   std::vector<bool> &written)
+{
+    bool inside = false;
+    int end = -1;
+    for (size_t i = 0; i < lines.size(); i++) {
+        std::string trimmed = _trim(lines[i]), section;
+        if (_section_header(trimmed, &section)) {
+            inside = strcasecmp(section.c_str(), SECTION) == 0;
+            if (inside)
+                end = static_cast<int>(i) + 1;
+            continue;
+        }
+        if (!inside || trimmed.empty())
+            continue;
+        end = static_cast<int>(i) + 1;
+        std::string name = _entry_name(trimmed);
+        for (size_t k = 0; k < changed.size(); k++) {
+            if (name.empty() || strcasecmp(name.c_str(), changed[k].name) != 0)
+                continue;
+            lines[i] =
+                changed[k].value.empty() ? DROPPED : std::string(changed[k].name) + " = " + changed[k].value;
+            written[k] = true;
+        }
+    }
+    return end;
+}
+
+// The whole file's text, or "" for a file that is not there; false with
+// one line in *reason when it is there but cannot be read.
+bool _read_text(const char *path, std::string *text, std::string *reason)
+{
+    FILE *in = fopen(path, "rb");
+    if (!in) {
+        if (errno == ENOENT)
+            return true;
+        *reason = std::string("couldn't read '") + path + "' (" + strerror(errno) + ")";
+        return false;
+    }
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
+        text->append(chunk, got);
+    bool failed = ferror(in);
+    fclose(in);
+    if (failed)
+        *reason = std::string("couldn't read '") + path + "'";
+    return !failed;
+}
+
 } // namespace
 
 void settings_before_library(void)
@@ -291,4 +421,76 @@ const char *settings_key_name(int scancode)
 int settings_effect_volume(int volume)
 {
     return volume * settings.effects_volume / 100;
+}
+
+bool settings_bind_key(int SETTINGS::*action, int scancode)
+{
+    if (scancode <= 0 || scancode >= KEY_MAX || scancode == KEY_ESC || scancode == KEY_P ||
+        scancode == KEY_PAUSE)
+        return false;
+    for (const KEY_SETTING &entry : key_settings)
+        if (settings.*entry.field == scancode)
+            settings.*entry.field = settings.*action;
+    settings.*action = scancode;
+    return true;
+}
+
+bool settings_bind_pad(int SETTINGS::*action, int button)
+{
+    if (button < 0 || button > 31)
+        return false;
+    int SETTINGS::*other = action == &SETTINGS::pad_jump ? &SETTINGS::pad_back : &SETTINGS::pad_jump;
+    if (settings.*other == button)
+        settings.*other = settings.*action;
+    settings.*action = button;
+    return true;
+}
+
+std::string settings_path(void)
+{
+    char path[1024];
+    if (find_allegro_resource(path, "allegro.cfg", nullptr, nullptr, nullptr, nullptr, nullptr,
+                              sizeof path) == 0)
+        return path;
+    const char *folder = getenv("ALLEGRO");
+    if (folder && folder[0])
+        return std::string(folder) + "/allegro.cfg";
+    get_executable_name(path, sizeof path);
+    *get_filename(path) = '\0';
+    return std::string(path) + "allegro.cfg";
+}
+
+std::string settings_rewrite(const std::string &text, const SETTINGS &before)
+{
+    std::vector<SAVED_SETTING> changed = _changed(before);
+    std::vector<std::string> lines = _lines(text);
+    std::vector<bool> written(changed.size(), false);
+    int end = _rewrite_lines(lines, changed, written);
+    std::vector<std::string> added;
+    for (size_t k = 0; k < changed.size(); k++)
+        if (!written[k] && !changed[k].value.empty())
+            added.push_back(std::string(changed[k].name) + " = " + changed[k].value);
+    if (end < 0 && !added.empty()) {
+        if (!lines.empty() && !_trim(lines.back()).empty())
+            lines.push_back("");
+        lines.push_back(std::string("[") + SECTION + "]");
+        end = static_cast<int>(lines.size());
+    }
+    lines.insert(lines.begin() + (end < 0 ? 0 : end), added.begin(), added.end());
+    std::string result;
+    for (const std::string &line : lines)
+        if (line != DROPPED)
+            result += line + "\n";
+    return result;
+}
+
+bool settings_save(const char *path, const SETTINGS &before, std::string *reason)
+{
+    if (_changed(before).empty())
+        return true;
+    std::string text;
+    if (!_read_text(path, &text, reason))
+        return false;
+    std::string rewritten = settings_rewrite(text, before);
+    return safefile_write(path, rewritten.data(), rewritten.size(), reason);
 }

@@ -7,6 +7,7 @@
 #define SNOW_SETTINGS_H
 
 #include <cstdio>
+#include <string>
 
 struct SETTINGS {
     int key_left; // scancodes of the four remappable actions
@@ -43,6 +44,35 @@ void settings_reset(void);
 
 // The library's own name of a key ("LEFT", "S", "ESC"), as the settings take it.
 const char *settings_key_name(int scancode);
+
+// Gives an action (&SETTINGS::key_left .. key_back) the key scancode, as
+// the options screen does: another action on that key takes the action's
+// old key in exchange. False, nothing changed, for Esc (it cancels), P and
+// Pause (they pause) and for no key.
+bool settings_bind_key(int SETTINGS::*action, int scancode);
+
+// Gives &SETTINGS::pad_jump or pad_back the pad button (0..31), swapping
+// with the other when it held that button; false for a button out of range.
+bool settings_bind_pad(int SETTINGS::*action, int button);
+
+// The file the game's settings are read from and saved to: the allegro.cfg
+// the library found (beside the program, then in $ALLEGRO), or where it
+// would first look for one: $ALLEGRO when set, else beside the program.
+std::string settings_path(void);
+
+// text, an allegro.cfg, with every setting that differs between before and
+// settings written into its [snowgame] section: a changed line in place,
+// a new one at the section's end, the section added at the end when there
+// is none. Every other line (comments, other sections, unknown names) is
+// kept as it was.
+std::string settings_rewrite(const std::string &text, const SETTINGS &before);
+
+// Writes the settings that differ from before into the file at path
+// (settings_rewrite over its text; a missing file counts as empty) through
+// a temporary file and a rename. True when written or when nothing
+// differs (nothing written); false with one line in *reason, the old file
+// whole.
+bool settings_save(const char *path, const SETTINGS &before, std::string *reason);
 
 // The volume (0..255) a sound effect is played at: its own volume scaled by
 // the effects volume.

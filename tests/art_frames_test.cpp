@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "allegro_fixture.h"
@@ -21,6 +22,7 @@
 #include "game.h"
 #include "gamelog.h"
 #include "player.h"
+#include "settings.h"
 #include "test_play.h"
 
 namespace
@@ -84,7 +86,6 @@ void virtual_rest(unsigned int ms, void (*)(void))
     if (!keypressed())
         simulate_keypress(KEY_SPACE << 8 | ' ');
 }
-
 
 class ArtFrames : public AllegroTest
 {
@@ -157,6 +158,79 @@ TEST_F(ArtFrames, TitlesAndStoryShowNoMaskColour)
     on_tick = nullptr;
     controls_stand_in(0);
     expect_clean("outro", [] { EXPECT_EQ(0, outro()); });
+}
+
+namespace
+{
+
+// The colours of buffer's pixels inside a box (corners excluded, as the
+// picture's plates cut them), one each.
+std::set<int> colours_in(int x0, int y0, int x1, int y1)
+{
+    std::set<int> colours;
+    for (int y = y0; y <= y1; y++)
+        for (int x = x0; x <= x1; x++)
+            if ((x != x0 && x != x1) || (y != y0 && y != y1))
+                colours.insert(getpixel(buffer, x, y));
+    return colours;
+}
+
+// Rows of buffer that differ from the picture's, outside rows top..bottom.
+int rows_changed_outside(BITMAP *picture, int top, int bottom)
+{
+    int changed = 0;
+    for (int y = 0; y < BUFFER_H; y++) {
+        bool same = true;
+        for (int x = 0; x < BUFFER_W && same; x++)
+            same = getpixel(buffer, x, y) == getpixel(picture, x, y);
+        changed += !same && (y < top || y > bottom);
+    }
+    return changed;
+}
+
+} // namespace
+
+// The second title screen's prompts name the keys in use: the picture
+// itself with the default keys; a remapped key's name on a plate like the
+// picture's, centred at the same place in the same colours.
+TEST_F(ArtFrames, TheSecondTitleScreenNamesTheKeysInUse)
+{
+    const int night0 = makecol(12, 16, 40), night2 = makecol(44, 54, 108);
+    const struct {
+        const char *what;
+        int jump, back;
+        const char *start, *quit; // the prompts drawn anew, or null for the picture's
+    } cases[] = {
+        {"the default keys", KEY_S, KEY_ESC, nullptr, nullptr},
+        {"jump on Space, back on Q", KEY_SPACE, KEY_Q, "Press SPACE to start", "Q to quit"},
+        {"back on Backspace only", KEY_S, KEY_BACKSPACE, nullptr, "BACKSPACE to quit"},
+    };
+    FONT *f = asset_font(FONT_MAIN);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.key_jump = c.jump;
+        settings.key_back = c.back;
+        on_tick = [] { controls_stand_in(ticks_given > 5 ? BUTTON_JUMP : 0); };
+        EXPECT_EQ(0, title2());
+        on_tick = nullptr;
+        controls_stand_in(0);
+        // Only the rows of the two prompts' plates change; "O for options" below stays.
+        EXPECT_EQ(rows_changed_outside(asset_bitmap(TITLE2), c.start ? 147 : 163, c.quit ? 176 : 160), 0);
+        struct {
+            const char *text;
+            int y, colour;
+        } prompts[] = {{c.start, 150, makecol(255, 248, 160)}, {c.quit, 166, makecol(255, 255, 255)}};
+        for (const auto &p : prompts) {
+            if (!p.text)
+                continue;
+            int w = text_length(f, p.text), x = 104 - w / 2;
+            EXPECT_EQ(colours_in(x - 5, p.y - 3, x + w + 3, p.y + 10),
+                      (std::set<int>{night0, night2, p.colour}))
+                << p.text;
+            EXPECT_EQ(getpixel(buffer, x - 6, p.y), getpixel(asset_bitmap(TITLE1), x - 6, p.y)) << p.text;
+        }
+    }
+    settings_reset();
 }
 
 TEST_F(ArtFrames, LevelScreensShowNoMaskColour)

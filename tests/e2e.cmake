@@ -31,17 +31,21 @@ foreach(case editor_edit_save editor_quit_asks editor_test_play editor_test_play
   snow_add_e2e(test_editor.py ${case} 120)
 endforeach()
 
-# Pause, settings, the window and a stand-in gamepad. The gamepad case loads
-# a small shim into the game (LD_PRELOAD) that gives the library a stand-in
-# pad driver; the script finds it through SNOW_GAMEPAD_SHIM.
+# Pause, settings, the options screen, the window and a stand-in gamepad. The
+# gamepad cases load a small shim into the game (LD_PRELOAD) that gives the
+# library a stand-in pad driver; the script finds it through SNOW_GAMEPAD_SHIM.
 add_library(snow_gamepad_shim MODULE tests/e2e/gamepad_shim.c)
 target_compile_options(snow_gamepad_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_gamepad_shim PRIVATE PkgConfig::ALLEGRO)
-foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings gamepad)
+foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings gamepad options_keyboard options_pad)
   snow_add_e2e(test_options.py ${case} 180)
 endforeach()
-set_tests_properties(e2e_gamepad PROPERTIES
+set_tests_properties(e2e_gamepad e2e_options_pad PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")
+# A save of the options on a full disk: the shim of tests/robust.cmake.
+snow_add_e2e(test_options.py options_save_fails 120)
+set_tests_properties(e2e_options_save_fails PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")
 foreach(case demo_record_and_play demo_record_closed_window demo_record_battle demo_map_level demo_timedemo_levels demo_refuse_replace demo_bad_inputs)
   snow_add_e2e(test_demos.py ${case} 240)
 endforeach()

@@ -12,11 +12,13 @@ namespace
 {
 
 // What the stand-in pad holds: the x of each of its four sticks (-1 left,
-// 0 centre, 1 right), its ten buttons as bits, and whether it still answers.
+// 0 centre, 1 right), its ten buttons as bits, whether it still answers,
+// and the y of each stick (-1 up, 0 centre, 1 down).
 struct PadHeld {
     int x[4];
     unsigned buttons;
     bool unplugged;
+    int y[4] = {0, 0, 0, 0};
 };
 PadHeld pad;
 
@@ -48,6 +50,10 @@ int stand_in_poll(void)
         axis.pos = pad.x[s] * 127;
         axis.d1 = pad.x[s] < 0;
         axis.d2 = pad.x[s] > 0;
+        JOYSTICK_AXIS_INFO &vertical = joy[0].stick[s].axis[1];
+        vertical.pos = pad.y[s] * 127;
+        vertical.d1 = pad.y[s] < 0;
+        vertical.d2 = pad.y[s] > 0;
     }
     for (int b = 0; b < PAD_BUTTONS; b++)
         joy[0].button[b].b = (pad.buttons >> b) & 1;
@@ -210,5 +216,58 @@ TEST_F(Gamepad, AnyButtonCountsOnceAsAKeyWhereTheGameWaitsForOne)
         EXPECT_EQ(keypressed2(), 0) << "button " << button << " held is no second key";
         pad.buttons = 0;
         EXPECT_EQ(keypressed2(), 0);
+    }
+}
+
+// The pad's jump and back are the settings' buttons; the default ones keep
+// their partners (B, Start) unless the other action took the partner.
+TEST_F(Gamepad, JumpAndBackAreTheSettingsButtons)
+{
+    const struct {
+        const char *what;
+        int pad_jump, pad_back;
+        unsigned jumps, backs; // the buttons 0..9 that act as each, one bit each
+    } cases[] = {
+        {"the defaults: A and B jump, Back and Start leave", 0, 6, 1u << 0 | 1u << 1, 1u << 6 | 1u << 7},
+        {"X jumps, Y leaves: no partners", 2, 3, 1u << 2, 1u << 3},
+        {"A jumps, B leaves: B is no partner", 0, 1, 1u << 0, 1u << 1},
+        {"Start jumps, Back leaves", 7, 6, 1u << 7, 1u << 6},
+        {"swapped: Back jumps, A leaves", 6, 0, 1u << 6, 1u << 0},
+    };
+    start(with_pad);
+    for (const auto &c : cases) {
+        settings.pad_jump = c.pad_jump;
+        settings.pad_back = c.pad_back;
+        for (int button = 0; button < PAD_BUTTONS; button++) {
+            pad.buttons = 1u << button;
+            EXPECT_EQ(button_B() != 0, (c.jumps >> button & 1) != 0) << c.what << ", button " << button;
+            EXPECT_EQ(button_Exit() != 0, (c.backs >> button & 1) != 0) << c.what << ", button " << button;
+        }
+    }
+}
+
+// The menus read up and down from the left stick and the d-pad; the game's
+// buttons still read only left and right.
+TEST_F(Gamepad, TheMenusReadUpAndDownBesideLeftAndRight)
+{
+    const struct {
+        const char *what;
+        PadHeld held;
+        int directions;
+    } cases[] = {
+        {"nothing", {{0, 0, 0, 0}, 0, false, {0, 0, 0, 0}}, 0},
+        {"left stick up", {{0, 0, 0, 0}, 0, false, {-1, 0, 0, 0}}, PAD_UP},
+        {"d-pad (stick 3) down", {{0, 0, 0, 0}, 0, false, {0, 0, 0, 1}}, PAD_DOWN},
+        {"d-pad down and left", {{0, 0, 0, -1}, 0, false, {0, 0, 0, 1}}, PAD_DOWN | PAD_LEFT},
+        {"left stick right", {{1, 0, 0, 0}, 0, false, {0, 0, 0, 0}}, PAD_RIGHT},
+        {"a trigger (stick 1) and the right stick", {{0, -1, 1, 0}, 0, false, {0, 1, -1, 0}}, 0},
+        {"unplugged while holding up", {{0, 0, 0, 0}, 0, true, {-1, 0, 0, 0}}, 0},
+    };
+    start(with_pad);
+    for (const auto &c : cases) {
+        pad = c.held;
+        EXPECT_EQ(controls_pad_directions(), c.directions) << c.what;
+        EXPECT_EQ(d_left() != 0, (c.directions & PAD_LEFT) != 0) << c.what;
+        EXPECT_EQ(controls_sample() & (BUTTON_JUMP | BUTTON_EXIT), 0) << c.what;
     }
 }

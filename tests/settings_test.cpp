@@ -1,14 +1,18 @@
 // Tests of the player's settings: what each value of allegro.cfg's
 // [snowgame] section gives, the warning a bad one gets, and what each
-// setting changes in the game (keys, picture scale and shake, volumes).
+// setting changes in the game (keys, picture scale and shake, volumes), and
+// what the options screen changes: keys bound, the file written back.
 #include <aldumb.h>
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -342,4 +346,219 @@ TEST(SettingsEffect, TheVolumesScaleEffectsAndMusic)
         music_stop();
     }
     load("");
+}
+
+// ---- the options screen's changes: keys bound with a swap, and the file written back
+
+namespace
+{
+
+struct BindCase {
+    const char *what;
+    int SETTINGS::*action;
+    int scancode;
+    bool bound;
+    int left, right, jump, back; // the four keys afterwards
+};
+
+const BindCase bind_cases[] = {
+    {"a free key", &SETTINGS::key_jump, KEY_SPACE, true, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_ESC},
+    {"right's key given to jump: right takes S", &SETTINGS::key_jump, KEY_RIGHT, true, KEY_LEFT, KEY_S,
+     KEY_RIGHT, KEY_ESC},
+    {"jump's key given to back: jump takes Esc", &SETTINGS::key_back, KEY_S, true, KEY_LEFT, KEY_RIGHT,
+     KEY_ESC, KEY_S},
+    {"its own key again", &SETTINGS::key_left, KEY_LEFT, true, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+    {"Esc cancels, never bound", &SETTINGS::key_left, KEY_ESC, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+    {"Esc not even for back", &SETTINGS::key_back, KEY_ESC, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+    {"P pauses", &SETTINGS::key_jump, KEY_P, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+    {"Pause pauses", &SETTINGS::key_right, KEY_PAUSE, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+    {"no key", &SETTINGS::key_right, 0, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+};
+
+} // namespace
+
+TEST(SettingsChange, AKeyInUseSwapsAndEscPAndPauseAreNeverBound)
+{
+    snow_test_start_allegro();
+    for (const BindCase &c : bind_cases) {
+        settings_reset();
+        EXPECT_EQ(settings_bind_key(c.action, c.scancode), c.bound) << c.what;
+        EXPECT_EQ(settings.key_left, c.left) << c.what;
+        EXPECT_EQ(settings.key_right, c.right) << c.what;
+        EXPECT_EQ(settings.key_jump, c.jump) << c.what;
+        EXPECT_EQ(settings.key_back, c.back) << c.what;
+    }
+    settings_reset();
+    EXPECT_TRUE(settings_bind_pad(&SETTINGS::pad_jump, 6)); // back's button: back takes 0
+    EXPECT_EQ(settings.pad_jump, 6);
+    EXPECT_EQ(settings.pad_back, 0);
+    EXPECT_FALSE(settings_bind_pad(&SETTINGS::pad_back, 32));
+    EXPECT_EQ(settings.pad_back, 0);
+    settings_reset();
+}
+
+namespace
+{
+
+struct RewriteCase {
+    const char *what;
+    int SETTINGS::*field;
+    int before, after; // the setting when the options opened, and as they are left
+    const char *text;  // allegro.cfg before
+    const char *expected;
+};
+
+const RewriteCase rewrite_cases[] = {
+    {"no file: the section made", &SETTINGS::music_volume, 100, 60, "", "[snowgame]\nmusic_volume = 60\n"},
+    {"changed in place; comments and an unknown name kept", &SETTINGS::music_volume, 100, 60,
+     "# mine\n[snowgame]\n# quieter\nmusic_volume = 100\nmy_note = keep\nscale = 3\n",
+     "# mine\n[snowgame]\n# quieter\nmusic_volume = 60\nmy_note = keep\nscale = 3\n"},
+    {"a new name at the end of the section; other sections kept", &SETTINGS::music_volume, 100, 60,
+     "[other]\na = 1\n\n[snowgame]\nscale = 3\n\n[third]\nb = 2\n",
+     "[other]\na = 1\n\n[snowgame]\nscale = 3\nmusic_volume = 60\n\n[third]\nb = 2\n"},
+    {"the section missing: added at the end", &SETTINGS::music_volume, 100, 60, "[other]\na = 1",
+     "[other]\na = 1\n\n[snowgame]\nmusic_volume = 60\n"},
+    {"the same name in another section untouched", &SETTINGS::music_volume, 100, 60,
+     "[other]\nmusic_volume = 5\n[snowgame]\n", "[other]\nmusic_volume = 5\n[snowgame]\nmusic_volume = 60\n"},
+    {"names in any case, blanks around", &SETTINGS::music_volume, 100, 60,
+     "[SnowGame]\n  Music_Volume=100 \r\n", "[SnowGame]\nmusic_volume = 60\n"},
+    {"a key by its name", &SETTINGS::key_jump, KEY_S, KEY_SPACE, "[snowgame]\nkey_jump = s\n",
+     "[snowgame]\nkey_jump = SPACE\n"},
+    {"a switch", &SETTINGS::endless_lives, 0, 1, "[snowgame]\n", "[snowgame]\nendless_lives = on\n"},
+    {"full screen back to the program's own: no line", &SETTINGS::fullscreen, 1, -1,
+     "[snowgame]\nfullscreen = on\nscale = 3\n", "[snowgame]\nscale = 3\n"},
+    {"nothing changed: the text as it was", &SETTINGS::scale, 3, 3, "# mine\n[snowgame]\nscale = 3\n",
+     "# mine\n[snowgame]\nscale = 3\n"},
+};
+
+std::string read_file(const std::string &path)
+{
+    std::string text;
+    FILE *in = fopen(path.c_str(), "rb");
+    if (!in)
+        return "(missing)";
+    for (int c; (c = fgetc(in)) != EOF;)
+        text += static_cast<char>(c);
+    fclose(in);
+    return text;
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    FILE *out = fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    fwrite(text.data(), 1, text.size(), out);
+    fclose(out);
+}
+
+// A fresh empty folder for one test's files, removed with them.
+struct Folder {
+    std::string path;
+    Folder()
+    {
+        char name[] = "/tmp/snow-settings-XXXXXX";
+        path = mkdtemp(name);
+    }
+    ~Folder() { std::system(("rm -rf '" + path + "'").c_str()); }
+    std::string file(const char *name) const { return path + "/" + name; }
+    std::string listing() const
+    {
+        std::string names;
+        FILE *ls = popen(("ls -A '" + path + "'").c_str(), "r");
+        for (int c; ls && (c = fgetc(ls)) != EOF;)
+            names += static_cast<char>(c);
+        if (ls)
+            pclose(ls);
+        return names;
+    }
+};
+
+} // namespace
+
+// Each rewritten text reads back as the settings it was written from.
+TEST(SettingsChange, TheSectionIsRewrittenLineByLineAndReadsBack)
+{
+    for (const RewriteCase &c : rewrite_cases) {
+        load("");
+        SETTINGS before = settings;
+        before.*c.field = c.before;
+        settings.*c.field = c.after;
+        std::string text = settings_rewrite(c.text, before);
+        EXPECT_EQ(text, c.expected) << c.what;
+        load(text);
+        EXPECT_EQ(settings.*c.field, c.after) << c.what;
+    }
+    load("");
+}
+
+TEST(SettingsChange, SavedThroughATemporaryFileOnlyWhenSomethingChanged)
+{
+    snow_test_start_allegro();
+    Folder folder;
+    std::string path = folder.file("allegro.cfg"), reason;
+    settings_reset();
+    SETTINGS before = settings;
+    EXPECT_TRUE(settings_save(path.c_str(), before, &reason)) << reason;
+    EXPECT_EQ(folder.listing(), "") << "written with nothing changed";
+
+    write_file(path, "# mine\n[snowgame]\nscale = 3\n");
+    settings.music_volume = 60;
+    EXPECT_TRUE(settings_save(path.c_str(), before, &reason)) << reason;
+    EXPECT_EQ(read_file(path), "# mine\n[snowgame]\nscale = 3\nmusic_volume = 60\n");
+    EXPECT_EQ(folder.listing(), "allegro.cfg\n");
+    settings_reset();
+}
+
+// A write that fails (here the file size limit, as a full disk would)
+// leaves the old file whole and says why.
+TEST(SettingsChange, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    snow_test_start_allegro();
+    Folder folder;
+    std::string path = folder.file("allegro.cfg"), reason;
+    const std::string old_text = "# mine\n[snowgame]\n";
+    write_file(path, old_text);
+    settings_reset();
+    SETTINGS before = settings;
+    settings.key_jump = KEY_SPACE;
+    settings.music_volume = 40;
+
+    rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = old_text.size() + 4;
+    void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved_ok = settings_save(path.c_str(), before, &reason);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, handler);
+
+    EXPECT_FALSE(saved_ok);
+    EXPECT_NE(reason.find("the earlier file is kept whole"), std::string::npos) << reason;
+    EXPECT_EQ(read_file(path), old_text);
+    EXPECT_EQ(folder.listing(), "allegro.cfg\n");
+    settings_reset();
+}
+
+// The file saved to is the one read: the installed game's launcher points
+// $ALLEGRO at the player's state folder, where the file may not be yet.
+TEST(SettingsChange, SavedWhereTheLibraryLooksForIt)
+{
+    snow_test_start_allegro();
+    Folder folder;
+    char program[1024];
+    get_executable_name(program, sizeof program);
+    *get_filename(program) = '\0';
+    const char *home = getenv("HOME");
+    std::string saved_home = home ? home : "";
+    setenv("HOME", folder.path.c_str(), 1); // no ~/.allegrorc of the tester's
+    unsetenv("ALLEGRO");
+    EXPECT_EQ(settings_path(), std::string(program) + "allegro.cfg") << "beside the program";
+    setenv("ALLEGRO", folder.path.c_str(), 1);
+    EXPECT_EQ(settings_path(), folder.file("allegro.cfg")) << "no file yet";
+    write_file(folder.file("allegro.cfg"), "[snowgame]\n");
+    EXPECT_EQ(settings_path(), folder.file("allegro.cfg")) << "the file there";
+    unsetenv("ALLEGRO");
+    if (home)
+        setenv("HOME", saved_home.c_str(), 1);
 }

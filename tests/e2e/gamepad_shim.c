@@ -2,9 +2,10 @@
  * the library's list of Linux joystick drivers, so the real game finds a
  * pad with no device. The pad holds what the test writes into the small
  * file named by SNOW_TEST_GAMEPAD, read through a shared mapping at every
- * poll: two 32-bit ints, the left stick's x (-1, 0, 1) and the buttons held
- * (bit n = button n). Without that variable the pad is not found, as if
- * none were plugged in. Only the test loads this; the game has no path to it. */
+ * poll: three 32-bit ints, the left stick's x (-1, 0, 1), the buttons held
+ * (bit n = button n) and the left stick's y (-1 up, 0, 1 down). Without
+ * that variable the pad is not found, as if none were plugged in. Only the
+ * test loads this; the game has no path to it. */
 #include <allegro.h>
 #include <fcntl.h>
 #include <stdint.h>
@@ -14,7 +15,7 @@
 
 #define PAD_BUTTONS 10
 
-static volatile int32_t *held; /* [0] x, [1] buttons */
+static volatile int32_t *held; /* [0] x, [1] buttons, [2] y */
 
 static int pad_init(void)
 {
@@ -22,7 +23,7 @@ static int pad_init(void)
     int fd = path ? open(path, O_RDONLY) : -1;
     if (fd < 0)
         return -1;
-    void *map = mmap(NULL, 2 * sizeof(int32_t), PROT_READ, MAP_SHARED, fd, 0);
+    void *map = mmap(NULL, 3 * sizeof(int32_t), PROT_READ, MAP_SHARED, fd, 0);
     close(fd);
     if (map == MAP_FAILED)
         return -1;
@@ -40,7 +41,7 @@ static int pad_init(void)
 static void pad_exit(void)
 {
     if (held)
-        munmap((void *)held, 2 * sizeof(int32_t));
+        munmap((void *)held, 3 * sizeof(int32_t));
     held = NULL;
 }
 
@@ -50,6 +51,10 @@ static int pad_poll(void)
     joy[0].stick[0].axis[0].pos = x * 127;
     joy[0].stick[0].axis[0].d1 = x < 0;
     joy[0].stick[0].axis[0].d2 = x > 0;
+    int32_t y = held[2];
+    joy[0].stick[0].axis[1].pos = y * 127;
+    joy[0].stick[0].axis[1].d1 = y < 0;
+    joy[0].stick[0].axis[1].d2 = y > 0;
     for (int b = 0; b < PAD_BUTTONS; b++)
         joy[0].button[b].b = (held[1] >> b) & 1;
     return 0;

@@ -17,6 +17,14 @@ spoilt name gets its one warning line.
 gamepad: a stand-in pad (tests/e2e/gamepad_shim.c, loaded with LD_PRELOAD,
 fed through the file named by SNOW_TEST_GAMEPAD) goes from the titles into
 level 1 and walks and jumps through its first seconds.
+options_keyboard, options_pad: the options screen from the second title
+screen, with the keyboard alone and with the stand-in pad alone: a key or
+button bound by pressing it, a clash swapped, a rebinding cancelled, the
+music and effects volumes heard changing in the ALSA recording, allegro.cfg
+written with the player's comment and unknown name kept, and the new keys
+or buttons at work at the next start.
+options_save_fails: a save on a full disk is refused on the screen and in
+the log, allegro.cfg kept whole.
 """
 
 import os
@@ -265,15 +273,22 @@ def spoilt_settings(game_dir, artifacts):
 
 
 class Pad:
-    """The stand-in pad's state file: left stick x and buttons."""
+    """The stand-in pad's state file: left stick x, buttons, left stick y."""
 
     def __init__(self, folder):
         self.path = os.path.join(folder, "pad")
         self.set(0, 0)
 
-    def set(self, x, buttons):
+    def set(self, x, buttons, y=0):
         with open(self.path, "r+b" if os.path.exists(self.path) else "wb") as f:
-            f.write(struct.pack("=ii", x, buttons))
+            f.write(struct.pack("=iii", x, buttons, y))
+
+    def stick(self, x=0, y=0, hold=0.15):
+        """The left stick pushed once and let go."""
+        self.set(x, 0, y)
+        time.sleep(hold)
+        self.set(0, 0)
+        time.sleep(0.1)
 
     def press(self, button, hold=0.25, x=0):
         self.set(x, 1 << button)
@@ -341,6 +356,278 @@ def gamepad(game_dir, artifacts):
         os.rmdir(work)
 
 
+# ---- the options screen
+
+# The player's own file before the options screen writes to it: a comment
+# and a name that is no setting, both to be kept.
+OPTIONS_CFG = "# my settings, kept\n[snowgame]\nmy_note = kept too\n"
+UNKNOWN_WARNING = 'settings: [snowgame] "my_note" is not a setting; ignored'
+OPTIONS_LOG_LINE = b"Displaying options screen...\n"
+
+
+class KeyboardMenu:
+    """The options screen driven from the keyboard alone."""
+
+    def __init__(self, run):
+        self.run = run
+
+    def open(self):
+        self.run.press("o")
+
+    def move(self, lines):
+        for _ in range(lines):
+            self.run.press("Down", 0.1)
+            time.sleep(0.1)
+
+    def left(self):
+        self.run.press("Left", 0.1)
+        time.sleep(0.1)
+
+    def pick(self):
+        self.run.press("Return")
+
+    def leave(self):
+        self.run.press("Escape")
+
+
+class PadMenu:
+    """The options screen driven from the stand-in pad alone: Y opens it,
+    the stick moves, the jump button picks, the back button leaves."""
+
+    def __init__(self, run, pad):
+        self.run, self.pad = run, pad
+        self.jump, self.back = 0, 6
+
+    def tap(self, button):
+        """A button pressed and let go long enough for the next press to count."""
+        self.pad.press(button)
+        time.sleep(0.15)
+
+    def open(self):
+        self.tap(3)
+
+    def move(self, lines):
+        for _ in range(lines):
+            self.pad.stick(y=1)
+
+    def left(self):
+        self.pad.stick(x=-1)
+
+    def pick(self):
+        self.tap(self.jump)
+
+    def leave(self):
+        self.tap(self.back)
+
+
+def options_shown(run, title2):
+    """The options screen: waits for it over the second title screen."""
+    return run.wait_stable(10, "the options screen", accept=lambda image: image.differs(title2))
+
+
+def rebind_cancelled(run, menu, cancel):
+    """The selected line picked, then cancel(): the line waits (its picture
+    changes) and cancelling gives the screen back as it was."""
+    before = run.wait_stable(5, "the options screen before picking")
+    menu.pick()
+    run.wait_stable(5, "the line waiting for a key", accept=lambda image: image.differs(before))
+    run.screenshot("options-waiting")
+    cancel()
+    run.wait_stable(5, "the line no longer waiting", accept=lambda image: not image.differs(before))
+
+
+def volumes_heard(run, menu, artifacts):
+    """On the music volume line: ten steps left silence the music while it
+    plays on; one step left on the effects volume line plays an effect."""
+    marks = {}
+
+    def mark(name):
+        marks[name] = (time.monotonic(), run.audio_size())
+
+    mark("music")
+    time.sleep(1.5)
+    mark("music end")
+    for _ in range(10):
+        menu.left()
+    time.sleep(0.5)
+    mark("silent")
+    time.sleep(1.5)
+    mark("silent end")
+    menu.move(1)
+    mark("effect")
+    menu.left()
+    time.sleep(1.0)
+    mark("effect end")
+    raw = run.audio()
+    heard = {name: loudness(raw, marks[name][1], marks[name + " end"][1]) for name in ("music", "silent", "effect")}
+    report = ", ".join("%s %s" % (k, "n/a" if v is None else "%.4f" % v) for k, v in heard.items())
+    if artifacts:
+        with open(os.path.join(artifacts, "loudness.txt"), "w") as f:
+            f.write(report + "\n")
+    check(all(v is not None for v in heard.values()), "too little sound recorded (%s)" % report)
+    check(heard["music"] > 0.01, "no music on the options screen (%s)" % report)
+    check(heard["silent"] < 0.001, "the music is not silent at volume 0 (%s)" % report)
+    check(heard["effect"] > 0.002, "no effect heard at the effects volume's change (%s)" % report)
+
+
+def saved_settings(run, expected):
+    """allegro.cfg as the options screen left it: the player's lines kept,
+    the changes appended to the section, nothing else beside it."""
+    with open(run.path("allegro.cfg")) as f:
+        text = f.read()
+    check(text == expected, "allegro.cfg:\n%r\nexpected:\n%r" % (text, expected))
+    strays = [name for name in os.listdir(run.folder) if name.startswith("allegro.cfg.")]
+    check(not strays, "left beside allegro.cfg: %r" % strays)
+    check(run.log().count(OPTIONS_LOG_LINE) == 1, "log.txt:\n%r" % run.log())
+
+
+def options_keyboard(game_dir, artifacts):
+    """O opens the options; Walk left takes Right (Walk right gets Left in
+    exchange), Jump takes Space, Esc cancels a rebinding of Back, the music
+    volume goes to 0 while the music plays on, the effects volume to 90 with
+    an effect heard; Esc leaves and writes allegro.cfg, keeping the player's
+    comment and unknown name. At the next start the second title screen says
+    "Press SPACE to start", S no longer starts and Space does."""
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "music/monster.it")
+    with GameRun(game_dir, capture_audio=True, prepare=settings_file(OPTIONS_CFG), artifacts=artifacts) as run:
+        _, _, title2 = run.to_second_title()
+        menu = KeyboardMenu(run)
+        menu.open()
+        options_shown(run, title2)
+        run.screenshot("options")
+        menu.pick()  # Walk left
+        run.press("Right")
+        menu.move(2)  # Jump
+        menu.pick()
+        run.press("space")
+        menu.move(1)  # Back
+        rebind_cancelled(run, menu, lambda: run.press("Escape"))
+        menu.move(3)  # Music volume
+        volumes_heard(run, menu, artifacts)
+        run.screenshot("options-changed")
+        menu.leave()
+        renamed = run.wait_stable(10, "the second title screen again",
+                                  accept=lambda image: image.differs(title2) and not image.differs(title2, 0, 280))
+        run.screenshot("title2-space")
+        saved_settings(run, OPTIONS_CFG + "key_left = RIGHT\nkey_right = LEFT\nkey_jump = SPACE\n"
+                                          "music_volume = 0\neffects_volume = 90\n")
+        saved = open(run.path("allegro.cfg")).read()
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        check(run.own_stderr_lines() == [UNKNOWN_WARNING], "stderr: %r" % run.own_stderr_lines())
+
+    with GameRun(game_dir, prepare=settings_file(saved), artifacts=artifacts) as run:
+        _, _, again = run.to_second_title()
+        check(not again.differs(renamed), "the second title screen at the next start is not the one naming Space")
+        run.press("s")
+        time.sleep(1.0)
+        check(not run.screenshot().differs(again), "S still starts a game with jump on Space")
+        run.press("space")
+        run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after Space")
+        run.press("Escape")
+        run.wait_stable(15, "the second title screen after Esc", accept=lambda image: not image.differs(again))
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        check(open(run.path("allegro.cfg")).read() == saved, "allegro.cfg written with nothing changed")
+
+
+def options_pad(game_dir, artifacts):
+    """The same with the stand-in pad alone: Y opens the options, the stick
+    moves, A picks; the pad's back cancels a rebinding of a key; pad jump
+    takes button 2, then pad back takes button 2 (pad jump gets Back in
+    exchange); the volumes as with the keyboard; button 2 leaves. At the next
+    start button 2 is back and Back (6) starts a game, A no longer."""
+    shim = os.environ.get("SNOW_GAMEPAD_SHIM")
+    check(shim and os.path.exists(shim), "the gamepad shim is not built: %r" % shim)
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "music/monster.it")
+    work = tempfile.mkdtemp(prefix="snow-pad-")
+    pad = Pad(work)
+    env = {"LD_PRELOAD": shim, "SNOW_TEST_GAMEPAD": pad.path,
+           "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
+    try:
+        with GameRun(game_dir, env=env, capture_audio=True, prepare=settings_file(OPTIONS_CFG),
+                     artifacts=artifacts) as run:
+            _, _, title2 = run.to_second_title()
+            menu = PadMenu(run, pad)
+            menu.open()
+            options_shown(run, title2)
+            menu.move(2)  # Jump (a key)
+            rebind_cancelled(run, menu, lambda: menu.tap(6))
+            menu.move(2)  # Pad jump
+            menu.pick()
+            menu.tap(2)
+            menu.jump = 2
+            menu.move(1)  # Pad back
+            menu.pick()
+            menu.tap(2)
+            menu.jump, menu.back = 6, 2
+            menu.move(1)  # Music volume
+            volumes_heard(run, menu, artifacts)
+            menu.leave()
+            run.wait_stable(10, "the second title screen again", accept=lambda image: not image.differs(title2))
+            saved_settings(run, OPTIONS_CFG + "music_volume = 0\neffects_volume = 90\npad_jump = 6\npad_back = 2\n")
+            saved = open(run.path("allegro.cfg")).read()
+            run.press("Escape")
+            check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+
+        with GameRun(game_dir, env=env, prepare=settings_file(saved), artifacts=artifacts) as run:
+            title1 = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+            pad.press(4)  # any button leaves the first title screen
+            run.wait_for(lambda: run.screenshot().differs(title1), 10, "the intro after a pad button")
+            pad.press(2)  # back now: cuts the story short
+            title2 = run.wait_stable(15, "the second title screen after button 2 in the story",
+                                     accept=lambda image: image.differs(title1) and not image.is_black(0, 200))
+            pad.press(0)
+            time.sleep(1.0)
+            check(not run.screenshot().differs(title2), "A still starts a game with pad jump on Back")
+            pad.press(6)
+            run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after Back (jump)")
+            pad.press(2)
+            run.wait_stable(15, "the second title screen after button 2", accept=lambda image: not image.differs(title2))
+            pad.press(2)
+            check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+    finally:
+        if os.path.exists(pad.path):
+            os.remove(pad.path)
+        os.rmdir(work)
+
+
+def options_save_fails(game_dir, artifacts):
+    """A full disk (SNOW_FULL_DISK_SHIM, preloaded: the temporary file is
+    /dev/full): leaving the options with a change says on the screen that
+    nothing was saved, the log says why, allegro.cfg stays as it was with
+    nothing beside it; leaving again goes back to the second title screen."""
+    shim = os.environ.get("SNOW_FULL_DISK_SHIM")
+    check(shim and os.path.exists(shim), "the full disk shim is not built: %r" % shim)
+    require_game_data(game_dir, "data.dat", "music/monster.it")
+    with GameRun(game_dir, env={"LD_PRELOAD": shim}, prepare=settings_file(OPTIONS_CFG),
+                 artifacts=artifacts) as run:
+        _, _, title2 = run.to_second_title()
+        menu = KeyboardMenu(run)
+        menu.open()
+        options_shown(run, title2)
+        menu.move(6)  # Music volume
+        menu.left()
+        changed = run.wait_stable(5, "the music volume changed")
+        menu.leave()
+        refused = run.wait_stable(5, "the options screen saying the settings were not saved",
+                                  accept=lambda image: image.differs(changed, 430, 470))
+        run.screenshot("not-saved")
+        check(not refused.differs(changed, 0, 430), "the options screen changed above its message line")
+        path = run.path("allegro.cfg")
+        expected = ("Settings not saved: couldn't write '%s' (No space left on device); "
+                    "the earlier file is kept whole\n" % os.path.realpath(path)).encode()
+        check(expected in run.log(), "log.txt:\n%r\nexpected the line %r" % (run.log(), expected))
+        check(open(path).read() == OPTIONS_CFG, "allegro.cfg changed: %r" % open(path).read())
+        strays = [name for name in os.listdir(run.folder) if name.startswith("allegro.cfg.")]
+        check(not strays, "left beside allegro.cfg: %r" % strays)
+        menu.leave()
+        run.wait_stable(10, "the second title screen after leaving again",
+                        accept=lambda image: not image.differs(title2))
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+
+
 CASES = {
     "pause_by_p": pause_case(press_p, press_p),
     "pause_by_focus": pause_case(focus_away, focus_back_and_p),
@@ -348,6 +635,9 @@ CASES = {
     "scale_3": scale_3,
     "spoilt_settings": spoilt_settings,
     "gamepad": gamepad,
+    "options_keyboard": options_keyboard,
+    "options_pad": options_pad,
+    "options_save_fails": options_save_fails,
 }
 
 if __name__ == "__main__":
