@@ -215,18 +215,20 @@ bool display_set_scale(int scale)
     return scale == scale_now || _display_switch_now(fullscreen_now, scale);
 }
 
-void display_hotkeys(void)
+bool display_hotkeys(void)
 {
     _forget_released();
     int request = asked.exchange(0);
     if (!request || !buffer)
-        return;
+        return false;
     int ticks = _time_stops();
-    if ((request & ASK_SWITCH) && std::chrono::steady_clock::now() >= settled_at) {
+    bool switched = (request & ASK_SWITCH) && std::chrono::steady_clock::now() >= settled_at;
+    if (switched) {
         _display_switch(!fullscreen_now, scale_now);
         settled_at = std::chrono::steady_clock::now() + _settle_time();
     }
     if (request & ASK_SHOT)
         _display_screenshot();
     _time_goes_on(ticks);
+    return switched;
 }

@@ -25,7 +25,8 @@ bool display_set_scale(int scale);
 
 // The keys of the display, acted on once per presented frame (flip_screen
 // runs it first): Alt+Enter and F11 switch the mode, F12 saves a screenshot
-// of the picture in buffer.
-void display_hotkeys(void);
+// of the picture in buffer. True when the display was set anew (switched,
+// or set back as it was after a refusal).
+bool display_hotkeys(void);
 
 #endif

@@ -137,6 +137,7 @@ static int _intro_do_line(const char *line1, const char *line2)
     clear_keybuf();
     while (!keypressed2()) {
         music_buffer_refill();
+        screen_wait(); // full screen and screenshots at their keys while the page waits
         rest(SLICE_MS);
     }
     return 0;

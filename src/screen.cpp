@@ -10,7 +10,7 @@ BITMAP *buffer = nullptr; // made at start-up, BUFFER_W x BUFFER_H = 320x240
 int screen_shake = 0;     // display rows at scale 2 the picture stands lower, -2..2 (negative: higher)
 
 // The display's keys, once the shell sets them.
-void (*screen_before_flip)(void) = nullptr;
+bool (*screen_before_flip)(void) = nullptr;
 
 // Under X the library queues the picture's rows for the display server and
 // leaves the last of them queued until its input thread next looks, up to
@@ -25,15 +25,28 @@ static void _screen_send(void)
     XUNLOCK();
 }
 
-void flip_screen(void)
+// buffer stretched over the display, sent at once.
+static void _screen_present(void)
 {
-    if (screen_before_flip)
-        screen_before_flip();
     // The display is BUFFER_W times some scale wide; the shake, half a
     // picture row per unit, keeps that share of a row at every scale.
     int shake = settings.no_shake ? 0 : screen_shake * SCREEN_W / (2 * BUFFER_W);
     stretch_blit(buffer, screen, 0, 0, BUFFER_W, BUFFER_H, 0, shake, SCREEN_W, SCREEN_H);
     _screen_send();
+}
+
+void screen_wait(void)
+{
+    // A display set anew is blank until it is shown the picture again.
+    if (screen_before_flip && screen_before_flip())
+        _screen_present();
+}
+
+void flip_screen(void)
+{
+    if (screen_before_flip)
+        screen_before_flip();
+    _screen_present();
 }
 
 bool screen_save_bitmap(const char *path, BITMAP *picture, std::string *reason)

@@ -8,9 +8,9 @@
 
 #include <string>
 
-constexpr int BUFFER_W = 320;     // the game's picture, pixels
+constexpr int BUFFER_W = 320; // the game's picture, pixels
 constexpr int BUFFER_H = 240;
-constexpr int DISPLAY_W = 640;    // the display it is stretched to at the default scale, 2
+constexpr int DISPLAY_W = 640; // the display it is stretched to at the default scale, 2
 constexpr int DISPLAY_H = 480;
 constexpr int DISPLAY_DEPTH = 16; // bits per pixel, 5:6:5
 
@@ -18,8 +18,14 @@ extern BITMAP *buffer;   // 320x240 back buffer in 16-bit colour; every screen d
 extern int screen_shake; // vertical offset of the presented picture, display rows at scale 2
 
 // Run by flip_screen first, when set (the shell sets the display's keys
-// here): a change of display it makes is presented on at once.
-extern void (*screen_before_flip)(void);
+// here): a change of display it makes is presented on at once. True when
+// it set the display anew.
+extern bool (*screen_before_flip)(void);
+
+// For a screen that waits without presenting a new frame (a story page
+// waiting for a key): runs screen_before_flip, so its keys work there too,
+// and presents the picture again only when the display was set anew.
+void screen_wait(void);
 
 // Presents buffer stretched to the whole display, screen_shake rows lower
 // (in proportion at a scale other than 2), and sends it to the display at once.

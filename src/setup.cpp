@@ -9,6 +9,7 @@
 #include "assets.h"
 #include "controls.h"
 #include "display.h"
+#include "game.h"
 #include "gamelog.h"
 #include "music.h"
 #include "quit.h"
@@ -231,6 +232,7 @@ void _change(const SETUP_LINE &line, int direction)
         break;
     case LINE_SPEED:
         _step(line.field, direction, 10, 50, 100);
+        game_set_speed(settings.game_speed); // the title's own timer runs at it too
         break;
     case LINE_SWITCH:
         settings.*line.field = !(settings.*line.field);
@@ -251,6 +253,7 @@ void _reset(void)
         _say("The display refused scale 2");
     }
     music_volume_changed();
+    game_set_speed(settings.game_speed);
 }
 
 // Saves what changed since before; false when the save failed (said on the
