@@ -205,6 +205,8 @@ void _load_key(const KEY_SETTING &entry, FILE *warnings)
         _warn(warnings, entry.name, value, "is not a key name", fallback);
     else if (scancode == KEY_P || scancode == KEY_PAUSE)
         _warn(warnings, entry.name, value, "pauses the game", fallback);
+    else if (scancode == KEY_F11 || scancode == KEY_F12)
+        _warn(warnings, entry.name, value, "is a key of the display (full screen, screenshot)", fallback);
     else
         settings.*entry.field = scancode;
 }
@@ -426,7 +428,7 @@ int settings_effect_volume(int volume)
 bool settings_bind_key(int SETTINGS::*action, int scancode)
 {
     if (scancode <= 0 || scancode >= KEY_MAX || scancode == KEY_ESC || scancode == KEY_P ||
-        scancode == KEY_PAUSE)
+        scancode == KEY_PAUSE || scancode == KEY_F11 || scancode == KEY_F12)
         return false;
     for (const KEY_SETTING &entry : key_settings)
         if (settings.*entry.field == scancode)

@@ -68,6 +68,8 @@ const ValueCase value_cases[] = {
      "key_left = \"Foo\" is not a key name; using LEFT"},
     {"[snowgame]\nkey_jump = P\n", &SETTINGS::key_jump, KEY_S, "pauses the game; using S"},
     {"[snowgame]\nkey_back = pause\n", &SETTINGS::key_back, KEY_ESC, "pauses the game; using ESC"},
+    {"[snowgame]\nkey_jump = F11\n", &SETTINGS::key_jump, KEY_S,
+     "is a key of the display (full screen, screenshot); using S"},
     // Two actions on one key: all keys go back to the defaults.
     {"[snowgame]\nkey_left = A\nkey_jump = A\n", &SETTINGS::key_left, KEY_LEFT,
      "key_jump = \"A\" is also the key of key_left; using the default keys LEFT, RIGHT, S and ESC"},
@@ -372,6 +374,7 @@ const BindCase bind_cases[] = {
     {"Esc not even for back", &SETTINGS::key_back, KEY_ESC, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
     {"P pauses", &SETTINGS::key_jump, KEY_P, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
     {"Pause pauses", &SETTINGS::key_right, KEY_PAUSE, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
+    {"F12 is the display's", &SETTINGS::key_jump, KEY_F12, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
     {"no key", &SETTINGS::key_right, 0, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
 };
 
