@@ -13,8 +13,8 @@
 
 #include "safefile.h"
 
-static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100,
-                                          0,        6,         -1,    100,     0, 0};
+static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100, 0,
+                                          6,        -1,        100,   0,       0, 0,   0,   0};
 
 SETTINGS settings = SETTINGS_DEFAULT; // what the game plays with; see settings.h for each field
 
@@ -57,9 +57,9 @@ struct SWITCH_SETTING {
     int SETTINGS::*field;
 };
 static const SWITCH_SETTING switch_settings[] = {
-    {"fullscreen", &SETTINGS::fullscreen},
-    {"endless_lives", &SETTINGS::endless_lives},
-    {"no_shake", &SETTINGS::no_shake},
+    {"fullscreen", &SETTINGS::fullscreen}, {"endless_lives", &SETTINGS::endless_lives},
+    {"no_shake", &SETTINGS::no_shake},     {"records", &SETTINGS::records},
+    {"timer", &SETTINGS::timer},           {"ghost", &SETTINGS::ghost},
 };
 
 // Longest part of a bad value quoted in a warning, so that it stays one short line.

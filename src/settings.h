@@ -23,6 +23,9 @@ struct SETTINGS {
     int game_speed;    // 50..100 in steps of 10: percent of the 60 ticks a second
     int endless_lives; // 1: a death never ends the game
     int no_shake;      // 1: the picture stays still while the ground collapses
+    int records;       // 1: levels reached, best times and high scores are kept between runs
+    int timer;         // 1: the HUD shows the level's time
+    int ghost;         // 1: the best run of the level is replayed beside the player, see-through
 };
 
 extern SETTINGS settings; // the defaults until settings_load, then what it read
