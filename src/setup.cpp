@@ -385,10 +385,11 @@ std::string _value_text(const SETUP_LINE &line, bool waits)
     return text;
 }
 
+// The title picture darkened so far that its big title stays behind the lines.
 void _display_backdrop(void)
 {
     blit(asset_bitmap(TITLE1), buffer, 0, 0, 0, 0, BUFFER_W, BUFFER_H);
-    set_trans_blender(0, 0, 0, 200);
+    set_trans_blender(0, 0, 0, 224);
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
     rectfill(buffer, 0, 0, BUFFER_W - 1, BUFFER_H - 1, makecol(0, 0, 0));
     solid_mode();

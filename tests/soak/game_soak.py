@@ -3,7 +3,7 @@ settings file) under its own Xvfb for MINUTES, played with random keys, and
 watched from outside by tests/soak/soak_shim.c. Python 3 standard library;
 needs Xvfb, xdotool and nm. Run through tests/soak/game-soak.sh.
 
-    game_soak.py --build BUILD [--minutes 60] [--seed N]
+    game_soak.py --build BUILD [--minutes 60] [--seed N] [--game-speed PERCENT]
 
 Checks, each a failure of the run (exit status 1):
 - memory: VmRSS each minute; the growth over the first minute's figure
@@ -12,8 +12,9 @@ Checks, each a failure of the run (exit status 1):
   plays), every tick the timer made due is run by the loop, once: the ticks
   seen in game_tick equal those made due plus the backlog at the segment's
   first frame minus that at its last; and the timer makes 60 ticks a second
-  of the wall clock, within 2 ticks and 100 ppm (the library's own timer
-  runs about 50 ppm slow);
+  of the wall clock (30 with --game-speed 50, which the game reads from an
+  allegro.cfg in its folder), within 2 ticks and 100 ppm (the library's own
+  timer runs about 50 ppm slow);
 - the log: log.txt holds the start-up lines, the first title screen's line,
   one second title screen's line for each time that screen came up, and the
   shutdown line, nothing else; the game ends with status 0 after a last Esc
@@ -35,7 +36,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from snowrun import TestFailure, end_process, start_xvfb  # noqa: E402
 
 CONVERT = "/usr/bin/convert"  # ImageMagick's (/usr/local/bin/convert may be a stand-in)
-TIMER_HZ = 1193181 / 19886  # BPS_TO_TIMER(60) in the library's timer units
+TIMERS_PER_SECOND = 1193181  # the library's timer units
+
+
+def timer_hz(percent):
+    """The ticks a second of BPS_TO_TIMER(60 * percent / 100), as the game
+    installs its timer at that game speed."""
+    return TIMERS_PER_SECOND / (TIMERS_PER_SECOND // (60 * percent // 100))
 # The library's timer thread measures each wait and truncates it to whole
 # microseconds and then whole timer units, about 0.9 us lost per wake-up:
 # its 60 Hz runs about 50 ppm slow (11 ticks an hour). A clock that slow is
@@ -151,8 +158,11 @@ class Game:
     """The plain windowed game in a scratch run folder beside the game's
     data, with the shim, and its sound rendered into /dev/null."""
 
-    def __init__(self, game_dir, shim, syms, display, number):
+    def __init__(self, game_dir, shim, syms, display, number, game_speed):
         self.folder = tempfile.mkdtemp(prefix="snow-soak-")
+        if game_speed != 100:  # the plain game has no settings file
+            with open(os.path.join(self.folder, "allegro.cfg"), "w") as f:
+                f.write("[snowgame]\ngame_speed = %d\n" % game_speed)
         for name in ("data.dat", "maps", "music"):
             os.symlink(os.path.join(game_dir, name), os.path.join(self.folder, name))
         shutil.copy2(os.path.join(game_dir, "snowgame_windowed"), self.folder)
@@ -349,6 +359,7 @@ class Soak:
         self.shim = os.path.join(self.build, "soak", "libsoak_shim.so")
         self.minutes = args.minutes
         self.seed = args.seed
+        self.game_speed = args.game_speed
         self.artifacts = os.path.join(self.build, "soak-artifacts", time.strftime("%Y%m%d-%H%M%S"))
         for tool in ("Xvfb", "xdotool", "nm"):
             if not shutil.which(tool):
@@ -380,7 +391,8 @@ class Soak:
             self.display.close()
 
     def _start_game(self):
-        self.game = Game(self.game_dir, self.shim, self.symbols, self.display, len(self.games) + 1)
+        self.game = Game(self.game_dir, self.shim, self.symbols, self.display, len(self.games) + 1,
+                         self.game_speed)
         self.games.append(self.game)
         self.game.final = None
         deadline = time.monotonic() + 20
@@ -392,7 +404,8 @@ class Soak:
             raise SoakError("the shim could not place the game's symbols")
 
     def _play(self):
-        print("game soak: %d minutes, seed %d, %s" % (self.minutes, self.seed, self.game_dir), flush=True)
+        print("game soak: %d minutes, seed %d, game speed %d %%, %s"
+              % (self.minutes, self.seed, self.game_speed, self.game_dir), flush=True)
         print("%4s %8s %7s %6s %6s %5s %5s %7s %8s %8s %5s %4s  %s" % (
             "min", "RSS MiB", "level s", "due", "run", "lost", "late", "backlog", "wait ms", "frames", "game", "esc",
             "screen"),
@@ -512,7 +525,7 @@ class Soak:
         if c[PAUSE_FRAMES]:
             self.fail("game %d paused itself (%d frames): its window lost the focus" % (game.number, c[PAUSE_FRAMES]))
         span = c[LAST_DUE_TIME] - c[FIRST_DUE_TIME]
-        expected_due = span * TIMER_HZ + 1
+        expected_due = span * timer_hz(self.game_speed) + 1
         game.timer_behind = expected_due - c[DUE]
         if span > 0 and abs(game.timer_behind) > 2 + TIMER_DRIFT_LIMIT * expected_due:
             self.fail("game %d: the timer made %d ticks due in %.3f s, not %.0f"
@@ -558,6 +571,8 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--minutes", type=int, default=60)
     parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--game-speed", type=int, default=100, choices=range(50, 101, 10),
+                        help="the game_speed setting in percent (an allegro.cfg in the run folder)")
     args = parser.parse_args()
     if args.minutes < 1:
         print("game soak: MINUTES must be 1 or more", file=sys.stderr)
