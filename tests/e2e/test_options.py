@@ -43,6 +43,17 @@ from test_demos import WINDOW_TITLE  # noqa: E402
 WHITE = (255, 255, 255)
 
 
+def loudness_report(heard, artifacts):
+    """The loudness of each named stretch of the recording on one line, kept
+    among the artifacts; fails when a stretch has too little sound recorded."""
+    report = ", ".join("%s %s" % (k, "n/a" if v is None else "%.4f" % v) for k, v in heard.items())
+    if artifacts:
+        with open(os.path.join(artifacts, "loudness.txt"), "w") as f:
+            f.write(report + "\n")
+    check(all(v is not None for v in heard.values()), "too little sound recorded (%s)" % report)
+    return report
+
+
 def settings_file(text):
     """A prepare step writing allegro.cfg with text (or bytes) into the run folder."""
     def prepare(folder):
@@ -139,11 +150,7 @@ def pause_case(pause, resume):
 
             heard = {"playing": window("playing", "playing end"), "paused": window("paused", "paused end"),
                      "going on": window("again", "again end")}
-            report = ", ".join("%s %s" % (k, "n/a" if v is None else "%.4f" % v) for k, v in heard.items())
-            if artifacts:
-                with open(os.path.join(artifacts, "loudness.txt"), "w") as f:
-                    f.write(report + "\n")
-            check(all(v is not None for v in heard.values()), "too little sound recorded (%s)" % report)
+            report = loudness_report(heard, artifacts)
             check(heard["playing"] > 0.01, "no music in level 1 (%s)" % report)
             check(heard["paused"] < 0.001, "the pause is not silent (%s)" % report)
             check(heard["going on"] > 0.01, "no music after the pause (%s)" % report)
@@ -460,11 +467,7 @@ def volumes_heard(run, menu, artifacts):
     mark("effect end")
     raw = run.audio()
     heard = {name: loudness(raw, marks[name][1], marks[name + " end"][1]) for name in ("music", "silent", "effect")}
-    report = ", ".join("%s %s" % (k, "n/a" if v is None else "%.4f" % v) for k, v in heard.items())
-    if artifacts:
-        with open(os.path.join(artifacts, "loudness.txt"), "w") as f:
-            f.write(report + "\n")
-    check(all(v is not None for v in heard.values()), "too little sound recorded (%s)" % report)
+    report = loudness_report(heard, artifacts)
     check(heard["music"] > 0.01, "no music on the options screen (%s)" % report)
     check(heard["silent"] < 0.001, "the music is not silent at volume 0 (%s)" % report)
     check(heard["effect"] > 0.002, "no effect heard at the effects volume's change (%s)" % report)
