@@ -280,6 +280,32 @@ bool _regular_file(const std::string &path)
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// One line after the header: the pack's name, a level's start, or a line
+// of the level begun; seen as _read_level_line takes it.
+bool _read_pack_line(const READING &reading, const std::string &line, PACK *pack, unsigned *seen)
+{
+    size_t space = line.find(' ');
+    std::string key = line.substr(0, space);
+    std::string value = space == std::string::npos ? "" : line.substr(space + 1);
+    if (key == "name") {
+        if (!pack->name.empty() || !pack->levels.empty())
+            return _refuse(reading, reading.line, "the name is given once, before the levels");
+        if (value.empty() || value.size() > PACK_TEXT_MAX || !_printable(value))
+            return _refuse(reading, reading.line, "the pack's name is 1 to 40 plain characters");
+        pack->name = value;
+        return true;
+    }
+    if (key == "level") {
+        if (!pack->levels.empty() && !_level_whole(reading, pack->levels.back(), *seen))
+            return false;
+        *seen = 0;
+        return _start_level(reading, value, pack);
+    }
+    if (pack->levels.empty())
+        return _refuse(reading, reading.line, _quoted(key) + " before the first level");
+    return _read_level_line(reading, key, value, &pack->levels.back(), seen);
+}
+
 } // namespace
 
 bool pack_parse(const char *table, const char *folder, const std::string &text, PACK *pack,
@@ -305,26 +331,8 @@ bool pack_parse(const char *table, const char *folder, const std::string &text, 
             header = true;
             continue;
         }
-        size_t space = line.find(' ');
-        std::string key = line.substr(0, space);
-        std::string value = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "name") {
-            if (!pack->name.empty() || !pack->levels.empty())
-                return _refuse(reading, reading.line, "the name is given once, before the levels");
-            if (value.empty() || value.size() > PACK_TEXT_MAX || !_printable(value))
-                return _refuse(reading, reading.line, "the pack's name is 1 to 40 plain characters");
-            pack->name = value;
-        } else if (key == "level") {
-            if (!pack->levels.empty() && !_level_whole(reading, pack->levels.back(), seen))
-                return false;
-            if (!_start_level(reading, value, pack))
-                return false;
-            seen = 0;
-        } else if (pack->levels.empty()) {
-            return _refuse(reading, reading.line, _quoted(key) + " before the first level");
-        } else if (!_read_level_line(reading, key, value, &pack->levels.back(), &seen)) {
+        if (!_read_pack_line(reading, line, pack, &seen))
             return false;
-        }
     }
     if (!header)
         return _refuse(reading, 1, std::string("not a level table (no \"") + PACK_HEADER + "\")");
