@@ -129,7 +129,7 @@ bool demo_belongs(const DEMO &demo, const char *path, std::string *error)
         return true;
     uint32_t hash = statehash_levels();
     std::string name = statehash_levels_name();
-    if (_levels_fit(demo) && demo.levels.hash == hash && demo.levels.name == name)
+    if (_levels_fit(demo) && demo.levels.hash == hash) // the hash takes in the name
         return true;
     *error = std::string(path) + ": recorded on levels " + _levels_text(demo.levels.name, demo.levels.hash) +
              ", these are " + _levels_text(name, hash);
