@@ -1,7 +1,8 @@
 // Every level can be beaten: the proofs of assets/demos (demos of one
 // attempt) play through the real modules to the level's end with no life
 // lost, and pass through the very states recorded in them, so that a change
-// of behaviour names the tick where it shows.
+// of behaviour names the tick where it shows. Every demo of the regression
+// set (the proofs, the whole game, a game with assists) plays to its end.
 #include <dirent.h>
 #include <gtest/gtest.h>
 

@@ -387,18 +387,24 @@ def demo_bad_inputs(game_dir, artifacts):
                 astray + ": attempt 1 (level 1), tick 120: the game differs from the demo in player",
                 artifacts=artifacts, display=True)
 
-        # A demo whose level has no map here fails too: the map's lines, then the demo's.
+        # A demo whose level has no map here: one that names its levels is
+        # refused before it starts (they are not these); an older one, which
+        # names none, fails at the level: the map's lines, then the demo's.
         def maps_without_level1(folder):
             os.mkdir(os.path.join(folder, "maps"))
             for level in range(2, 6):
                 name = "level%d.map" % level
                 os.symlink(os.path.join(os.path.abspath(game_dir), "maps", name), os.path.join(folder, "maps", name))
-        with GameRun(game_dir, PROGRAM, args=["-timedemo", level1], data_files=("data.dat", "music"),
+        refused(game_dir, ["-timedemo", level1], level1 + ": recorded on levels 'Tilko's Revenge' ",
+                prepare=maps_without_level1, data_files=("data.dat", "music"))
+        older = demo_file("older.dem", "".join(line for line in lines if not line.startswith(("logic ", "levels ")))
+                          .replace("\nsnowdemo 2\n", "\nsnowdemo 1\n"))
+        with GameRun(game_dir, PROGRAM, args=["-timedemo", older], data_files=("data.dat", "music"),
                      prepare=maps_without_level1, artifacts=artifacts) as run:
             status = run.wait_exit(60)
             lines = run.own_stderr_lines()
             check(status == 1, "a demo with no map: status %d, expected 1; stderr: %r" % (status, lines))
-            check(lines and lines[-1].endswith(level1 + ": no map for level 1"), "a demo with no map: stderr %r" % lines)
+            check(lines and lines[-1].endswith(older + ": no map for level 1"), "a demo with no map: stderr %r" % lines)
 
     # --help and --version answer on stdout, start nothing and end with status 0.
     answers = [
