@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "controls.h"
+#include "levels.h"
 #include "settings.h"
 
 namespace
@@ -93,6 +94,23 @@ void _play_assists(void)
     settings.no_shake = current.assists.no_shake;
 }
 
+// "'NAME' 1a2b3c4d": levels as a refusal names them.
+std::string _levels_text(const std::string &name, uint32_t hash)
+{
+    char hex[16];
+    snprintf(hex, sizeof hex, "%08x", static_cast<unsigned int>(hash));
+    return "'" + name + "' " + hex;
+}
+
+// Every level the demo plays is in the table in play.
+bool _levels_fit(const DEMO &demo)
+{
+    for (const DEMO_ATTEMPT &a : demo.attempts)
+        if (a.level > levels_count())
+            return false;
+    return demo.map_level <= levels_count();
+}
+
 } // namespace
 
 int demo_mode(void)
@@ -100,10 +118,30 @@ int demo_mode(void)
     return mode;
 }
 
+bool demo_belongs(const DEMO &demo, const char *path, std::string *error)
+{
+    if (demo.logic_version && demo.logic_version != STATE_LOGIC_VERSION) {
+        *error = std::string(path) + ": logic version " + std::to_string(demo.logic_version) +
+                 ", this game is " + std::to_string(STATE_LOGIC_VERSION);
+        return false;
+    }
+    if (!demo.levels.known)
+        return true;
+    uint32_t hash = statehash_levels();
+    std::string name = statehash_levels_name();
+    if (_levels_fit(demo) && demo.levels.hash == hash) // the hash takes in the name
+        return true;
+    *error = std::string(path) + ": recorded on levels " + _levels_text(demo.levels.name, demo.levels.hash) +
+             ", these are " + _levels_text(name, hash);
+    return false;
+}
+
 void demo_record(const char *path, unsigned seed, int map_level, const char *map_path)
 {
     mode = DEMO_RECORDING;
     current = DEMO();
+    current.logic_version = STATE_LOGIC_VERSION;
+    current.levels = {true, statehash_levels(), statehash_levels_name()};
     current.seed = seed;
     current.map_level = map_path ? map_level : 0;
     current.map_path = map_path ? map_path : "";

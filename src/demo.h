@@ -19,6 +19,12 @@ int demo_mode(void);
 // map_path name a map that replaces a level's own (0 and null for none).
 void demo_record(const char *path, unsigned seed, int map_level, const char *map_path);
 
+// Whether demo, read from path, belongs to this game: its logic version
+// and its levels (a -map demo's map in place) those in play; a demo that
+// names neither is taken as it is. False with one line in *error naming
+// both values, e.g. "demo.dem: logic version 1, this game is 2".
+bool demo_belongs(const DEMO &demo, const char *path, std::string *error);
+
 // Plays demo back: at real speed, or timed (no waits, one frame a tick).
 void demo_play(const DEMO &demo, const char *path, bool timed);
 

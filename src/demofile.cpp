@@ -14,7 +14,10 @@
 // The format:
 //
 //   ; comments and blank lines anywhere
-//   snowdemo 1                 the format's version, first
+//   snowdemo 2                 the format's version, first (1 still reads)
+//   logic 1                    optional: the game's logic version (STATE_LOGIC_VERSION)
+//   levels 1a2b3c4d Tilko's Revenge
+//                              optional: the hash and name of its levels (statehash_levels)
 //   seed 1734325000            srand() at the first attempt
 //   map 1 maps/mine.map        optional: a map that replaces level 1's own
 //   assists game_speed 50 endless_lives 1 no_shake 0
@@ -27,8 +30,6 @@
 namespace
 {
 
-constexpr int DEMO_VERSION = 1;
-
 // The reader's place in the file and what it has read.
 struct READER {
     const char *path;
@@ -38,7 +39,14 @@ struct READER {
     long total_ticks = 0;
     bool seen_seed = false;
     bool seen_assists = false;
+    bool seen_logic = false;
 };
+
+// The highest level the demo's attempts and map may name.
+int _levels_max(const READER *r)
+{
+    return r->demo->levels.known ? DEMO_LEVELS_MAX : levels_count();
+}
 
 bool _fail(READER *r, const std::string &what)
 {
@@ -176,6 +184,35 @@ bool _read_assists(READER *r, const std::vector<std::string> &w)
     return true;
 }
 
+// "logic <version>" or "levels <8 hex> <name>" (the name is the rest of the line).
+bool _read_game(READER *r, const std::vector<std::string> &w, const std::string &line)
+{
+    long n = 0;
+    if (w[0] == "logic") {
+        if (r->seen_logic || w.size() != 2 || !_number(w[1], 1, 1000000, &n))
+            return _fail(r, r->seen_logic ? "a second 'logic'" : "not 'logic <version>'");
+        r->seen_logic = true;
+        r->demo->logic_version = static_cast<int>(n);
+        return true;
+    }
+    DEMO_LEVELS &levels = r->demo->levels;
+    if (levels.known || r->demo->map_level || w.size() < 3 || w[1].size() != 8 ||
+        w[1].find_first_not_of("0123456789abcdef") != std::string::npos)
+        return _fail(r, levels.known         ? "a second 'levels'"
+                        : r->demo->map_level ? "'levels' after the 'map'"
+                                             : "not 'levels <8 hex digits> <name>'");
+    size_t at = line.find(w[1], line.find("levels") + 6) + w[1].size();
+    levels.name = line.substr(line.find_first_not_of(" \t", at));
+    while (isspace(static_cast<unsigned char>(levels.name.back())))
+        levels.name.pop_back();
+    for (char c : levels.name)
+        if (static_cast<unsigned char>(c) < 0x20)
+            return _fail(r, "a control character in the levels' name");
+    levels.hash = static_cast<uint32_t>(strtoul(w[1].c_str(), nullptr, 16));
+    levels.known = true;
+    return true;
+}
+
 // "seed <n>", "assists ...", or "map <level> <file>" (the file is the rest of the line).
 bool _read_header(READER *r, const std::vector<std::string> &w, const std::string &line)
 {
@@ -185,6 +222,8 @@ bool _read_header(READER *r, const std::vector<std::string> &w, const std::strin
         return _fail(r, "'" + w[0] + "' after the first attempt");
     if (w[0] == "assists")
         return _read_assists(r, w);
+    if (w[0] == "logic" || w[0] == "levels")
+        return _read_game(r, w, line);
     if (w[0] == "seed") {
         if (w.size() != 2 || !_number(w[1], 0, 4294967295L, &n) || r->seen_seed)
             return _fail(r, r->seen_seed ? "a second 'seed'" : "not 'seed <number>'");
@@ -192,7 +231,7 @@ bool _read_header(READER *r, const std::vector<std::string> &w, const std::strin
         r->seen_seed = true;
         return true;
     }
-    if (w.size() < 3 || !_number(w[1], 1, levels_count(), &n) || demo->map_level)
+    if (w.size() < 3 || !_number(w[1], 1, _levels_max(r), &n) || demo->map_level)
         return _fail(r, demo->map_level ? "a second 'map'" : "not 'map <level> <file>'");
     demo->map_level = static_cast<int>(n);
     size_t at = line.find(w[1], line.find("map") + 3) + w[1].size();
@@ -208,8 +247,8 @@ bool _read_header(READER *r, const std::vector<std::string> &w, const std::strin
 bool _read_attempt(READER *r, const std::vector<std::string> &w)
 {
     long level = 0;
-    if (w.size() != 2 || !_number(w[1], 1, levels_count(), &level))
-        return _fail(r, "not 'attempt <level 1 to " + std::to_string(levels_count()) + ">'");
+    if (w.size() != 2 || !_number(w[1], 1, _levels_max(r), &level))
+        return _fail(r, "not 'attempt <level 1 to " + std::to_string(_levels_max(r)) + ">'");
     if (!r->seen_seed)
         return _fail(r, "an attempt before the 'seed'");
     if (!_attempt_complete(r))
@@ -247,7 +286,7 @@ bool _read_line(READER *r, const std::string &line, bool *ended)
         return true;
     if (*ended)
         return _fail(r, "more after the 'end' line");
-    if (w[0] == "seed" || w[0] == "map" || w[0] == "assists")
+    if (w[0] == "seed" || w[0] == "map" || w[0] == "assists" || w[0] == "logic" || w[0] == "levels")
         return _read_header(r, w, line);
     if (w[0] == "attempt")
         return _read_attempt(r, w);
@@ -285,9 +324,9 @@ bool demofile_read(const char *path, DEMO *demo, std::string *error)
         if (line.empty() || line[0] == ';' || _words(line).empty())
             continue;
         if (!versioned) {
-            if (line != "snowdemo " + std::to_string(DEMO_VERSION))
+            if (line != "snowdemo 1" && line != "snowdemo " + std::to_string(DEMO_VERSION))
                 return _fail(&r, "not a demo of this game (its first line must be 'snowdemo " +
-                                     std::to_string(DEMO_VERSION) + "')");
+                                     std::to_string(DEMO_VERSION) + "', or 'snowdemo 1')");
             versioned = true;
             continue;
         }
@@ -334,7 +373,13 @@ bool _write_body(FILE *out, const DEMO &demo, const std::string &comment)
     std::string line;
     while (std::getline(lines, line))
         fprintf(out, "; %s\n", line.c_str());
-    fprintf(out, "snowdemo %d\nseed %u\n", DEMO_VERSION, demo.seed);
+    fprintf(out, "snowdemo %d\n", DEMO_VERSION);
+    if (demo.logic_version)
+        fprintf(out, "logic %d\n", demo.logic_version);
+    if (demo.levels.known)
+        fprintf(out, "levels %08x %s\n", static_cast<unsigned int>(demo.levels.hash),
+                demo.levels.name.c_str());
+    fprintf(out, "seed %u\n", demo.seed);
     if (demo.map_level)
         fprintf(out, "map %d %s\n", demo.map_level, demo.map_path.c_str());
     if (demofile_assisted(demo.assists))

@@ -23,21 +23,32 @@ struct DEMO_ASSISTS {
     int endless_lives = 0; // 1: a death never ends the game; changes the state, so played back
     int no_shake = 0;      // 1: the picture stood still; changes no state
 };
+struct DEMO_LEVELS {
+    bool known = false; // false for a demo older than its "levels" line: played as it is
+    uint32_t hash = 0;  // statehash_levels() of the levels it was played on
+    std::string name;   // their name: the pack's, or the game's own
+};
 struct DEMO {
-    unsigned seed = 0;    // srand() at the first attempt
-    DEMO_ASSISTS assists; // the assists it was played with: an "assists" line, none without one
-    int map_level = 0;    // the level whose map map_path replaces (-map), 0 for none
-    std::string map_path; // as given on the command line, relative to the game's folder
+    int logic_version = 0; // STATE_LOGIC_VERSION it was recorded with; 0 unknown (an older demo)
+    DEMO_LEVELS levels;    // the levels it was played on: a "levels" line
+    unsigned seed = 0;     // srand() at the first attempt
+    DEMO_ASSISTS assists;  // the assists it was played with: an "assists" line, none without one
+    int map_level = 0;     // the level whose map map_path replaces (-map), 0 for none
+    std::string map_path;  // as given on the command line, relative to the game's folder
     std::vector<DEMO_ATTEMPT> attempts;
 };
 
 constexpr int DEMO_MAX_TICKS = 60 * 60 * 60 * 10; // ten hours of play in one demo
 constexpr int DEMO_MAX_ATTEMPTS = 10000;
+constexpr int DEMO_VERSION = 2;     // the format written; version 1 (no "logic" or "levels" line) still reads
+constexpr int DEMO_LEVELS_MAX = 32; // the highest level a demo that names its levels may play
 
 // Whether any assist was on: a slower game, endless lives or no shake.
 bool demofile_assisted(const DEMO_ASSISTS &assists);
 
-// Reads a demo file; false with "FILE:LINE: what is wrong" (or "FILE: ...")
+// Reads a demo file: its attempts' levels within the table in play, or up
+// to DEMO_LEVELS_MAX when it names its levels (checked by demo_belongs);
+// false with "FILE:LINE: what is wrong" (or "FILE: ...")
 // in *error for anything missing, malformed or cut short.
 bool demofile_read(const char *path, DEMO *demo, std::string *error);
 

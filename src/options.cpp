@@ -102,13 +102,9 @@ bool options_parse(int argc, char **argv, OPTIONS *options, std::string *error)
     for (int i = 1; i < argc; i++)
         if (!_option(argc, argv, &i, options, error))
             return false;
-    if (options->demo && (options->record || options->warp || options->map || options->levels)) {
+    if (options->demo && (options->record || options->warp || options->map)) {
         *error = std::string(options->timed ? "-timedemo" : "-playdemo") +
-                 " goes with no other option: the demo says what it plays";
-        return false;
-    }
-    if (options->record && options->levels) {
-        *error = "-record: a demo plays the game's own levels; it cannot record a level pack's";
+                 " goes with no other option but -levels: the demo says what it plays";
         return false;
     }
     return options->levels || options_check_warp(*options, error);

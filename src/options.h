@@ -21,7 +21,7 @@ struct OPTIONS {
 
 // Reads argv[1..argc-1]. False with one line naming the option in *error
 // for an unknown option, a missing or bad value, an option given twice or
-// options that do not go together. Without -levels, -warp is checked
+// options that do not go together (a demo to play goes with -levels alone). Without -levels, -warp is checked
 // against the level table in use; with it, see options_check_warp.
 bool options_parse(int argc, char **argv, OPTIONS *options, std::string *error);
 

@@ -12,6 +12,7 @@
 #include "enemy.h"
 #include "level_text.h"
 #include "map.h"
+#include "statehash.h"
 
 static const char *const PACK_HEADER = "snowgame levels 1";
 static const char *const PACK_TABLE = "levels.txt";
@@ -405,4 +406,5 @@ int pack_use_own(const char *folder, std::string *error)
 void pack_use(const PACK &pack)
 {
     levels_use(pack.rows.data(), static_cast<int>(pack.rows.size()));
+    statehash_name_levels(pack.rows.data(), pack.name);
 }

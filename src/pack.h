@@ -47,7 +47,8 @@ bool pack_check(const PACK &pack, std::string *error);
 // folder/levels.txt read, parsed and checked. False with one line in *error.
 bool pack_load(const char *folder, PACK *pack, std::string *error);
 
-// The game plays the pack's levels from now on; it must outlive its use.
+// The game plays the pack's levels from now on, named as the pack names
+// them (statehash_levels_name); it must outlive its use.
 void pack_use(const PACK &pack);
 
 // The game's own levels from folder/levels.txt, read at start-up: 0 when

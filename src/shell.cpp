@@ -34,7 +34,6 @@
 namespace
 {
 
-
 // The window's title: the game's title, as its desktop entry names it.
 constexpr const char *SHELL_WINDOW_TITLE = "Tilko's Revenge";
 
@@ -329,8 +328,12 @@ int _shell_prepare(void)
     if (options.demo) {
         if (!demofile_read(options.demo, &loaded_demo, &error))
             return _shell_refuse(error);
-        if (loaded_demo.map_level && _shell_use_map(loaded_demo.map_level, loaded_demo.map_path.c_str()) != 0)
+        // A pack demo's map may lie beyond the table in play: demo_belongs refuses it.
+        if (loaded_demo.map_level && loaded_demo.map_level <= levels_count() &&
+            _shell_use_map(loaded_demo.map_level, loaded_demo.map_path.c_str()) != 0)
             return 1;
+        if (!demo_belongs(loaded_demo, options.demo, &error))
+            return _shell_refuse(error);
     }
     return 0;
 }
@@ -410,7 +413,7 @@ int shell_run(int gfx_card, int argc, char **argv)
         title_prepare(); // the first title screen's module is checked while the library starts
     if (_shell_start_library(gfx_card, options.timed ? DIGI_NONE : DIGI_AUTODETECT) != 0)
         return -1;
-    if (!options.timed) // a timed demo runs its ticks unpaced
+    if (!options.timed)                      // a timed demo runs its ticks unpaced
         game_set_speed(settings.game_speed); // 60 ticks a second at full speed
     if (argc > 1)
         set_close_button_callback(_shell_close_button);

@@ -1,9 +1,13 @@
-// State hashes: a hash of each part of the game state, for demos, the solver and the tests.
+// State hashes: a hash of each part of the game state and of the levels in play, for demos, the solver and the tests.
 #include "statehash.h"
+
+#include <cstdio>
+#include <cstring>
 
 #include "boss.h"
 #include "collapse.h"
 #include "enemy.h"
+#include "levels.h"
 #include "map.h"
 #include "player.h"
 #include "screen.h"
@@ -119,4 +123,93 @@ std::string statehash_difference(const STATE_HASH &a, const STATE_HASH &b)
         if (a.part[p] != b.part[p])
             parts += (parts.empty() ? "" : ", ") + std::string(statehash_part_names[p]);
     return parts;
+}
+
+// ---- The levels a demo names ----
+
+// The level table named last, while its rows are the table in play.
+static std::string named_levels;
+static const LEVEL *named_rows = nullptr;
+
+void statehash_name_levels(const LEVEL *rows, const std::string &name)
+{
+    named_rows = rows;
+    named_levels = name;
+}
+
+std::string statehash_levels_name(void)
+{
+    return named_rows && levels_get(1) == named_rows ? named_levels : STATEHASH_OWN_LEVELS;
+}
+
+namespace
+{
+
+// The levels' hash: 32-bit FNV-1a, numbers as little-endian bytes, strings after their length.
+void _hash_byte(uint32_t *hash, uint8_t byte)
+{
+    *hash = (*hash ^ byte) * 16777619u;
+}
+
+void _hash_number(uint32_t *hash, int32_t number)
+{
+    for (int i = 0; i < 4; i++)
+        _hash_byte(hash, static_cast<uint8_t>(static_cast<uint32_t>(number) >> (8 * i)));
+}
+
+void _hash_text(uint32_t *hash, const char *text)
+{
+    _hash_number(hash, text ? static_cast<int32_t>(strlen(text)) : -1);
+    for (; text && *text; text++)
+        _hash_byte(hash, static_cast<uint8_t>(*text));
+}
+
+// The map file's length and bytes; -1 alone for a file that cannot be read.
+void _hash_file(uint32_t *hash, const char *path)
+{
+    FILE *in = path ? fopen(path, "rb") : nullptr;
+    if (!in) {
+        _hash_number(hash, -1);
+        return;
+    }
+    std::string bytes;
+    char chunk[4096];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes.append(chunk, got);
+    fclose(in);
+    _hash_number(hash, static_cast<int32_t>(bytes.size()));
+    for (char c : bytes)
+        _hash_byte(hash, static_cast<uint8_t>(c));
+}
+
+void _hash_row(uint32_t *hash, const LEVEL &row)
+{
+    _hash_text(hash, row.title);
+    _hash_text(hash, row.music);
+    _hash_number(hash, row.background);
+    _hash_number(hash, row.spawn_count);
+    for (int i = 0; i < row.spawn_count; i++) {
+        _hash_number(hash, row.spawns[i].column);
+        _hash_number(hash, row.spawns[i].direction);
+    }
+    _hash_number(hash, row.collapses);
+    for (const LEVEL_HURDLE &hurdle : row.hurdles) {
+        _hash_number(hash, hurdle.position);
+        _hash_number(hash, hurdle.progress);
+    }
+    _hash_number(hash, row.battle_column);
+    _hash_file(hash, row.map);
+}
+
+} // namespace
+
+uint32_t statehash_levels(void)
+{
+    uint32_t hash = 2166136261u;
+    _hash_text(&hash, statehash_levels_name().c_str());
+    _hash_number(&hash, levels_count());
+    for (int level = 1; level <= levels_count(); level++)
+        _hash_row(&hash, *levels_get(level));
+    return hash;
 }

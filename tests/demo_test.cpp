@@ -51,8 +51,8 @@ TEST(DemoOptions, RefusesWhatIsWrongInOneLineNamingTheOption)
         {{"-timedemo", "a.dem", "-warp", "3"}, "-timedemo goes with no other option"},
         {{"-playdemo", "a.dem", "-map", "m.map"}, "-playdemo goes with no other option"},
         {{"-levels"}, "-levels needs a folder"},
-        {{"-levels", "p", "-record", "r.dem"}, "-record: a demo plays the game's own levels"},
-        {{"-playdemo", "a.dem", "-levels", "p"}, "-playdemo goes with no other option"},
+        {{"-playdemo", "a.dem", "-levels", "p", "-warp", "2"},
+         "-playdemo goes with no other option but -levels"},
         {{"-help"}, "unknown option '-help'"},
         {{"level1"}, "unknown option 'level1'"},
     };
@@ -95,6 +95,11 @@ TEST(DemoOptions, ReadsEachOptionAndTheLevelAGameStartsAt)
     EXPECT_TRUE(o.timed);
     ASSERT_TRUE(parse({{"-playdemo", "p.dem"}, nullptr}, &o, &error)) << error;
     EXPECT_FALSE(o.timed);
+
+    ASSERT_TRUE(parse({{"-levels", "pack", "-record", "r.dem"}, nullptr}, &o, &error))
+        << "a demo names the pack it records: " << error;
+    ASSERT_TRUE(parse({{"-playdemo", "p.dem", "-levels", "pack"}, nullptr}, &o, &error))
+        << "a pack's demo plays with its pack: " << error;
 }
 
 // ---- The demo file ----
@@ -195,6 +200,93 @@ TEST_F(DemoFile, CarriesItsAssistsAndReadsOldDemosAsUnassisted)
     EXPECT_EQ(old.assists.game_speed, 100);
 }
 
+// A demo names its logic version and its levels; one that names neither
+// (an older demo) reads and plays as it is; one from another logic or other
+// levels is refused in one line naming both values.
+TEST_F(DemoFile, NamesItsGameAndIsRefusedByAnother)
+{
+    std::string error;
+    DEMO demo;
+    demo.logic_version = STATE_LOGIC_VERSION;
+    demo.levels = {true, statehash_levels(), statehash_levels_name()};
+    demo.attempts.emplace_back();
+    demo.attempts.back().level = 2;
+    demo.attempts.back().hashes.emplace_back();
+    ASSERT_TRUE(demofile_write(path.c_str(), demo, "", &error)) << error;
+    DEMO back;
+    ASSERT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
+    EXPECT_EQ(back.logic_version, STATE_LOGIC_VERSION);
+    EXPECT_TRUE(back.levels.known);
+    EXPECT_EQ(back.levels.hash, demo.levels.hash);
+    EXPECT_EQ(back.levels.name, "Tilko's Revenge");
+    EXPECT_TRUE(demo_belongs(back, "d.dem", &error)) << error;
+
+    write_text(good_demo());
+    ASSERT_TRUE(demofile_read(path.c_str(), &back, &error)) << error;
+    EXPECT_EQ(back.logic_version, 0);
+    EXPECT_FALSE(back.levels.known);
+    EXPECT_TRUE(demo_belongs(back, "d.dem", &error)) << "an older demo is checked by its hashes alone";
+
+    auto hex = [](uint32_t hash) {
+        char text[16];
+        snprintf(text, sizeof text, "%08x", static_cast<unsigned int>(hash));
+        return std::string(text);
+    };
+    const std::string own = hex(demo.levels.hash);
+    const std::string these = ", these are 'Tilko's Revenge' " + own;
+    struct Case {
+        int logic;
+        DEMO_LEVELS levels;
+        int level; // of its attempt
+        std::string line;
+    } cases[] = {
+        {STATE_LOGIC_VERSION + 1, demo.levels, 1,
+         "d.dem: logic version " + std::to_string(STATE_LOGIC_VERSION + 1) + ", this game is " +
+             std::to_string(STATE_LOGIC_VERSION)},
+        {0,
+         {true, demo.levels.hash ^ 1, "Tilko's Revenge"},
+         1,
+         "d.dem: recorded on levels 'Tilko's Revenge' " + hex(demo.levels.hash ^ 1) + these},
+        {STATE_LOGIC_VERSION,
+         {true, demo.levels.hash ^ 2, "Deep Caves"},
+         1,
+         "d.dem: recorded on levels 'Deep Caves' " + hex(demo.levels.hash ^ 2) + these},
+        {STATE_LOGIC_VERSION,
+         {true, demo.levels.hash, "Tilko's Revenge"},
+         7,
+         "d.dem: recorded on levels 'Tilko's Revenge' " + own + these},
+    };
+    for (const Case &c : cases) {
+        DEMO other = demo;
+        other.logic_version = c.logic;
+        other.levels = c.levels;
+        other.attempts.back().level = c.level;
+        error.clear();
+        EXPECT_FALSE(demo_belongs(other, "d.dem", &error));
+        EXPECT_EQ(error, c.line);
+    }
+}
+
+// The levels' hash takes in every row's columns and the bytes of its map:
+// a foe moved or a map replaced changes it, and the same table again gives it back.
+TEST(DemoLevels, HashChangesWithAFoeOrAMap)
+{
+    uint32_t own = statehash_levels();
+    std::vector<LEVEL> table(game_levels, game_levels + game_level_count);
+    std::vector<LEVEL_SPAWN> spawns(table[1].spawns, table[1].spawns + table[1].spawn_count);
+    ASSERT_FALSE(spawns.empty());
+    levels_use(table.data(), game_level_count);
+    EXPECT_EQ(statehash_levels(), own);
+    spawns[0].column++;
+    table[1].spawns = spawns.data();
+    EXPECT_NE(statehash_levels(), own) << "a foe moved";
+    table[1].spawns = game_levels[1].spawns;
+    table[0].map = table[1].map;
+    EXPECT_NE(statehash_levels(), own) << "level 1 played on level 2's map";
+    levels_use(nullptr, 0);
+    EXPECT_EQ(statehash_levels(), own);
+}
+
 // -record takes a map only when its name comes back the same from the demo.
 TEST_F(DemoFile, AMapNameFitsExactlyWhenItReadsBackTheSame)
 {
@@ -238,7 +330,14 @@ TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
     const Case cases[] = {
         {"", 0, "empty, not a demo"},
         {"\x89PNG\r\n\x1a\n", 1, "not a demo of this game"},
-        {"snowdemo 2\n", 1, "its first line must be 'snowdemo 1'"},
+        {"snowdemo 3\n", 1, "its first line must be 'snowdemo 2', or 'snowdemo 1'"},
+        {"snowdemo 2\nlogic x\n", 2, "not 'logic <version>'"},
+        {"snowdemo 2\nlogic 1\nlogic 1\n", 3, "a second 'logic'"},
+        {"snowdemo 2\nlevels 1234abc Own\n", 2, "not 'levels <8 hex digits> <name>'"},
+        {"snowdemo 2\nlevels 1234abcd\n", 2, "not 'levels <8 hex digits> <name>'"},
+        {"snowdemo 2\nlevels 00000000 A\nlevels 00000000 A\n", 3, "a second 'levels'"},
+        {"snowdemo 2\nseed 1\nmap 1 x.map\nlevels 00000000 A\n", 4, "'levels' after the 'map'"},
+        {"snowdemo 2\nlevels 00000000 A\nseed 1\nattempt 33\n", 4, "not 'attempt <level 1 to 32>'"},
         {"snowdemo 1\nattempt 1\n", 2, "an attempt before the 'seed'"},
         {"snowdemo 1\nseed -3\n", 2, "not 'seed <number>'"},
         {"snowdemo 1\nseed 1\nseed 2\n", 3, "a second 'seed'"},

@@ -46,7 +46,7 @@ set_tests_properties(e2e_gamepad e2e_options_pad PROPERTIES
 snow_add_e2e(test_options.py options_save_fails 120)
 set_tests_properties(e2e_options_save_fails PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")
-foreach(case demo_record_and_play demo_record_closed_window demo_record_battle demo_map_level demo_timedemo_levels demo_refuse_replace demo_bad_inputs)
+foreach(case demo_record_and_play demo_record_closed_window demo_record_battle demo_map_level demo_timedemo_levels demo_refuse_replace demo_bad_inputs demo_changed_levels demo_level_pack)
   snow_add_e2e(test_demos.py ${case} 240)
 endforeach()
 foreach(case assists_endless_lives_demo)

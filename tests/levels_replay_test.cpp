@@ -1,16 +1,20 @@
 // Every level can be beaten: the proofs of assets/demos (demos of one
 // attempt) play through the real modules to the level's end with no life
 // lost, and pass through the very states recorded in them, so that a change
-// of behaviour names the tick where it shows.
+// of behaviour names the tick where it shows. Every demo of the regression
+// set (the proofs, the whole game, a game with assists) plays to its end.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "allegro_fixture.h"
 #include "collapse.h"
+#include "demo.h"
 #include "enemy.h"
 #include "levels.h"
 #include "map.h"
@@ -97,6 +101,50 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelReplay, ::testing::Range(1, levels_count()
                          [](const ::testing::TestParamInfo<int> &info) {
                              return "Level" + std::to_string(info.param);
                          });
+
+// The regression set: every demo of assets/demos names this game's logic
+// and levels, and played as the game plays it back (the player carried from
+// level to level) passes through its recorded states to its recorded end.
+// Among them the whole game in one demo and one played with assists.
+TEST_F(LevelSim, EveryDemoOfTheSetPlaysToItsRecordedEnd)
+{
+    std::string folder = std::string(SNOW_SOURCE_DIR) + "/assets/demos";
+    DIR *dir = opendir(folder.c_str());
+    ASSERT_NE(dir, nullptr) << folder;
+    std::vector<std::string> names;
+    while (dirent *entry = readdir(dir))
+        if (strstr(entry->d_name, ".dem") && strlen(strstr(entry->d_name, ".dem")) == 4)
+            names.push_back(entry->d_name);
+    closedir(dir);
+    bool whole_game = false, assisted = false;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        DEMO demo;
+        std::string error;
+        ASSERT_TRUE(demofile_read((folder + "/" + name).c_str(), &demo, &error)) << error;
+        EXPECT_EQ(demo.logic_version, STATE_LOGIC_VERSION);
+        EXPECT_TRUE(demo.levels.known);
+        EXPECT_TRUE(demo_belongs(demo, name.c_str(), &error)) << error;
+        std::vector<DEMO_ATTEMPT> played;
+        sim_play_demo(demo, &played);
+        for (size_t i = 0; i < played.size(); i++) {
+            std::string why;
+            EXPECT_EQ(played[i].ticks.size(), demo.attempts[i].ticks.size())
+                << "attempt " << i + 1 << " ends elsewhere";
+            EXPECT_EQ(hashes_first_difference(demo.attempts[i].hashes, played[i].hashes, &why), -1)
+                << "attempt " << i + 1 << " (level " << played[i].level << "): the state first differs at "
+                << why;
+        }
+        int level = 0;
+        for (const DEMO_ATTEMPT &a : demo.attempts)
+            level = a.level == level + 1 ? a.level : -1;
+        whole_game |= level == levels_count();
+        assisted |= demofile_assisted(demo.assists);
+    }
+    EXPECT_GE(names.size(), static_cast<size_t>(levels_count()) + 2);
+    EXPECT_TRUE(whole_game) << "no demo plays level 1 to the battle's end";
+    EXPECT_TRUE(assisted) << "no demo played with assists";
+}
 
 // The jitter of the tolerance measure: each boundary moves by at most the
 // spread, no run vanishes, the delay comes first and the last run is held on.

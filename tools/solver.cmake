@@ -20,10 +20,15 @@ foreach(level 1 2 3 4 5)
   list(APPEND SNOW_PROOFS ${CMAKE_SOURCE_DIR}/assets/demos/level${level}.dem)
 endforeach()
 
-# After an intended change of behaviour, record the proofs' state hashes
-# anew (assets/demos/levelN.dem):  cmake --build <build> --target proof_hashes
+# The regression set: the proofs, the whole game in one demo (the proofs
+# played one after the other) and a proof played with assists.
+set(SNOW_DEMO_SET ${SNOW_PROOFS} ${CMAKE_SOURCE_DIR}/assets/demos/game.dem
+    ${CMAKE_SOURCE_DIR}/assets/demos/assists.dem)
+
+# After an intended change of behaviour, record the set's state hashes anew
+# (assets/demos/*.dem):  cmake --build <build> --target proof_hashes
 add_custom_target(proof_hashes
-  COMMAND snow_proof_hashes ${SNOW_PROOFS}
+  COMMAND snow_proof_hashes ${SNOW_DEMO_SET}
   DEPENDS snow_proof_hashes art_data level_level1 level_level2 level_level3 level_level4 level_level5
   WORKING_DIRECTORY ${SNOW_GAME_DIR}
   COMMENT "Recording the proofs' state hashes"
@@ -38,11 +43,11 @@ add_custom_target(level_gifs
   COMMENT "Drawing the level pictures"
   VERBATIM)
 
-# The proofs in the runnable folder (<game>/demos/levelN.dem), for
+# The regression set in the runnable folder (<game>/demos/levelN.dem ...), for
 #   cd build/game && ./snowgame_windowed -playdemo demos/level3.dem
 file(MAKE_DIRECTORY ${SNOW_GAME_DIR}/demos)
 set(SNOW_DEMOS)
-foreach(proof ${SNOW_PROOFS})
+foreach(proof ${SNOW_DEMO_SET})
   get_filename_component(name ${proof} NAME)
   set(demo ${SNOW_GAME_DIR}/demos/${name})
   add_custom_command(OUTPUT ${demo}

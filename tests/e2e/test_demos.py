@@ -2,9 +2,10 @@
 and played back with the same state hashes and the same picture; a game
 recorded from the title screens and ended by the window's close button;
 level 5 recorded through the battle and its outro; a map played alone and
-recorded; every level's demo timed; an existing file never replaced without
-asking; and bad command lines and bad demos refused in one line with
-status 1."""
+recorded; every demo of the regression set timed; an existing file never
+replaced without asking; bad command lines and bad demos refused in one
+line with status 1; a demo from changed levels refused at once naming both
+levels' hashes; a level pack's demo recorded and played back with its pack."""
 
 import ctypes
 import os
@@ -17,7 +18,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main  # noqa: E402
-from test_startup import require_game_data  # noqa: E402
+from test_packs import TABLE, finish_holding_right, pack  # noqa: E402
+from test_startup import own_levels, require_game_data  # noqa: E402
 
 PROGRAM = "snowgame_windowed"
 WINDOW_TITLE = "Tilko's Revenge"  # both programs title their window with the game's title
@@ -97,9 +99,10 @@ def close_window(run):
     x11.XCloseDisplay(display)
 
 
-def timedemo(game_dir, demo, artifacts=None):
+def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None):
     """Times a demo; returns (ticks, frames, seconds) from its line."""
-    with GameRun(game_dir, PROGRAM, args=["-timedemo", demo], artifacts=artifacts) as run:
+    with GameRun(game_dir, PROGRAM, args=["-timedemo", demo] + list(args), artifacts=artifacts,
+                 prepare=prepare) as run:
         status = run.wait_exit(120)
         check(status == 0, "-timedemo %s: status %d; stderr:\n%s" % (demo, status, run.stderr_text()))
         lines = run.stdout_text().splitlines()
@@ -236,22 +239,79 @@ def demo_map_level(game_dir, artifacts):
 
 
 def demo_timedemo_levels(game_dir, artifacts):
-    """Each level's demo (the proof of the level, kept in assets/demos) times to its
-    end with its state hashes: one line, ticks as the demo holds them, a
-    frame presented for each tick."""
-    for level in range(1, 6):
-        demo = os.path.join(os.path.abspath(game_dir), "demos", "level%d.dem" % level)
+    """Every demo of the regression set (kept in assets/demos: each level's
+    proof, the whole game, a game with assists) times to its end with its
+    state hashes: one line, ticks as the demo holds them, a frame presented
+    for each tick."""
+    names = ["level%d.dem" % level for level in range(1, 6)] + ["game.dem", "assists.dem"]
+    for name in names:
+        demo = os.path.join(os.path.abspath(game_dir), "demos", name)
         require_game_data(game_dir, demo)
         ticks, frames, seconds = timedemo(game_dir, demo, artifacts)
-        check(ticks == demo_ticks(demo), "level %d: %d ticks of %d" % (level, ticks, demo_ticks(demo)))
-        check(frames >= ticks and seconds > 0, "level %d: %d frames in %s s" % (level, frames, seconds))
-        print("level %d: %d ticks, %d frames, %.2f s" % (level, ticks, frames, seconds))
+        check(ticks == demo_ticks(demo), "%s: %d ticks of %d" % (name, ticks, demo_ticks(demo)))
+        check(frames >= ticks and seconds > 0, "%s: %d frames in %s s" % (name, frames, seconds))
+        print("%s: %d ticks, %d frames, %.2f s" % (name, ticks, frames, seconds))
 
 
-def refused(game_dir, args, expected, artifacts=None, display=False, prepare=None):
+def levels_line(path):
+    """The (hash, name) of a demo's 'levels' line."""
+    with open(path) as f:
+        found = [line.rstrip("\n").split(" ", 2)[1:] for line in f if line.startswith("levels ")]
+    check(len(found) == 1, "%s has no single 'levels' line" % path)
+    return found[0]
+
+
+def demo_changed_levels(game_dir, artifacts):
+    """A demo recorded now names the game's logic and levels. With one foe of
+    the game's own table moved, it is refused at once: one line naming the
+    levels it was recorded on and these, status 1, no log written."""
+    with Scratch() as scratch:
+        demo = scratch.path("short.dem")
+        with GameRun(game_dir, PROGRAM, args=["-warp", "2", "-record", demo], artifacts=artifacts) as run:
+            level_screen(run)
+            run.press("s")
+            hold(run, ["Right"], 1.0)
+            run.press("Escape")
+            status = run.wait_exit(15)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        with open(demo) as f:
+            text = f.read()
+        check(re.search(r"\nsnowdemo 2\nlogic \d+\nlevels [0-9a-f]{8} Tilko's Revenge\nseed ", text),
+              "the demo does not name its logic and levels:\n%s" % text[:400])
+        recorded, name = levels_line(demo)
+        with open(os.path.join(game_dir, "maps", "levels.txt")) as f:
+            table = f.read()
+        check("foe 12 left\n" in table, "level 2 has no foe at column 12 to move")
+        prepare = own_levels(table.replace("foe 12 left\n", "foe 13 left\n", 1))
+        prepare.game_dir = game_dir
+        files = refused(game_dir, ["-playdemo", demo], "%s: recorded on levels '%s' %s, these are '%s' "
+                        % (demo, name, recorded, name), prepare=prepare, data_files=("data.dat", "music"))
+        check("log.txt" not in files, "a refused demo wrote log.txt")
+
+
+def demo_level_pack(game_dir, artifacts):
+    """-record with -levels: the demo names the pack and plays back with
+    -levels to its end; without -levels it is refused naming the pack."""
+    with Scratch() as scratch:
+        demo = scratch.path("pack.dem")
+        with GameRun(game_dir, PROGRAM, prepare=pack(TABLE), args=["-levels", "pack", "-warp", "2", "-record", demo],
+                     artifacts=artifacts) as run:
+            status = finish_holding_right(run)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        recorded, name = levels_line(demo)
+        check(name == "Quick", "the demo names the levels %r, not the pack" % name)
+        ticks, _, _ = timedemo(game_dir, demo, artifacts, args=["-levels", "pack"], prepare=pack(TABLE))
+        check(ticks == demo_ticks(demo), "-timedemo -levels ran %d ticks of %d" % (ticks, demo_ticks(demo)))
+        refused(game_dir, ["-playdemo", demo], "%s: recorded on levels 'Quick' %s, these are 'Tilko's Revenge' "
+                % (demo, recorded))
+
+
+def refused(game_dir, args, expected, artifacts=None, display=False, prepare=None,
+            data_files=("data.dat", "maps", "music")):
     """Runs the program with args; it must end with status 1 and one line on
     stderr that contains expected. Returns the run folder's file names."""
-    with GameRun(game_dir, PROGRAM, args=args, display=display, artifacts=artifacts, prepare=prepare) as run:
+    with GameRun(game_dir, PROGRAM, args=args, display=display, artifacts=artifacts, prepare=prepare,
+                 data_files=data_files) as run:
         status = run.wait_exit(60)
         lines = run.own_stderr_lines()
         check(status == 1, "%r: status %d, expected 1; stderr: %r" % (args, status, lines))
@@ -282,7 +342,7 @@ def demo_refuse_replace(game_dir, artifacts):
             status = run.wait_exit(15)
             check(status == 0, "-record-over: status %d; stderr:\n%s" % (status, run.stderr_text()))
         with open(mine) as f:
-            check(f.read().count("\nsnowdemo 1\n") == 1, "-record-over did not write a demo")
+            check(f.read().count("\nsnowdemo 2\n") == 1, "-record-over did not write a demo")
 
 
 def demo_bad_inputs(game_dir, artifacts):
@@ -327,18 +387,24 @@ def demo_bad_inputs(game_dir, artifacts):
                 astray + ": attempt 1 (level 1), tick 120: the game differs from the demo in player",
                 artifacts=artifacts, display=True)
 
-        # A demo whose level has no map here fails too: the map's lines, then the demo's.
+        # A demo whose level has no map here: one that names its levels is
+        # refused before it starts (they are not these); an older one, which
+        # names none, fails at the level: the map's lines, then the demo's.
         def maps_without_level1(folder):
             os.mkdir(os.path.join(folder, "maps"))
             for level in range(2, 6):
                 name = "level%d.map" % level
                 os.symlink(os.path.join(os.path.abspath(game_dir), "maps", name), os.path.join(folder, "maps", name))
-        with GameRun(game_dir, PROGRAM, args=["-timedemo", level1], data_files=("data.dat", "music"),
+        refused(game_dir, ["-timedemo", level1], level1 + ": recorded on levels 'Tilko's Revenge' ",
+                prepare=maps_without_level1, data_files=("data.dat", "music"))
+        older = demo_file("older.dem", "".join(line for line in lines if not line.startswith(("logic ", "levels ")))
+                          .replace("\nsnowdemo 2\n", "\nsnowdemo 1\n"))
+        with GameRun(game_dir, PROGRAM, args=["-timedemo", older], data_files=("data.dat", "music"),
                      prepare=maps_without_level1, artifacts=artifacts) as run:
             status = run.wait_exit(60)
             lines = run.own_stderr_lines()
             check(status == 1, "a demo with no map: status %d, expected 1; stderr: %r" % (status, lines))
-            check(lines and lines[-1].endswith(level1 + ": no map for level 1"), "a demo with no map: stderr %r" % lines)
+            check(lines and lines[-1].endswith(older + ": no map for level 1"), "a demo with no map: stderr %r" % lines)
 
     # --help and --version answer on stdout, start nothing and end with status 0.
     answers = [
@@ -362,6 +428,8 @@ CASES = {
     "demo_timedemo_levels": demo_timedemo_levels,
     "demo_refuse_replace": demo_refuse_replace,
     "demo_bad_inputs": demo_bad_inputs,
+    "demo_changed_levels": demo_changed_levels,
+    "demo_level_pack": demo_level_pack,
 }
 
 if __name__ == "__main__":

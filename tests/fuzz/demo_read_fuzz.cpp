@@ -17,6 +17,8 @@ namespace
 bool same(const DEMO &a, const DEMO &b)
 {
     if (a.seed != b.seed || a.map_level != b.map_level || a.map_path != b.map_path ||
+        a.logic_version != b.logic_version || a.levels.known != b.levels.known ||
+        a.levels.hash != b.levels.hash || a.levels.name != b.levels.name ||
         a.attempts.size() != b.attempts.size())
         return false;
     for (size_t i = 0; i < a.attempts.size(); i++) {
@@ -64,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
         return 0;
 
     DEMO back;
-    if (!demofile_write(out_path.c_str(), demo, "fuzz", &error) || !demofile_read(out_path.c_str(), &back, &error) ||
-        !same(demo, back)) {
+    if (!demofile_write(out_path.c_str(), demo, "fuzz", &error) ||
+        !demofile_read(out_path.c_str(), &back, &error) || !same(demo, back)) {
         fprintf(stderr, "a demo read, written and read again changed: %s\n", error.c_str());
         abort();
     }

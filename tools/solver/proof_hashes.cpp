@@ -7,7 +7,9 @@
 //
 // The comment that heads a demo is kept, its margins line made anew. Run it
 // in the runnable folder (data.dat, maps/). A demo that no longer beats its
-// level is left as it is: find a new run with snow_solver first.
+// level is left as it is: find a new run with snow_solver first. A demo of a
+// whole game (several attempts) or with assists keeps its buttons and takes
+// its hashes anew, as the game plays it back.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -42,12 +44,55 @@ std::string _comment(const char *path, const SIM_REPORT &report)
     return comment;
 }
 
+// The comment that heads the demo at path, as it is.
+std::string _comment_as_is(const char *path)
+{
+    std::ifstream in(path);
+    std::string comment, line;
+    while (std::getline(in, line) && !line.empty() && line[0] == ';')
+        comment += line.substr(line.compare(0, 2, "; ") == 0 ? 2 : 1) + "\n";
+    return comment;
+}
+
+// A demo of a whole game (several attempts, or assists): its buttons kept,
+// its hashes and the levels it names taken anew by playing it as the game
+// plays it back. False, said on stderr, when an attempt now ends elsewhere.
+bool _rehash_game(const char *path, DEMO *demo)
+{
+    std::vector<DEMO_ATTEMPT> played;
+    std::string error;
+    sim_play_demo(*demo, &played);
+    for (size_t i = 0; i < played.size(); i++) {
+        if (played[i].ticks.size() != demo->attempts[i].ticks.size()) {
+            fprintf(stderr, "ERROR: %s: attempt %zu (level %d) now ends at tick %zu, not %zu\n", path, i + 1,
+                    played[i].level, played[i].ticks.size(), demo->attempts[i].ticks.size());
+            return false;
+        }
+        demo->attempts[i].hashes = played[i].hashes;
+    }
+    demo->logic_version = STATE_LOGIC_VERSION;
+    demo->levels = {true, statehash_levels(), statehash_levels_name()};
+    if (!demofile_write(path, *demo, _comment_as_is(path), &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return false;
+    }
+    printf("%s: %zu attempts\n", path, played.size());
+    return true;
+}
+
 // Plays one demo's run and writes it again; false, said on stderr, when it
 // cannot be read, no longer beats its level or cannot be written.
 bool _record_anew(const char *path)
 {
     DEMO_ATTEMPT run, demo;
+    DEMO whole;
     std::string error;
+    if (!demofile_read(path, &whole, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return false;
+    }
+    if (whole.attempts.size() > 1 || demofile_assisted(whole.assists))
+        return _rehash_game(path, &whole);
     if (!sim_read_demo(path, &run, &error)) {
         fprintf(stderr, "ERROR: %s\n", error.c_str());
         return false;

@@ -209,6 +209,8 @@ bool sim_write_demo(const char *path, const DEMO_ATTEMPT &attempt, const std::st
                     std::string *error)
 {
     DEMO demo;
+    demo.logic_version = STATE_LOGIC_VERSION;
+    demo.levels = {true, statehash_levels(), statehash_levels_name()};
     demo.seed = 1; // the C library's own start
     demo.attempts.push_back(attempt);
     return demofile_write(path, demo, comment, error);
@@ -419,6 +421,50 @@ SIM_REPORT sim_record(const DEMO_ATTEMPT &part, DEMO_ATTEMPT *demo)
     demo->level = part.level;
     RECORDING recording{&part, demo};
     return sim_play(part, sim_extra_ticks(part.level), _record_tick, &recording, &demo->hashes);
+}
+
+// One attempt of a demo from where the last left the player (null: a new
+// game), played into *played.
+static void _play_demo_attempt(const DEMO_ATTEMPT &attempt, PLAYER *carried, bool first, DEMO_ATTEMPT *played)
+{
+    SIM_GAME game;
+    *played = DEMO_ATTEMPT();
+    played->level = attempt.level;
+    const LEVEL *row = levels_get(attempt.level);
+    MAP *map = row ? level_load(row->map) : nullptr;
+    if (!map)
+        return;
+    if (first) {
+        sim_begin_map(&game, attempt.level, map);
+    } else {
+        game.level = attempt.level;
+        game.map = map;
+        game.player = *carried;
+        game_start(&game.player, game.map, attempt.level);
+    }
+    int result = SIM_GO_ON;
+    while (result == SIM_GO_ON && game.tick < static_cast<int>(attempt.ticks.size())) {
+        played->ticks.push_back(attempt.ticks[game.tick]);
+        result = sim_tick(&game, attempt.ticks[game.tick]);
+        if (game.tick % SIM_HASH_EVERY == 0 || result != SIM_GO_ON) {
+            played->hashes.emplace_back();
+            sim_state_hash(&game, &played->hashes.back());
+        }
+    }
+    if (played->hashes.empty() || played->hashes.back().tick != game.tick) {
+        played->hashes.emplace_back(); // left where the recording was left
+        sim_state_hash(&game, &played->hashes.back());
+    }
+    *carried = game.player;
+    sim_end(&game);
+}
+
+void sim_play_demo(const DEMO &demo, std::vector<DEMO_ATTEMPT> *played)
+{
+    played->assign(demo.attempts.size(), DEMO_ATTEMPT());
+    PLAYER carried{};
+    for (size_t i = 0; i < demo.attempts.size(); i++)
+        _play_demo_attempt(demo.attempts[i], &carried, i == 0, &(*played)[i]);
 }
 
 bool sim_beaten(const SIM_REPORT &report, int level)

@@ -163,6 +163,13 @@ DEMO_ATTEMPT sim_player_part(const DEMO_ATTEMPT &run);
 // as played (the battle's with Esc in its last step) and the state hashes.
 SIM_REPORT sim_record(const DEMO_ATTEMPT &part, DEMO_ATTEMPT *demo);
 
+// Plays a whole demo as the game plays it back: the player carried from
+// one attempt to the next (lives and score), each attempt's recorded
+// buttons until they run out or the attempt ends. Each attempt as played
+// into *played: its ticks and its state hashes, as a recording takes them.
+// The levels in play must be the demo's (a -map demo's map in place).
+void sim_play_demo(const DEMO &demo, std::vector<DEMO_ATTEMPT> *played);
+
 // The first recorded hash that the played ones do not match (a different
 // tick, a differing part, or one missing from either side), or -1 when all
 // agree. Tells which and why in *why.
