@@ -10,6 +10,8 @@
 #include "datacheck.h"
 
 DATAFILE *data = nullptr; // "data.dat", from start-up to shutdown
+// Set only around the ghost's worked-out run (ghost.cpp).
+bool assets_silent = false;
 
 const ASSET_ENTRY asset_catalogue[ASSET_COUNT] = {
 #define ASSET(name, kind, file, size) {name, DAT_##kind, #name},

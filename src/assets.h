@@ -56,12 +56,15 @@ inline BITMAP *asset_bitmap(int index) { return static_cast<BITMAP *>(data[index
 inline SAMPLE *asset_sample(int index) { return static_cast<SAMPLE *>(data[index].dat); }
 inline FONT *asset_font(int index) { return static_cast<FONT *>(data[index].dat); }
 
+extern bool assets_silent; // true while the ghost's run is worked out: asset_play plays nothing
+
 // Starts a sound effect the way every effect of the game is played:
 // centre pan, normal speed, no loop; only the volume (0..255) differs,
 // scaled by the effects volume setting.
 inline void asset_play(int index, int volume)
 {
-    play_sample(asset_sample(index), settings_effect_volume(volume), 127, 1000, 0);
+    if (!assets_silent)
+        play_sample(asset_sample(index), settings_effect_volume(volume), 127, 1000, 0);
 }
 
 #endif

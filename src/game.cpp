@@ -9,6 +9,7 @@
 #include "demo.h"
 #include "enemy.h"
 #include "explosion.h"
+#include "ghost.h"
 #include "hud.h"
 #include "map.h"
 #include "music.h"
@@ -126,6 +127,7 @@ void game_draw(PLAYER *player, MAP *map, int level)
     if (boss_battle_running()) {
         boss_display(player, map);
     } else {
+        ghost_display(map);
         enemies_display(map);
         player_display(player, map);
     }
@@ -140,6 +142,8 @@ void game_draw(PLAYER *player, MAP *map, int level)
 
 int game(PLAYER *player, MAP *map, int level)
 {
+    // On the map as loaded, before the attempt changes it.
+    ghost_attempt_begin(map, level);
     timer_ticks = 0; // ticks that came due during earlier screens are dropped
     game_start(player, map, level);
     demo_attempt_begin(player, map, level);
@@ -159,6 +163,7 @@ int game(PLAYER *player, MAP *map, int level)
             if (buttons < 0)
                 return GAME_LEAVE; // a demo's attempt ends here
             int result = game_tick(player, map, level, buttons);
+            ghost_tick_end(player, map, buttons, result);
             if (!demo_tick_end(player, map, result != GAME_GOES_ON, result == GAME_LEAVE))
                 return GAME_LEAVE;
             if (result != GAME_GOES_ON)

@@ -26,6 +26,7 @@
 #include "music.h"
 #include "flow.h"
 #include "game.h"
+#include "ghost.h"
 #include "player.h"
 #include "screen.h"
 #include "sound_recorder.h"
@@ -200,6 +201,10 @@ void hud_display(const PLAYER *, bool)
 {
     record("hud_display");
 }
+// The ghost keeps and draws nothing here: the records are off.
+void ghost_attempt_begin(const MAP *, int) {}
+void ghost_tick_end(const PLAYER *, const MAP *, int, int) {}
+void ghost_display(const MAP *) {}
 int title1(void)
 {
     record("title1");

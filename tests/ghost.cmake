@@ -1,0 +1,7 @@
+# The ghost of the best run: kept, set aside, drawn, and of no effect on the
+# play. play_sample is wrapped to compare the sounds with the ghost on and off.
+snow_add_test(ghost_test tests/ghost_test.cpp)
+target_link_options(ghost_test PRIVATE -Wl,--wrap=play_sample)
+# The real program: a proof timed with records and the ghost on is kept as
+# the ghost and still meets its hashes with the ghost shown.
+snow_add_e2e(test_ghost.py ghost_timedemo 180)
