@@ -102,6 +102,7 @@ void progress_game_over(int score, int level)
     if (place < 0)
         return;
     char name[RECORD_NAME_MAX + 1] = "";
+    _progress_log("Asking the high score's name...");
     recordscreen_name(name, score, place); // Esc keeps the line with no name
     records_add_score(&records, name, score, level);
     _progress_log("records: high score " + std::to_string(score) + " on level " + std::to_string(level) +

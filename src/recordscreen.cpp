@@ -23,9 +23,13 @@ const int PLATE_LEFT = 20; // the plate, buffer pixels
 const int PLATE_TOP = 14;
 const int PLATE_RIGHT = 299;
 const int PLATE_BOTTOM = 225;
-const int SLICE_MS = 10;                                             // between two looks at the keys
-const int NOTICE_MS = 3000;                                          // a notice goes by itself after this
-const char NAME_LETTERS[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"; // the pad's round of letters
+const int SLICE_MS = 10;    // between two looks at the keys
+const int NOTICE_MS = 3000; // a notice goes by itself after this
+const int NOTICE_LEFT = 40; // a notice's smaller plate, centred
+const int NOTICE_TOP = 86;
+const int NOTICE_BOTTOM = 138;
+// The pad's round of letters.
+const char NAME_LETTERS[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 // What one look at the keys and the pad asked for.
 enum ACTION { ACT_NONE, ACT_UP, ACT_DOWN, ACT_LEFT, ACT_RIGHT, ACT_PICK, ACT_BACK, ACT_LETTER, ACT_ERASE };
@@ -45,12 +49,17 @@ int _colour_help(void)
     return makecol(150, 150, 150);
 }
 
-// The title picture under a dark plate with a frost rim.
-void _backdrop(void)
+// The title picture under a dark plate with a frost rim, corners inclusive.
+void _backdrop_box(int left, int top, int right, int bottom)
 {
     blit(asset_bitmap(TITLE1), buffer, 0, 0, 0, 0, 320, 240);
-    rect(buffer, PLATE_LEFT - 1, PLATE_TOP - 1, PLATE_RIGHT + 1, PLATE_BOTTOM + 1, makecol(142, 164, 208));
-    rectfill(buffer, PLATE_LEFT, PLATE_TOP, PLATE_RIGHT, PLATE_BOTTOM, makecol(12, 16, 40));
+    rect(buffer, left - 1, top - 1, right + 1, bottom + 1, makecol(142, 164, 208));
+    rectfill(buffer, left, top, right, bottom, makecol(12, 16, 40));
+}
+
+void _backdrop(void)
+{
+    _backdrop_box(PLATE_LEFT, PLATE_TOP, PLATE_RIGHT, PLATE_BOTTOM);
 }
 
 void _centre(const char *text, int y, int colour)
@@ -326,7 +335,7 @@ void recordscreen_notice(const char *line1, const char *line2)
     _forget_held();
     int letter = 0;
     for (int waited = 0; waited < NOTICE_MS && _action(&letter) == ACT_NONE; waited += SLICE_MS) {
-        _backdrop();
+        _backdrop_box(NOTICE_LEFT, NOTICE_TOP, BUFFER_W - 1 - NOTICE_LEFT, NOTICE_BOTTOM);
         _centre(line1, 100, _colour_title());
         _centre(line2, 116, _colour_text());
         _present();
