@@ -2,11 +2,13 @@
 level 1 finished by its demo is kept (reached 2, its best time the demo's
 tick count) and a second run offers level 2 in the level select; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
-shown on the records screen; a damaged records file is set aside; a
+shown on the records screen; level 5 recorded with keys to the battle's
+end keeps the recorded attempt's tick count as its best time; a damaged records file is set aside; a
 failed write keeps the old file whole and says so in the log."""
 
 import os
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -75,6 +77,47 @@ def records_progress(game_dir, artifacts):
         # The level screen shows the level's title and no best time yet:
         # nothing below the title's line.
         check(level.is_black(290, 480), "more than the title on level 2's screen")
+
+
+def last_attempt_ticks(path):
+    """The ticks of a demo's last attempt: its runs after the last "attempt" line."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    last = max(i for i, line in enumerate(lines) if line.startswith("attempt "))
+    return sum(int(line.split()[0]) for line in lines[last + 1:] if line[:1].isdigit())
+
+
+def records_best_time_recorded(game_dir, artifacts):
+    """Level 5 played to the battle's end with keys and recorded (as the
+    demos' test does), with the timer on: the level's best time is the tick
+    count of the recorded attempt that ended it."""
+    require_game_data(game_dir, "data.dat", "maps/level5.map")
+    with tempfile.TemporaryDirectory(prefix="snow-records-") as scratch:
+        demo = os.path.join(scratch, "battle.dem")
+        cfg = RECORDS_ON + "timer = on\n"
+        with GameRun(game_dir, PROGRAM, args=["-warp", "5", "-record", demo], prepare=settings_file(cfg),
+                     artifacts=artifacts) as run:
+            deadline = time.monotonic() + 150
+            shot = False
+            while run.game.poll() is None:
+                check(time.monotonic() < deadline, "level 5 did not end in time")
+                if is_level_screen(run.screenshot()):
+                    run.press("s")  # the level screen, first or after a death
+                    hold(run, ["Right", "s"], 3.0)
+                    if not shot:
+                        run.screenshot("timer")
+                        shot = True
+                    hold(run, ["Right", "s"], 3.0)
+                else:
+                    run.press("space")  # the next page of the outro; nothing in the battle
+                    time.sleep(1.0)
+            status = run.wait_exit(5)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+            kept = read(run.path("records.txt")).splitlines()
+        ticks = last_attempt_ticks(demo)
+        check("level 5 %d" % ticks in kept, "level 5's best time is not the recorded %d ticks: %r" % (ticks, kept))
+        check(not any(line.startswith(("game ", "score ")) for line in kept),
+              "a game begun at level 5 kept a whole game or a score: %r" % kept)
 
 
 def game_over_on_level_1(run):
@@ -174,6 +217,7 @@ def records_save_fails(game_dir, artifacts):
 if __name__ == "__main__":
     sys.exit(main({
         "records_progress": records_progress,
+        "records_best_time_recorded": records_best_time_recorded,
         "records_name_typed": records_name_typed,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
