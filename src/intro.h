@@ -12,6 +12,6 @@ int intro(void);  // 0 told to the end, -1 cut short by Esc
 // on the way. With records kept, R shows them and L the level select: the
 // level picked there (1..).
 int title2(void);
-int outro(void);  // outro and closing caption: 0, or -1 cut short by Esc
+int outro(void); // outro and closing caption: 0, or -1 cut short by Esc
 
 #endif
