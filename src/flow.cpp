@@ -15,6 +15,8 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "progress.h"
+#include "records.h"
 #include "screen.h"
 
 static MAP *current =
@@ -22,13 +24,16 @@ static MAP *current =
 
 // One game from first_level until it leads back to the second title screen,
 // or with one_level until that level ends. A missing map ends the game
-// there: no attempt is played without a map.
+// there: no attempt is played without a map. The records (when kept) hear
+// of every attempt, and of the game's end: game over, the battle's end or
+// the last level done.
 static void _title_play_game(PLAYER *player, int first_level, bool one_level)
 {
     MAP *map = get_map(first_level);
     if (!map)
         return;
     player_init(player, map);
+    progress_game_begin(one_level || first_level != 1);
     int level = first_level;
     for (;;) {
         if (level_screen(level) != 0)
@@ -38,9 +43,15 @@ static void _title_play_game(PLAYER *player, int first_level, bool one_level)
             return;
         int result = game(player, map, level);
         screen_shake = 0;
-        if (result == GAME_LEAVE)
+        progress_attempt_over(level);
+        if (result == GAME_LEAVE) {
+            if (player->lives < 0 || game_attempt_end() == GAME_LEAVE)
+                progress_game_over(player->score, level);
             return;
+        }
         if (result == GAME_LEVEL_DONE) {
+            if (!levels_get(level + 1))
+                progress_game_over(player->score, level);
             if (one_level || !levels_get(level + 1))
                 return; // nothing after the last level: the game is over
             level++;
@@ -71,8 +82,8 @@ void title(void)
         return;
     if (title1() == 0) {
         intro();
-        while (title2() == 0) {
-            _title_play_game(player, 1, false);
+        for (int level; (level = title2()) >= 0;) {
+            _title_play_game(player, level > 0 ? level : 1, false);
             if (demo_mode() == DEMO_RECORDING)
                 break; // a demo holds one game
         }
@@ -95,7 +106,9 @@ void flow_play_demo(void)
     if (!player)
         return;
     bool first = true;
-    for (int level = demo_next_level(); level; level = demo_next_level()) {
+    int first_level = demo_next_level();
+    progress_game_begin(first_level != 1);
+    for (int level = first_level; level; level = demo_next_level()) {
         MAP *map = get_map(level);
         if (!map) {
             demo_fail("no map for level " + std::to_string(level));
@@ -106,8 +119,20 @@ void flow_play_demo(void)
         first = false;
         game(player, map, level);
         screen_shake = 0;
+        progress_attempt_over(level);
     }
     _end_games(player);
+}
+
+// The level's best time under its title, when records are kept.
+static void _level_screen_best(int level)
+{
+    int ticks = level >= 1 && level <= RECORD_LEVELS ? progress_records().best_level[level] : 0;
+    if (!ticks)
+        return;
+    std::string text = "Best " + records_time_text(ticks);
+    textout_centre_ex(buffer, asset_font(FONT_MAIN), text.c_str(), BUFFER_W / 2, 150, makecol(170, 200, 240),
+                      -1);
 }
 
 int level_screen(int level)
@@ -123,6 +148,8 @@ int level_screen(int level)
         FONT *f = asset_font(FONT_MAIN);
         textprintf_centre_ex(buffer, f, BUFFER_W / 2, 100, makecol(255, 255, 255), -1, "Level %d", level);
         textprintf_centre_ex(buffer, f, BUFFER_W / 2, 120, makecol(150, 150, 150), -1, "%s", level_title);
+        if (progress_on())
+            _level_screen_best(level);
         music_buffer_refill();
         flip_screen();
         rest(1);

@@ -22,6 +22,8 @@ std::atomic<int> timer_ticks{0}; // ticks due and not yet run; the timer adds, g
 
 static bool game_over_played; // SND_GAME_OVER sounds once per game over
 static int timer_speed;       // percent the timer runs at; 0 while it is not installed
+static int attempt_ticks;     // ticks played since game_start
+static int attempt_end;       // the GAME_ result of the last of them
 
 void timer_callback(void)
 {
@@ -57,6 +59,8 @@ void game_start(PLAYER *player, MAP *map, int level)
     explosions_clear();
     screen_shake = 0;
     game_over_played = false;
+    attempt_ticks = 0;
+    attempt_end = GAME_GOES_ON;
 }
 
 // A death has run its course: a life goes (none with endless lives). With
@@ -105,7 +109,19 @@ int game_tick(PLAYER *player, MAP *map, int level, int buttons)
         player_mark_assisted();
     int result = _game_tick(player, map, level);
     controls_tick_end();
+    attempt_ticks++;
+    attempt_end = result;
     return result;
+}
+
+int game_attempt_ticks(void)
+{
+    return attempt_ticks;
+}
+
+int game_attempt_end(void)
+{
+    return attempt_end;
 }
 
 // "Game Over" in black, each letter rimmed in snow white one pixel wide:

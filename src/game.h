@@ -47,6 +47,13 @@ int game_tick(PLAYER *player, MAP *map, int level, int buttons);
 // life is left. Not presented.
 void game_draw(PLAYER *player, MAP *map, int level);
 
+// Ticks played in the attempt begun by the last game_start, the one that
+// ended it included: the time the timer shows and the records keep.
+int game_attempt_ticks(void);
+
+// The GAME_ result of the attempt's last tick: GAME_LEAVE once the battle is over.
+int game_attempt_end(void);
+
 // An attempt in real time: game_start, then ticks at 60 a second (or the
 // game speed's share of it: the rate game_set_speed installed), each
 // played with the buttons sampled once at its start, with a frame

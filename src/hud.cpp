@@ -2,8 +2,11 @@
 #include "hud.h"
 
 #include "assets.h"
+#include "game.h"
 #include "player.h"
+#include "records.h"
 #include "screen.h"
+#include "settings.h"
 
 constexpr int HUD_LIFE_CELLS = 3; // cells shown whatever the number of lives
 constexpr int HUD_CELL_SIZE = 16; // a LIVES cell, pixels square
@@ -41,9 +44,19 @@ static void _hud_endless(int colour)
     }
 }
 
+// The timer: the attempt's ticks as m:ss.cc in the plate's free row,
+// between the score and the cells.
+static void _hud_timer(void)
+{
+    std::string text = records_time_text(game_attempt_ticks());
+    textout_ex(buffer, asset_font(FONT_MAIN), text.c_str(), 48, 20, makecol(170, 200, 240), -1);
+}
+
 void hud_display(const PLAYER *player, bool endless_lives)
 {
     _hud_plate();
+    if (settings.timer)
+        _hud_timer();
     int score_colour = makecol(255, 255, 100);
     draw_sprite(buffer, asset_bitmap(HUD_ICON), 5, 5);
     // score is 32-bit: printed with %d, at least five digits.

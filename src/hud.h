@@ -6,7 +6,7 @@
 struct PLAYER;
 
 // The HUD into buffer: with endless_lives one full cell and an infinity mark
-// in place of the three cells.
+// in place of the three cells; with the timer on, the attempt's time.
 void hud_display(const PLAYER *player, bool endless_lives);
 
 #endif

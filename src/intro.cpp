@@ -11,7 +11,9 @@
 #include "controls.h"
 #include "gamelog.h"
 #include "music.h"
+#include "progress.h"
 #include "quit.h"
+#include "recordscreen.h"
 #include "screen.h"
 #include "settings.h"
 #include "setup.h"
@@ -70,6 +72,9 @@ static const char *const PICTURE_START = "Press S to start";
 static const char *const PICTURE_QUIT = "Esc to quit";
 // The pad's Y button (Xbox-style pads), which opens the options as O does.
 static const int PAD_OPTIONS_BUTTON = 3;
+// With records kept, two more prompts under the picture's own.
+static const int PROMPT_LEVELS_Y = 182;  // top of the letters of "L: level select"
+static const int PROMPT_RECORDS_Y = 198; // top of the letters of "R: records"
 
 static void _intro_log(const char *line)
 {
@@ -279,6 +284,11 @@ static void _title2_display(void)
     if (settings.key_back != KEY_ESC)
         _prompt_rename(PICTURE_QUIT, "%s to quit", settings_key_name(settings.key_back), PROMPT_QUIT_Y,
                        makecol(255, 255, 255)); // snow0
+    if (!progress_on())
+        return;
+    if (progress_records().reached > 1)
+        _prompt_draw("L: level select", PROMPT_LEVELS_Y, makecol(255, 255, 255));
+    _prompt_draw("R: records", PROMPT_RECORDS_Y, makecol(255, 255, 255));
 }
 
 // O or the pad's Y button held.
@@ -287,12 +297,48 @@ static bool _title2_options_held(void)
     return key[KEY_O] || (controls_pad_buttons() & 1u << PAD_OPTIONS_BUTTON);
 }
 
+// The level select from the second title screen: the level picked, else 0.
+static int _title2_level_select(void)
+{
+    _intro_log("Displaying level select...\n");
+    int picked = recordscreen_level_select(progress_records());
+    if (!picked) {
+        _intro_log("Displaying second title screen...\n");
+        return 0;
+    }
+    char line[64];
+    snprintf(line, sizeof line, "Starting at level %d, chosen in the level select\n", picked);
+    _intro_log(line);
+    return picked;
+}
+
+// With records kept: L opens the level select (once a level past the first
+// was reached), R the records. The level picked in the select, else 0.
+static int _title2_records_keys(bool *levels_held, bool *records_held)
+{
+    bool levels = progress_on() && key[KEY_L] && !*levels_held && progress_records().reached > 1;
+    bool records = progress_on() && key[KEY_R] && !*records_held;
+    int picked = 0;
+    if (levels) {
+        picked = _title2_level_select();
+    } else if (records) {
+        _intro_log("Displaying records...\n");
+        recordscreen_show(progress_records());
+        _intro_log("Displaying second title screen...\n");
+    }
+    if (levels || records)
+        clear_buttons(); // the key that left the screen starts nothing here
+    *levels_held = key[KEY_L], *records_held = key[KEY_R];
+    return picked;
+}
+
 int title2(void)
 {
     music_play("music/monster.it");
     _intro_log("Displaying second title screen...\n");
     clear_buttons();
     bool options_held = _title2_options_held(); // held from before: no press
+    bool levels_held = key[KEY_L], records_held = key[KEY_R];
     while (!button_Exit() && !button_B()) {
         bool held = _title2_options_held();
         if (held && !options_held) {
@@ -302,6 +348,9 @@ int title2(void)
             held = _title2_options_held();
         }
         options_held = held;
+        int picked = _title2_records_keys(&levels_held, &records_held);
+        if (picked)
+            return picked;
         _title2_display();
         music_buffer_refill();
         flip_screen();

@@ -8,7 +8,10 @@
 void title_prepare(void);
 int title1(void); // first title screen: 0, or -1 when Esc ended it
 int intro(void);  // 0 told to the end, -1 cut short by Esc
-int title2(void); // second title screen: 0 on S, -1 on Esc; O (the pad's Y) shows the options on the way
-int outro(void);  // outro and closing caption: 0, or -1 cut short by Esc
+// Second title screen: 0 on S, -1 on Esc; O (the pad's Y) shows the options
+// on the way. With records kept, R shows them and L the level select: the
+// level picked there (1..).
+int title2(void);
+int outro(void); // outro and closing caption: 0, or -1 cut short by Esc
 
 #endif

@@ -295,3 +295,39 @@ int records_add_score(RECORDS *records, const char *name, int score, int level)
     entry.level = level;
     return place;
 }
+
+std::string records_time_text(int ticks)
+{
+    if (ticks < 0)
+        ticks = 0;
+    long long hundredths = static_cast<long long>(ticks) * 100 / 60;
+    char text[32];
+    snprintf(text, sizeof text, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60,
+             hundredths % 100);
+    return text;
+}
+
+int records_attempt(RECORDS *records, RECORD_GAME *game, int level, int ticks, bool finished, bool last,
+                    bool assisted)
+{
+    game->ticks += ticks;
+    if (!finished)
+        return 0;
+    int changed = 0;
+    if (!last && records_reach(records, level + 1))
+        changed |= RECORD_REACHED;
+    if (assisted)
+        return changed;
+    if (records_level_time(records, level, ticks))
+        changed |= RECORD_LEVEL_BEST;
+    if (last && !game->late && records_game_time(records, game->ticks))
+        changed |= RECORD_GAME_BEST;
+    return changed;
+}
+
+int records_game_place(const RECORDS &records, const RECORD_GAME &game, int score, bool assisted)
+{
+    if (game.late || assisted || score < 0)
+        return -1;
+    return records_score_place(records, score);
+}

@@ -65,4 +65,29 @@ int records_score_place(const RECORDS &records, int score);
 // 0-9 read as a space. The place, or -1 when it is not among the best.
 int records_add_score(RECORDS *records, const char *name, int score, int level);
 
+// ticks (60 a second) as "m:ss.cc": minutes, seconds and hundredths
+// (ticks * 100 / 60, cut, not rounded); "0:00.00" for none.
+std::string records_time_text(int ticks);
+
+// A game in play, as its records see it.
+struct RECORD_GAME {
+    bool late; // begun past level 1 or on one level alone: never a best whole game
+    int ticks; // every attempt's ticks so far, deaths included
+};
+
+// What records_attempt changed.
+enum { RECORD_REACHED = 1, RECORD_LEVEL_BEST = 2, RECORD_GAME_BEST = 4 };
+
+// An attempt at level over after ticks ticks; finished when it finished the
+// level (the last level: the battle's end). A finished level reaches the
+// next one (but for the last); with no assist it may be the level's best
+// time, and the last level's the best whole game when the game was not
+// begun late. The RECORD_ bits of what changed.
+int records_attempt(RECORDS *records, RECORD_GAME *game, int level, int ticks, bool finished, bool last,
+                    bool assisted);
+
+// The place a game's final score takes in the high-score table, or -1: a
+// game begun late or played with an assist takes none.
+int records_game_place(const RECORDS &records, const RECORD_GAME &game, int score, bool assisted);
+
 #endif

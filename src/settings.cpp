@@ -400,6 +400,10 @@ void settings_before_library(void)
 void settings_reset(void)
 {
     settings = SETTINGS_DEFAULT;
+    // The launcher's game keeps records unless allegro.cfg says records = off.
+    const char *records = getenv("SNOWGAME_RECORDS");
+    if (records && strcmp(records, "on") == 0)
+        settings.records = 1;
 }
 
 void settings_load(FILE *warnings)

@@ -53,6 +53,8 @@ const SETUP_LINE setup_lines[] = {
     {"Game speed", LINE_SPEED, &SETTINGS::game_speed},
     {"Endless lives", LINE_SWITCH, &SETTINGS::endless_lives},
     {"No shake", LINE_SWITCH, &SETTINGS::no_shake},
+    {"Timer", LINE_SWITCH, &SETTINGS::timer},
+    {"Records", LINE_SWITCH, &SETTINGS::records},
     {"Ghost", LINE_SWITCH, &SETTINGS::ghost},
     {"Reset to defaults", LINE_RESET, nullptr},
     {"Leave", LINE_LEAVE, nullptr},
@@ -67,8 +69,8 @@ enum WAIT { WAIT_NONE, WAIT_KEY, WAIT_PAD };
 
 // Layout, buffer pixels.
 const int TITLE_Y = 6;
-const int FIRST_LINE_Y = 20;
-const int LINE_STEP = 11; // sixteen lines end above the help
+const int FIRST_LINE_Y = 22;
+const int LINE_STEP = 10; // eighteen lines of the 9-pixel font end above the help
 const int LABEL_X = 48;
 const int VALUE_X = 196;
 const int HELP_Y = 208;

@@ -222,3 +222,55 @@ TEST(RecordsRules, TheTableKeepsTheTenBestInOrderAndCleansNames)
     ASSERT_TRUE(records_parse(records_format(records), &back, &error)) << error;
     EXPECT_EQ(records_format(back), records_format(records));
 }
+
+TEST(RecordsTime, TicksShowAsMinutesSecondsAndHundredthsCut)
+{
+    const struct {
+        int ticks;
+        const char *text;
+    } cases[] = {
+        {0, "0:00.00"},    {1, "0:00.01"},
+        {2, "0:00.03"},    {59, "0:00.98"},
+        {60, "0:01.00"},   {3599, "0:59.98"},
+        {3600, "1:00.00"}, {60 * 600 + 30, "10:00.50"},
+        {-5, "0:00.00"},   {2147483647, "596523:14.11"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.text, records_time_text(c.ticks)) << c.ticks;
+}
+
+TEST(RecordsRules, AnAttemptKeepsOnlyWhatItsGameMayKeep)
+{
+    // Level 1 died once, then finished; level 2 finished; the battle's end on 3.
+    RECORDS records;
+    records_clear(&records);
+    RECORD_GAME game{false, 0};
+    EXPECT_EQ(0, records_attempt(&records, &game, 1, 500, false, false, false));
+    EXPECT_EQ(0, records.best_level[1]) << "a death keeps no time";
+    EXPECT_EQ(RECORD_REACHED | RECORD_LEVEL_BEST,
+              records_attempt(&records, &game, 1, 900, true, false, false));
+    EXPECT_EQ(RECORD_REACHED | RECORD_LEVEL_BEST,
+              records_attempt(&records, &game, 2, 1000, true, false, false));
+    EXPECT_EQ(RECORD_LEVEL_BEST | RECORD_GAME_BEST,
+              records_attempt(&records, &game, 3, 700, true, true, false));
+    EXPECT_EQ(3, records.reached);
+    EXPECT_EQ(900, records.best_level[1]);
+    EXPECT_EQ(500 + 900 + 1000 + 700, records.best_game) << "the whole game counts every attempt";
+    EXPECT_EQ(0, records_game_place(records, game, 10, false));
+
+    // Begun late: a faster last level is its best, never the whole game's.
+    RECORD_GAME late{true, 0};
+    EXPECT_EQ(RECORD_LEVEL_BEST, records_attempt(&records, &late, 3, 100, true, true, false));
+    EXPECT_EQ(3100, records.best_game);
+    EXPECT_EQ(-1, records_game_place(records, late, 99999, false));
+
+    // An assist on: the level is reached, nothing else kept.
+    RECORDS fresh;
+    records_clear(&fresh);
+    RECORD_GAME assisted{false, 0};
+    EXPECT_EQ(RECORD_REACHED, records_attempt(&fresh, &assisted, 1, 10, true, false, true));
+    EXPECT_EQ(0, records_attempt(&fresh, &assisted, 2, 10, true, true, true));
+    EXPECT_EQ(0, fresh.best_level[1]);
+    EXPECT_EQ(0, fresh.best_game);
+    EXPECT_EQ(-1, records_game_place(fresh, assisted, 99999, true));
+}

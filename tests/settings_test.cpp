@@ -145,6 +145,31 @@ TEST(Settings, ABadValueLeavesTheOtherSettingsAsSet)
     load("");
 }
 
+TEST(Settings, TheLaunchersRecordsAreOnUnlessTheFileSaysOff)
+{
+    const struct {
+        const char *env; // SNOWGAME_RECORDS, or null for none
+        const char *text;
+        int records;
+    } cases[] = {
+        {nullptr, "", 0},
+        {"on", "", 1},
+        {"on", "[snowgame]\nrecords = off\n", 0},
+        {nullptr, "[snowgame]\nrecords = on\n", 1},
+        {"yes", "", 0},
+    };
+    for (const auto &c : cases) {
+        if (c.env)
+            setenv("SNOWGAME_RECORDS", c.env, 1);
+        else
+            unsetenv("SNOWGAME_RECORDS");
+        load(c.text);
+        EXPECT_EQ(c.records, settings.records) << (c.env ? c.env : "(none)") << " / " << c.text;
+    }
+    unsetenv("SNOWGAME_RECORDS");
+    load("");
+}
+
 TEST(Settings, AWarningStaysOneShortPrintableLine)
 {
     std::string garbage(5000, 'x');

@@ -195,8 +195,9 @@ def package_settings(game_dir, artifacts):
 
 def package_relative_files(game_dir, artifacts):
     """Started from another folder, the windowed launcher takes a relative
-    file argument from that folder: a demo there plays, and an error names
-    the command as typed and the path it tried there."""
+    file argument from that folder: a demo there plays (and, records being
+    on under the launcher, its level is kept in the state folder), and an
+    error names the command as typed and the path it tried there."""
     demo = os.path.join(os.path.abspath(game_dir), "demos", "level1.dem")
     check(os.path.isfile(demo), "no demo at %s" % demo)
     with Unpacked() as deb:
@@ -208,6 +209,11 @@ def package_relative_files(game_dir, artifacts):
             out = run.stdout_text()
             check(status == 0 and out.startswith("timedemo %s: " % run.path("mine.dem")),
                   "-timedemo mine.dem: status %d, stdout %r, stderr:\n%s" % (status, out, run.stderr_text()))
+        # The launcher's game keeps records with no allegro.cfg written: level 1 finished reaches 2.
+        state = os.path.join(deb.top, "state home", "snowgame")
+        with open(os.path.join(state, "records.txt")) as f:
+            check("reached 2" in f.read().splitlines(), "the launcher's game kept no records")
+        check(not os.path.exists(os.path.join(state, "allegro.cfg")), "the launcher wrote an allegro.cfg")
         cases = [
             (["-playdemo", "gone.dem"], "snowgame-windowed: %s: cannot be opened", "gone.dem"),
             (["-record", "no/new.dem"], "snowgame-windowed: -record: '%s' cannot be written there", "no/new.dem"),

@@ -1,0 +1,31 @@
+// The records in play: loaded at their first use when the records setting
+// is on, told of every attempt and of each game's end by the screen flow,
+// saved after every change. With the setting off nothing is read, kept or
+// written.
+#ifndef SNOW_PROGRESS_H
+#define SNOW_PROGRESS_H
+
+#include "records.h"
+
+// Whether records are kept: the records setting (on by default under the launcher).
+bool progress_on(void);
+
+// The records, read from their file at the first call with records on.
+const RECORDS &progress_records(void);
+
+// The records file: records.txt beside the allegro.cfg the game reads.
+std::string progress_path(void);
+
+// A game begins at level; late when begun anywhere but at level 1 from the
+// title screens (the level select, -warp, a demo).
+void progress_game_begin(bool late);
+
+// The attempt at level that game() just played is over (game_attempt_ticks,
+// game_attempt_end): a finished level is kept, a new best time saved.
+void progress_attempt_over(int level);
+
+// The game is over (game over, or the battle's end) with score on level: a
+// place among the high scores asks for the name, then it is saved.
+void progress_game_over(int score, int level);
+
+#endif

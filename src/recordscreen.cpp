@@ -1,0 +1,344 @@
+// The records' screens: level select, records table, high-score name and notices, on a plate over the title
+// picture.
+#include "recordscreen.h"
+
+#include <allegro.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "assets.h"
+#include "controls.h"
+#include "levels.h"
+#include "music.h"
+#include "quit.h"
+#include "screen.h"
+#include "settings.h"
+
+namespace
+{
+
+const int PLATE_LEFT = 20; // the plate, buffer pixels
+const int PLATE_TOP = 14;
+const int PLATE_RIGHT = 299;
+const int PLATE_BOTTOM = 225;
+const int SLICE_MS = 10;    // between two looks at the keys
+const int NOTICE_MS = 3000; // a notice goes by itself after this
+const int NOTICE_LEFT = 40; // a notice's smaller plate, centred
+const int NOTICE_TOP = 86;
+const int NOTICE_BOTTOM = 138;
+// The pad's round of letters.
+const char NAME_LETTERS[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// What one look at the keys and the pad asked for.
+enum ACTION { ACT_NONE, ACT_UP, ACT_DOWN, ACT_LEFT, ACT_RIGHT, ACT_PICK, ACT_BACK, ACT_LETTER, ACT_ERASE };
+
+int pad_seen; // the pad's directions and buttons held at the last look
+
+int _colour_title(void)
+{
+    return makecol(255, 248, 160); // yellow2
+}
+int _colour_text(void)
+{
+    return makecol(210, 210, 210);
+}
+int _colour_help(void)
+{
+    return makecol(150, 150, 150);
+}
+
+// The title picture under a dark plate with a frost rim, corners inclusive.
+void _backdrop_box(int left, int top, int right, int bottom)
+{
+    blit(asset_bitmap(TITLE1), buffer, 0, 0, 0, 0, 320, 240);
+    rect(buffer, left - 1, top - 1, right + 1, bottom + 1, makecol(142, 164, 208));
+    rectfill(buffer, left, top, right, bottom, makecol(12, 16, 40));
+}
+
+void _backdrop(void)
+{
+    _backdrop_box(PLATE_LEFT, PLATE_TOP, PLATE_RIGHT, PLATE_BOTTOM);
+}
+
+void _centre(const char *text, int y, int colour)
+{
+    textout_centre_ex(buffer, asset_font(FONT_MAIN), text, BUFFER_W / 2, y, colour, -1);
+}
+
+void _present(void)
+{
+    music_buffer_refill();
+    flip_screen();
+    rest(SLICE_MS);
+}
+
+// The pad's presses since the last look: PAD_ bits, jump as 16, back as 32.
+int _pad_pressed(void)
+{
+    int sample = controls_pad_sample();
+    int held = controls_pad_directions() | (sample & BUTTON_JUMP ? 16 : 0) | (sample & BUTTON_EXIT ? 32 : 0);
+    int pressed = held & ~pad_seen;
+    pad_seen = held;
+    return pressed;
+}
+
+// Forgets what is held now: the key or button that opened a screen does nothing there.
+void _forget_held(void)
+{
+    clear_keybuf();
+    int sample = controls_pad_sample();
+    pad_seen = controls_pad_directions() | (sample & BUTTON_JUMP ? 16 : 0) | (sample & BUTTON_EXIT ? 32 : 0);
+}
+
+ACTION _key_action(int typed, int *letter)
+{
+    int scancode = typed >> 8, ascii = typed & 0xff;
+    if (scancode == KEY_ESC || scancode == settings.key_back)
+        return ACT_BACK;
+    if (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD)
+        return ACT_PICK;
+    if (scancode == KEY_BACKSPACE)
+        return ACT_ERASE;
+    if (scancode == KEY_UP)
+        return ACT_UP;
+    if (scancode == KEY_DOWN)
+        return ACT_DOWN;
+    if (scancode == KEY_LEFT)
+        return ACT_LEFT;
+    if (scancode == KEY_RIGHT)
+        return ACT_RIGHT;
+    if ((ascii >= 'a' && ascii <= 'z') || (ascii >= 'A' && ascii <= 'Z') || (ascii >= '0' && ascii <= '9') ||
+        ascii == ' ') {
+        *letter = ascii >= 'a' && ascii <= 'z' ? ascii - 'a' + 'A' : ascii;
+        return ACT_LETTER;
+    }
+    return ACT_NONE;
+}
+
+// One look at the keys, then at the pad.
+ACTION _action(int *letter)
+{
+    if (controls_closing() || quit_signal())
+        return ACT_BACK;
+    if (keypressed())
+        return _key_action(readkey(), letter);
+    int pressed = _pad_pressed();
+    if (pressed & 32)
+        return ACT_BACK;
+    if (pressed & 16)
+        return ACT_PICK;
+    if (pressed & PAD_UP)
+        return ACT_UP;
+    if (pressed & PAD_DOWN)
+        return ACT_DOWN;
+    if (pressed & PAD_LEFT)
+        return ACT_LEFT;
+    if (pressed & PAD_RIGHT)
+        return ACT_RIGHT;
+    return ACT_NONE;
+}
+
+void _select_display(int count, int selected)
+{
+    _backdrop();
+    _centre("Start at level", PLATE_TOP + 8, _colour_title());
+    FONT *f = asset_font(FONT_MAIN);
+    for (int level = 1; level <= count; level++) {
+        int y = PLATE_TOP + 20 + level * 14;
+        bool chosen = level == selected;
+        if (chosen)
+            rectfill(buffer, PLATE_LEFT + 16, y - 3, PLATE_RIGHT - 16, y + 10, makecol(44, 54, 108));
+        const LEVEL *row = levels_get(level);
+        char text[96];
+        snprintf(text, sizeof text, "%d  %s", level, row ? row->title : "");
+        textout_ex(buffer, f, text, PLATE_LEFT + 28, y, chosen ? _colour_title() : _colour_text(), -1);
+    }
+    _centre("Up, Down, Enter: start   Esc: back", PLATE_BOTTOM - 14, _colour_help());
+}
+
+// Text ending at x: the font's letters are not all one width.
+void _right(const char *text, int x, int y, int colour)
+{
+    textout_right_ex(buffer, asset_font(FONT_MAIN), text, x, y, colour, -1);
+}
+
+void _left(const char *text, int x, int y, int colour)
+{
+    textout_ex(buffer, asset_font(FONT_MAIN), text, x, y, colour, -1);
+}
+
+// Each level's best time and the best whole game, on the plate's left.
+void _table_times(const RECORDS &records)
+{
+    int x = PLATE_LEFT + 12, y = PLATE_TOP + 26;
+    _left("Best times", x, y, _colour_help());
+    int count = levels_count() < RECORD_LEVELS ? levels_count() : RECORD_LEVELS;
+    char label[32];
+    for (int level = 1; level <= count; level++) {
+        y += 11;
+        int ticks = records.best_level[level];
+        snprintf(label, sizeof label, "Level %d", level);
+        _left(label, x, y, _colour_text());
+        _right(ticks ? records_time_text(ticks).c_str() : "-", x + 110, y, _colour_text());
+    }
+    y += 15;
+    _left("Game", x, y, _colour_title());
+    _right(records.best_game ? records_time_text(records.best_game).c_str() : "-", x + 110, y,
+           _colour_title());
+}
+
+// The ten best scores with name and level, on the plate's right.
+void _table_scores(const RECORDS &records)
+{
+    int x = PLATE_LEFT + 140, y = PLATE_TOP + 26;
+    _left("High scores", x, y, _colour_help());
+    char text[32];
+    for (int i = 0; i < RECORD_SCORES; i++) {
+        y += 11;
+        snprintf(text, sizeof text, "%d", i + 1);
+        bool used = i < records.score_count;
+        _right(text, x + 12, y, used ? _colour_text() : _colour_help());
+        if (!used) {
+            _left("-", x + 18, y, _colour_help());
+            continue;
+        }
+        const RECORD_SCORE &entry = records.scores[i];
+        _left(entry.name, x + 18, y, _colour_title());
+        snprintf(text, sizeof text, "%05d", entry.score);
+        _right(text, x + 108, y, _colour_text());
+        snprintf(text, sizeof text, "L%d", entry.level);
+        _left(text, x + 114, y, _colour_help());
+    }
+}
+
+void _table_display(const RECORDS &records)
+{
+    _backdrop();
+    _centre("Records", PLATE_TOP + 8, _colour_title());
+    _table_times(records);
+    _table_scores(records);
+    _centre("Any key: back", PLATE_BOTTOM - 14, _colour_help());
+}
+
+void _name_display(const char *name, int cursor, int score, int place)
+{
+    _backdrop();
+    FONT *f = asset_font(FONT_MAIN);
+    _centre("A new high score!", PLATE_TOP + 20, _colour_title());
+    char text[64];
+    snprintf(text, sizeof text, "%05d, place %d of %d", score, place + 1, RECORD_SCORES);
+    _centre(text, PLATE_TOP + 40, _colour_text());
+    _centre("Your name:", PLATE_TOP + 70, _colour_text());
+    int cell = text_length(f, "W") + 2;
+    int x0 = BUFFER_W / 2 - cell * RECORD_NAME_MAX / 2;
+    for (int i = 0; i < RECORD_NAME_MAX; i++) {
+        int x = x0 + i * cell, y = PLATE_TOP + 90;
+        char letter[2] = {name[i] ? name[i] : ' ', 0};
+        textout_ex(buffer, f, letter, x + 1, y, _colour_title(), -1);
+        hline(buffer, x, y + text_height(f) + 1, x + cell - 3,
+              i == cursor ? _colour_title() : makecol(44, 54, 108));
+    }
+    _centre("Type it; Backspace erases", PLATE_TOP + 130, _colour_help());
+    _centre("Pad: stick sets the letters, jump keeps", PLATE_TOP + 144, _colour_help());
+    _centre("Enter: keep   Esc: no name", PLATE_TOP + 158, _colour_help());
+}
+
+// One change of the name: a letter typed, Backspace, or the pad's stick.
+void _name_edit(ACTION action, int letter, char *name, int *cursor)
+{
+    int length = static_cast<int>(strlen(name));
+    if (action == ACT_LETTER && length < RECORD_NAME_MAX) {
+        name[length] = static_cast<char>(letter), name[length + 1] = '\0';
+        *cursor = length + 1 < RECORD_NAME_MAX ? length + 1 : RECORD_NAME_MAX - 1;
+    } else if (action == ACT_ERASE && length > 0) {
+        name[length - 1] = '\0';
+        *cursor = length - 1;
+    } else if (action == ACT_UP || action == ACT_DOWN) {
+        if (*cursor == length && length < RECORD_NAME_MAX)
+            name[length] = ' ', name[length + 1] = '\0';
+        const char *at = strchr(NAME_LETTERS, name[*cursor]);
+        int index = at ? static_cast<int>(at - NAME_LETTERS) : 0;
+        int count = static_cast<int>(sizeof NAME_LETTERS) - 1;
+        name[*cursor] = NAME_LETTERS[(index + (action == ACT_UP ? 1 : count - 1)) % count];
+    } else if (action == ACT_LEFT && *cursor > 0) {
+        (*cursor)--;
+    } else if (action == ACT_RIGHT && *cursor < length && *cursor < RECORD_NAME_MAX - 1) {
+        (*cursor)++;
+    }
+}
+
+} // namespace
+
+int recordscreen_level_select(const RECORDS &records)
+{
+    int count = records.reached < levels_count() ? records.reached : levels_count();
+    if (count < 1)
+        count = 1;
+    int selected = count;
+    _forget_held();
+    for (;;) {
+        int letter = 0;
+        ACTION action = _action(&letter);
+        if (action == ACT_BACK)
+            return 0;
+        if (action == ACT_PICK || (action == ACT_LETTER && letter == 'S'))
+            return selected;
+        if (action == ACT_UP && selected > 1)
+            selected--;
+        if (action == ACT_DOWN && selected < count)
+            selected++;
+        _select_display(count, selected);
+        _present();
+    }
+}
+
+void recordscreen_show(const RECORDS &records)
+{
+    _forget_held();
+    int letter = 0;
+    while (_action(&letter) == ACT_NONE) {
+        _table_display(records);
+        _present();
+    }
+    _forget_held();
+}
+
+bool recordscreen_name(char name[RECORD_NAME_MAX + 1], int score, int place)
+{
+    name[0] = '\0';
+    int cursor = 0;
+    _forget_held();
+    for (;;) {
+        int letter = 0;
+        ACTION action = _action(&letter);
+        if (action == ACT_BACK) {
+            name[0] = '\0';
+            _forget_held();
+            return false;
+        }
+        if (action == ACT_PICK)
+            break;
+        _name_edit(action, letter, name, &cursor);
+        _name_display(name, cursor, score, place);
+        _present();
+    }
+    for (int length = static_cast<int>(strlen(name)); length > 0 && name[length - 1] == ' '; length--)
+        name[length - 1] = '\0';
+    _forget_held();
+    return true;
+}
+
+void recordscreen_notice(const char *line1, const char *line2)
+{
+    _forget_held();
+    int letter = 0;
+    for (int waited = 0; waited < NOTICE_MS && _action(&letter) == ACT_NONE; waited += SLICE_MS) {
+        _backdrop_box(NOTICE_LEFT, NOTICE_TOP, BUFFER_W - 1 - NOTICE_LEFT, NOTICE_BOTTOM);
+        _centre(line1, 100, _colour_title());
+        _centre(line2, 116, _colour_text());
+        _present();
+    }
+    _forget_held();
+}

@@ -1,0 +1,224 @@
+"""The records in the real program, with `records = on` in allegro.cfg:
+level 1 finished by its demo is kept (reached 2, its best time the demo's
+tick count) and a second run offers level 2 in the level select; a game
+over on level 1 asks for a name, typed by xdotool, kept in records.txt and
+shown on the records screen; level 5 recorded with keys to the battle's
+end keeps the recorded attempt's tick count as its best time; a damaged records file is set aside; a
+failed write keeps the old file whole and says so in the log."""
+
+import os
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from snowrun import GameRun, check, main, near  # noqa: E402
+from test_demos import PROGRAM, demo_ticks, hold  # noqa: E402
+from test_options import settings_file  # noqa: E402
+from test_startup import require_game_data  # noqa: E402
+
+RECORDS_ON = "[snowgame]\nrecords = on\n"
+
+
+def records_run(game_dir, artifacts, records=None, args=(), env=None):
+    """A run with records on, records.txt holding records (text) when given."""
+    def prepare(folder):
+        settings_file(RECORDS_ON)(folder)
+        if records is not None:
+            with open(os.path.join(folder, "records.txt"), "wb") as f:
+                f.write(records if isinstance(records, bytes) else records.encode())
+    return GameRun(game_dir, PROGRAM, prepare=prepare, artifacts=artifacts, args=list(args), env=env)
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read().decode()
+
+
+def is_level_screen(image):
+    """Black but for the level screen's lines in the middle."""
+    return image.is_black(0, 190) and image.is_black(290, 480) and not image.is_black(190, 290)
+
+
+def level1_finished_by_its_demo(game_dir, artifacts):
+    """The demo of level 1 played with records on: the level reached and
+    its best time, which is the demo's own tick count. Returns records.txt."""
+    demo = os.path.join(game_dir, "demos", "level1.dem")
+    with records_run(game_dir, artifacts, args=["-playdemo", demo]) as run:
+        status = run.wait_exit(60)
+        check(status == 0, "-playdemo: status %d; stderr:\n%s" % (status, run.stderr_text()))
+        kept = read(run.path("records.txt"))
+    lines = kept.splitlines()
+    check("reached 2" in lines, "level 2 not reached:\n%s" % kept)
+    check("level 1 %d" % demo_ticks(demo) in lines,
+          "level 1's best time is not the demo's %d ticks:\n%s" % (demo_ticks(demo), kept))
+    return kept
+
+
+def records_progress(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "maps/level2.map", "demos/level1.dem")
+    kept = level1_finished_by_its_demo(game_dir, artifacts)
+    with records_run(game_dir, artifacts, records=kept) as run:
+        title2 = run.to_second_title(shots=True)[2]
+        run.press("l")
+        run.wait_stable(10, "the level select", accept=lambda image: image.differs(title2))
+        run.screenshot("level-select")
+        run.press("Return")  # the select starts on the last level reached
+        level = run.wait_stable(10, "the level screen of level 2", accept=is_level_screen)
+        run.screenshot("level2")
+        run.press("Escape")
+        run.wait_stable(10, "the second title screen", accept=lambda image: not is_level_screen(image))
+        run.press("Escape")
+        status = run.wait_exit(15)
+        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        log = run.log().decode()
+        check("Displaying level select...\nStarting at level 2, chosen in the level select\n" in log,
+              "level 2 was not started from the level select:\n%s" % log)
+        # The level screen shows the level's title and no best time yet:
+        # nothing below the title's line.
+        check(level.is_black(290, 480), "more than the title on level 2's screen")
+
+
+def last_attempt_ticks(path):
+    """The ticks of a demo's last attempt: its runs after the last "attempt" line."""
+    with open(path) as f:
+        lines = f.read().splitlines()
+    last = max(i for i, line in enumerate(lines) if line.startswith("attempt "))
+    return sum(int(line.split()[0]) for line in lines[last + 1:] if line[:1].isdigit())
+
+
+def records_best_time_recorded(game_dir, artifacts):
+    """Level 5 played to the battle's end with keys and recorded (as the
+    demos' test does), with the timer on: the level's best time is the tick
+    count of the recorded attempt that ended it."""
+    require_game_data(game_dir, "data.dat", "maps/level5.map")
+    with tempfile.TemporaryDirectory(prefix="snow-records-") as scratch:
+        demo = os.path.join(scratch, "battle.dem")
+        cfg = RECORDS_ON + "timer = on\n"
+        with GameRun(game_dir, PROGRAM, args=["-warp", "5", "-record", demo], prepare=settings_file(cfg),
+                     artifacts=artifacts) as run:
+            deadline = time.monotonic() + 150
+            shot = False
+            while run.game.poll() is None:
+                check(time.monotonic() < deadline, "level 5 did not end in time")
+                if is_level_screen(run.screenshot()):
+                    run.press("s")  # the level screen, first or after a death
+                    hold(run, ["Right", "s"], 3.0)
+                    if not shot:
+                        run.screenshot("timer")
+                        shot = True
+                    hold(run, ["Right", "s"], 3.0)
+                else:
+                    run.press("space")  # the next page of the outro; nothing in the battle
+                    time.sleep(1.0)
+            status = run.wait_exit(5)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+            kept = read(run.path("records.txt")).splitlines()
+        ticks = last_attempt_ticks(demo)
+        check("level 5 %d" % ticks in kept, "level 5's best time is not the recorded %d ticks: %r" % (ticks, kept))
+        check(not any(line.startswith(("game ", "score ")) for line in kept),
+              "a game begun at level 5 kept a whole game or a score: %r" % kept)
+
+
+def game_over_on_level_1(run):
+    """S from the second title screen, then the snowman walks and hops into
+    the pits of level 1 until its last life is gone, and Esc."""
+    run.press("s")
+    deadline = time.monotonic() + 150
+    starts = 0
+    while True:
+        check(time.monotonic() < deadline, "no game over on level 1 in time (%d attempts)" % starts)
+        check(run.game.poll() is None, "the game ended after %d attempts" % starts)
+        image = run.screenshot()
+        if is_level_screen(image):
+            starts += 1
+            run.press("s")
+            time.sleep(0.5)
+        elif starts > 3 and game_over_shown(image):
+            break
+        hold(run, ["Right", "s"], 1.2)
+        hold(run, ["Right"], 2.0)
+    run.screenshot("game-over")
+    run.press("Escape")
+
+
+def game_over_shown(image):
+    """"Game Over" in black letters rimmed in white in the middle of the picture."""
+    black = image.bounding_box(lambda c: near(c, (0, 0, 0), 4), 220, 260)
+    return black is not None and black[2] - black[0] > 80
+
+
+def records_name_typed(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat", "maps/level1.map")
+    with records_run(game_dir, artifacts) as run:
+        title2 = run.to_second_title()[2]
+        game_over_on_level_1(run)
+        name_screen = run.wait_stable(15, "the high score's name", accept=lambda image: image.differs(title2))
+        run.xdotool("type", "--delay", "120", "snow 7")
+        run.wait_stable(5, "the name typed", accept=lambda image: image.differs(name_screen))
+        run.screenshot("name-typed")
+        run.press("Return")
+        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+        run.press("r")
+        run.wait_stable(10, "the records screen", accept=lambda image: image.differs(title2))
+        run.screenshot("records-screen")
+        run.press("Escape")
+        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+        run.press("Escape")
+        status = run.wait_exit(15)
+        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        log = run.log().decode()
+        check("Asking the high score's name...\n" in log, "no name asked:\n%s" % log)
+        kept = read(run.path("records.txt")).splitlines()
+        scores = [line for line in kept if line.startswith("score ")]
+        check(len(scores) == 1 and scores[0].split(" ", 3)[2:] == ["1", "SNOW 7"],
+              "the score's line is not on level 1 with the name typed: %r" % kept)
+
+
+def records_damaged(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat")
+    damaged = b"snowgame records 1\nreached 3\nlevel 2 12"  # cut short
+    with records_run(game_dir, artifacts, records=damaged) as run:
+        title2 = run.to_second_title()[2]
+        run.press("r")
+        run.wait_stable(10, "the records screen", accept=lambda image: image.differs(title2))
+        run.screenshot("records-empty")
+        run.press("Escape")
+        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+        check(not title2.differs(run.screenshot()), "the second title screen changed")
+        run.press("Escape")
+        status = run.wait_exit(15)
+        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        check(not os.path.exists(run.path("records.txt")), "a records file was written with nothing to keep")
+        with open(run.path("records.txt.damaged"), "rb") as f:
+            check(f.read() == damaged, "the damaged file was not set aside as it was")
+        lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
+        check(len(lines) == 1 and "set aside as" in lines[0] and "starting with no records" in lines[0],
+              "not one line for the damaged file: %r" % lines)
+
+
+def records_save_fails(game_dir, artifacts):
+    """Level 1 finished by its demo on a full disk: the old file whole, one log line."""
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
+    shim = os.environ.get("SNOW_FULL_DISK_SHIM")
+    check(shim and os.path.exists(shim), "SNOW_FULL_DISK_SHIM names no shim")
+    old = "snowgame records 1\nreached 0\nend\n"
+    demo = os.path.join(game_dir, "demos", "level1.dem")
+    with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim}) as run:
+        run.wait_for(lambda: os.path.exists(run.path("log.txt")) and b"records: not saved" in run.log(), 60,
+                     "the failed write's log line")
+        time.sleep(0.5)
+        run.screenshot("not-saved")
+        status = run.wait_exit(15)
+        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        check(read(run.path("records.txt")) == old, "the old records file was not kept whole")
+
+
+if __name__ == "__main__":
+    sys.exit(main({
+        "records_progress": records_progress,
+        "records_best_time_recorded": records_best_time_recorded,
+        "records_name_typed": records_name_typed,
+        "records_damaged": records_damaged,
+        "records_save_fails": records_save_fails,
+    }))
