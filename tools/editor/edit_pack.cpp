@@ -303,6 +303,11 @@ bool edit_pack_open(const std::string &pack_folder, std::string *error)
     slot = 0;
     active = true;
     pack = PACK{};
+    struct stat info;
+    if (stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+        *error = "'" + folder + "' is not a folder";
+        return false;
+    }
     if (!_exists(table_path)) {
         std::string name = _base_name(folder).substr(0, PACK_TEXT_MAX);
         text = "snowgame levels 1\n# A level pack made with snowgame-editor.\nname " + name + "\n";
