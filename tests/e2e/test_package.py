@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from snowrun import GameRun, check, main, without_silent_line  # noqa: E402
+from snowrun import GameRun, check, main, near, without_silent_line  # noqa: E402
 from test_startup import HEAD, STATUS_FAILED, UP_TO_DATA  # noqa: E402
 
 DATA = ("data.dat", "maps", "music")
@@ -271,12 +271,18 @@ def level_print(game_dir, map_path):
     return done.stdout.decode().split()
 
 
+def solver_dots(image):
+    """Pixels of the level's view in the solver's colours: orange (beaten) or red (the furthest way)."""
+    return sum(1 for y in range(0, 480, 2) for x in range(0, 640, 2)
+               if near(image.pixel(x, y), (255, 140, 0), 14) or near(image.pixel(x, y), (255, 30, 30), 14))
+
+
 def package_editor(game_dir, artifacts):
     """snowgame-editor -pack mine: a foe placed with the mouse, a hurdle, a
     title typed and the ground painted are saved as a new pack in the data
     folder (table and map); F5 plays it in the unpacked game, whose log in
     the state folder shows the level played, and the copy it played is
-    gone afterwards."""
+    gone afterwards; F6 draws the solver's way."""
     with Unpacked() as deb:
         data_home = os.path.join(deb.top, "data home")
         state = os.path.join(deb.top, "state home", "snowgame")
@@ -338,6 +344,10 @@ def package_editor(game_dir, artifacts):
             run.wait_for(lambda: not os.path.exists(copy), 10, "the test-play copy taken away")
             check("test-play failed" not in run.stderr_text(), "the test-play failed: %s" % run.stderr_text())
             point_at(run, 5, 1)
+            check(solver_dots(run.screenshot()) == 0, "the solver's colours in the level before F6")
+            editor_key(run, "F6")  # the solver, built into the editor: its way drawn, orange or red
+            run.wait_for(lambda: solver_dots(run.screenshot()) > 20, 60, "the solver's way")
+            run.screenshot("solved")
             editor_key(run, "Escape")  # nothing unsaved: quits at once
             status = run.wait_exit(15)
             check(status == 0, "exit status %d, expected 0; stderr:\n%s" % (status, run.stderr_text()))
