@@ -358,7 +358,8 @@ def package_editor(game_dir, artifacts):
 def package_editor_relative(game_dir, artifacts):
     """Started from another folder, the editor's launcher takes a relative
     level file or pack folder from there: what is wrong with each is told in
-    one line naming it there (status 1)."""
+    one line naming it there (status 1). With nothing asked for it opens a
+    pack and gets as far as the window, which a run with no display lacks."""
     def prepare(folder):
         os.mkdir(os.path.join(folder, "theirs"))
         with open(os.path.join(folder, "theirs", "levels.txt"), "w") as f:
@@ -368,6 +369,7 @@ def package_editor_relative(game_dir, artifacts):
     cases = [
         (["-pack", "theirs/"], "snow_editor: %s:1: not a level table", "theirs/levels.txt"),
         (["old.map"], "Map '%s' has width", "old.map"),
+        ([], "snow_editor: Allegro could not start", None),  # the pack my-levels opened: no window here
     ]
     with Unpacked() as deb:
         for args, expected, name in cases:
@@ -375,7 +377,8 @@ def package_editor_relative(game_dir, artifacts):
                          env=deb.env(os.path.join(deb.top, "state home")), prepare=prepare) as run:
                 status = run.wait_exit(20)
                 lines = run.own_stderr_lines()
-                check(status == 1 and len(lines) == 1 and (expected % run.path(name)) in lines[0],
+                says = expected % run.path(name) if name else expected
+                check(status == 1 and len(lines) == 1 and says in lines[0],
                       "%r: status %d, stderr %r" % (args, status, lines))
 
 
