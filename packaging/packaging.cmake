@@ -1,10 +1,11 @@
 # Installing the game as Debian lays out games (`cmake --install build
 # --prefix P`), and its .deb (`cpack -G DEB` or the `package` target):
-#   P/games/                     the launchers snowgame, snowgame-windowed
+#   P/games/                     the launchers snowgame, snowgame-windowed, snowgame-editor
 #   P/lib/games/snowgame/        the programs
 #   P/share/games/snowgame/      data.dat, maps/, music/
 #   P/share/{applications,metainfo,icons/hicolor,man/man6,doc/snowgame}
-# Only the game is installed: no tests, tools, benchmarks or test data.
+# Only the game and its level editor are installed: no tests, other tools,
+# benchmarks or test data.
 include(GNUInstallDirs)
 
 # Relative to the prefix; the launchers find each other by these, so no
@@ -56,6 +57,18 @@ set(SNOW_DEB_VERSION ${PROJECT_VERSION}-${SNOW_DEB_RELEASE})
 configure_file(packaging/changelog.Debian.in ${SNOW_PACKAGING_OUT}/changelog.Debian @ONLY)
 configure_file(packaging/install_docs.cmake.in ${SNOW_PACKAGING_OUT}/install_docs.cmake @ONLY)
 install(SCRIPT ${SNOW_PACKAGING_OUT}/install_docs.cmake)
+
+# The level editor: its program beside the game's, its launcher beside the
+# game's (it starts the game's windowed launcher to test-play), its desktop
+# entry and its manual page.
+install(TARGETS snow_editor RUNTIME DESTINATION ${SNOW_INSTALL_PROGRAMDIR})
+configure_file(packaging/editor-launcher.sh.in ${SNOW_PACKAGING_OUT}/snowgame-editor @ONLY)
+install(PROGRAMS ${SNOW_PACKAGING_OUT}/snowgame-editor DESTINATION ${SNOW_INSTALL_GAMESDIR})
+install(FILES packaging/snowgame-editor.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(packaging/snowgame-editor.6.in ${SNOW_PACKAGING_OUT}/snowgame-editor.6 @ONLY)
+install(CODE "execute_process(COMMAND gzip -9nf \"${SNOW_PACKAGING_OUT}/snowgame-editor.6\" -c
+                OUTPUT_FILE \"${SNOW_PACKAGING_OUT}/snowgame-editor.6.gz\" COMMAND_ERROR_IS_FATAL ANY)")
+install(FILES ${SNOW_PACKAGING_OUT}/snowgame-editor.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The .deb. dpkg-shlibdeps finds the library packages the programs need.
 set(CPACK_GENERATOR DEB)

@@ -1,15 +1,21 @@
 // The editor's files: opening texts and maps, saving both beside each other,
-// and leaving alone what is not a level.
+// and leaving alone what is not a level; a level pack's table written back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "edit.h"
 #include "edit_file.h"
+#include "edit_pack.h"
+#include "enemy.h"
 #include "level_text.h"
+#include "levels.h"
+#include "pack.h"
 
 namespace
 {
@@ -195,3 +201,291 @@ TEST(EditFileSlot, TheFileNameNamesTheLevel)
 }
 
 } // namespace
+
+// ---- the level pack's table ----
+
+namespace
+{
+
+// The game's own table (the tests run in the runnable folder).
+const char *const OWN_TABLE = "maps/levels.txt";
+
+bool parse(const std::string &text, PACK *pack, std::string *error)
+{
+    return pack_parse("levels.txt", "maps", text, pack, error);
+}
+
+// Two levels alike in every column of the row.
+void expect_same_level(const PACK_LEVEL &a, const PACK_LEVEL &b, int index)
+{
+    EXPECT_EQ(a.title, b.title) << index;
+    EXPECT_EQ(a.map, b.map) << index;
+    EXPECT_EQ(a.music, b.music) << index;
+    EXPECT_EQ(a.background, b.background) << index;
+    ASSERT_EQ(a.spawns.size(), b.spawns.size()) << index;
+    for (size_t i = 0; i < a.spawns.size(); i++) {
+        EXPECT_EQ(a.spawns[i].column, b.spawns[i].column) << index << " foe " << i;
+        EXPECT_EQ(a.spawns[i].direction, b.spawns[i].direction) << index << " foe " << i;
+    }
+    EXPECT_EQ(a.collapses, b.collapses) << index;
+    for (int i = 0; i < LEVEL_HURDLES; i++) {
+        EXPECT_EQ(a.hurdles[i].position, b.hurdles[i].position) << index << " hurdle " << i;
+        EXPECT_EQ(a.hurdles[i].progress, b.hurdles[i].progress) << index << " hurdle " << i;
+    }
+    EXPECT_EQ(a.battle_column, b.battle_column) << index;
+}
+
+int comment_lines(const std::string &text)
+{
+    int count = 0;
+    for (size_t at = 0; (at = text.find("\n#", at)) != std::string::npos; at++)
+        count++;
+    return count;
+}
+
+class EditPack : public EditFile
+{
+  protected:
+    void TearDown() override
+    {
+        edit_pack_close();
+        EditFile::TearDown();
+    }
+};
+
+} // namespace
+
+TEST(EditPackTable, EachOfTheGameOwnLevelsWrittenAnewIsTheSameText)
+{
+    std::string text = read_text(OWN_TABLE), error;
+    PACK pack;
+    ASSERT_TRUE(parse(text, &pack, &error)) << error;
+    for (size_t i = 0; i < pack.levels.size(); i++)
+        EXPECT_EQ(edit_pack_rewrite(text, pack, static_cast<int>(i), pack.levels[i]), text)
+            << "level " << i + 1;
+}
+
+TEST(EditPackTable, AChangedRowReadsBackAsMadeAndTheOtherLevelsKeepTheirLines)
+{
+    std::string text = read_text(OWN_TABLE), error;
+    PACK pack;
+    ASSERT_TRUE(parse(text, &pack, &error)) << error;
+    struct CASE {
+        int index;
+        void (*change)(PACK_LEVEL *);
+    } cases[] = {
+        {0,
+         [](PACK_LEVEL *l) {
+             l->title = "Snow # Drift: 2";
+             l->spawns = {{3, 1}, {17, 2}};
+         }},
+        {1,
+         [](PACK_LEVEL *l) {
+             l->spawns.clear();
+             l->music = "";
+             l->background = -1;
+             l->battle_column = 40;
+         }},
+        {2,
+         [](PACK_LEVEL *l) {
+             l->collapses = 0;
+             memset(l->hurdles, 0, sizeof l->hurdles);
+         }},
+        {3,
+         [](PACK_LEVEL *l) {
+             l->collapses = 1;
+             l->hurdles[0] = {9, 5};
+             l->hurdles[1] = {12, 0};
+         }},
+        {4,
+         [](PACK_LEVEL *l) {
+             l->battle_column = -1;
+             l->spawns.push_back({2, 2});
+         }},
+    };
+    for (const CASE &c : cases) {
+        PACK_LEVEL level = pack.levels[c.index];
+        c.change(&level);
+        std::string written = edit_pack_rewrite(text, pack, c.index, level);
+        PACK back;
+        ASSERT_TRUE(parse(written, &back, &error)) << error << "\n" << written;
+        ASSERT_EQ(back.levels.size(), pack.levels.size());
+        EXPECT_EQ(back.name, pack.name);
+        EXPECT_EQ(comment_lines(written), comment_lines(text)) << written;
+        for (size_t i = 0; i < pack.levels.size(); i++)
+            expect_same_level(back.levels[i], static_cast<int>(i) == c.index ? level : pack.levels[i],
+                              static_cast<int>(i));
+    }
+}
+
+TEST(EditPackTable, CommentsInsideALevelStayWithIt)
+{
+    const std::string text =
+        "# my pack\nsnowgame levels 1\nname Mine\n"
+        "level One\r\nmap a.map\n# the ground is low here\nmusic none\nbackground none\n"
+        "foe 3 left\n\n# the second level\nlevel Two\nmap b.map\nmusic none\nbackground none";
+    PACK pack;
+    std::string error;
+    ASSERT_TRUE(parse(text, &pack, &error)) << error;
+    PACK_LEVEL level = pack.levels[0];
+    level.spawns[0].direction = 2;
+    EXPECT_EQ(edit_pack_rewrite(text, pack, 0, level),
+              "# my pack\nsnowgame levels 1\nname Mine\n"
+              "level One\nmap a.map\n# the ground is low here\nmusic none\nbackground none\nfoe 3 right\n"
+              "\n# the second level\nlevel Two\nmap b.map\nmusic none\nbackground none");
+    level = pack.levels[1];
+    level.battle_column = 4;
+    PACK back;
+    ASSERT_TRUE(parse(edit_pack_rewrite(text, pack, 1, level), &back, &error)) << error;
+    EXPECT_EQ(back.levels[1].battle_column, 4);
+}
+
+TEST(EditPackTable, TheDataFolderFollowsXdg)
+{
+    struct CASE {
+        const char *data_home; // null: unset
+        const char *folder;
+    } cases[] = {
+        {"/data home", "/data home/snowgame/levels/mine"},
+        {nullptr, "/home/player/.local/share/snowgame/levels/mine"},
+        {"", "/home/player/.local/share/snowgame/levels/mine"},
+        {"relative", "/home/player/.local/share/snowgame/levels/mine"},
+    };
+    std::string home = getenv("HOME") ? getenv("HOME") : "";
+    const char *was = getenv("XDG_DATA_HOME");
+    std::string data_home_was = was ? was : "";
+    setenv("HOME", "/home/player", 1);
+    for (const CASE &c : cases) {
+        if (c.data_home)
+            setenv("XDG_DATA_HOME", c.data_home, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(edit_pack_data_folder("mine"), c.folder) << (c.data_home ? c.data_home : "(unset)");
+    }
+    setenv("HOME", home.c_str(), 1);
+    if (was)
+        setenv("XDG_DATA_HOME", data_home_was.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    for (const char *bad : {"", ".hidden", "a/b", "with space", "x2345678901234567890123456789012345678901"})
+        EXPECT_FALSE(edit_pack_name_ok(bad)) << bad;
+    EXPECT_TRUE(edit_pack_name_ok("my-levels_2.0"));
+}
+
+TEST_F(EditPack, ANewPackIsMadeOnSaveAndPlaysAsMade)
+{
+    std::string folder = path("levels/mine"), file, message;
+    ASSERT_TRUE(edit_pack_open(folder, &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(1, &file, &message)) << message;
+    EXPECT_EQ(file, folder + "/level1.txt");
+    ASSERT_TRUE(edit_file_open(file.c_str(), &message)) << message;
+    EXPECT_EQ(levels_count(), 1);
+    EXPECT_FALSE(edit_pack_cycle_hurdle(5, &message)); // no collapse yet
+    EXPECT_TRUE(edit_pack_place_foe(6, 1, &message));
+    EXPECT_TRUE(edit_pack_place_foe(9, 2, &message));
+    EXPECT_TRUE(edit_pack_place_foe(9, 1, &message)); // turned
+    EXPECT_TRUE(edit_pack_place_foe(6, 1, &message)); // taken away
+    EXPECT_TRUE(edit_pack_toggle_collapse(&message));
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(edit_pack_cycle_hurdle(20, &message)); // stage 2
+    EXPECT_TRUE(edit_pack_cycle_hurdle(8, &message));
+    EXPECT_TRUE(edit_pack_toggle_battle(30, &message));
+    EXPECT_TRUE(edit_pack_set_title("Cold Feet", &message));
+    EXPECT_FALSE(edit_pack_set_title("", &message)); // the table would refuse it
+    EXPECT_STREQ(levels_get(1)->title, "Cold Feet"); // the level table in play is the pack's
+    EXPECT_TRUE(edit_pack_modified());
+    EXPECT_FALSE(exists(folder + "/levels.txt")); // nothing written before the save
+
+    ASSERT_TRUE(edit_pack_save(&message)) << message; // the level, then the table
+    EXPECT_FALSE(edit_pack_modified());
+    EXPECT_FALSE(edit_modified());
+    EXPECT_EQ(read_text(folder + "/levels.txt"),
+              "snowgame levels 1\n# A level pack made with snowgame-editor.\n"
+              "name mine\n\nlevel Cold Feet\nmap level1.map\nmusic breeze.xm\n"
+              "background background1\nfoe 9 left\ncollapse 8/0 20/2\nbattle 30\n");
+    PACK pack;
+    ASSERT_TRUE(pack_load(folder.c_str(), &pack, &message)) << message; // checked whole: the map is there
+    EXPECT_EQ(map_as_text(folder + "/level1.map"), read_text(folder + "/level1.txt"));
+
+    edit_pack_close();
+    ASSERT_TRUE(edit_pack_open(folder, &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(2, &file, &message)) << message; // one past the last adds a level
+    EXPECT_EQ(file, folder + "/level2.txt");
+    EXPECT_EQ(edit_pack_get().levels[1].title, "Level 2");
+    EXPECT_EQ(edit_pack_get().levels[1].music, "music/breeze.xm");
+    EXPECT_FALSE(edit_pack_choose(4, &file, &message));
+    EXPECT_NE(message.find("no level 4"), std::string::npos) << message;
+}
+
+TEST_F(EditPack, LimitsOfTheRowAreKept)
+{
+    std::string file, message;
+    ASSERT_TRUE(edit_pack_open(path("p"), &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(1, &file, &message)) << message;
+    for (int column = 1; column <= MAX_ENEMIES; column++)
+        ASSERT_TRUE(edit_pack_place_foe(column, 2, &message)) << message;
+    EXPECT_FALSE(edit_pack_place_foe(30, 2, &message));
+    EXPECT_NE(message.find("no more than 20 foes"), std::string::npos) << message;
+    ASSERT_TRUE(edit_pack_toggle_collapse(&message));
+    for (int column = 1; column <= LEVEL_HURDLES; column++)
+        ASSERT_TRUE(edit_pack_cycle_hurdle(column * 3, &message)) << message;
+    EXPECT_FALSE(edit_pack_cycle_hurdle(30, &message));
+    EXPECT_NE(message.find("no more than 5 hurdles"), std::string::npos) << message;
+    EXPECT_FALSE(edit_pack_cycle_hurdle(0, &message));
+    for (int stage = 1; stage <= 5; stage++)
+        ASSERT_TRUE(edit_pack_cycle_hurdle(3, &message));
+    EXPECT_TRUE(edit_pack_cycle_hurdle(3, &message));  // past stage 5: taken away
+    EXPECT_TRUE(edit_pack_cycle_hurdle(30, &message)); // a slot is free again
+    EXPECT_EQ(levels_get(1)->hurdles[LEVEL_HURDLES - 1].position, 30);
+    ASSERT_TRUE(edit_pack_toggle_collapse(&message)); // off: the hurdles go with it
+    EXPECT_EQ(edit_pack_get().levels[0].hurdles[0].position, 0);
+}
+
+TEST_F(EditPack, ATableInTheWayThatIsNoTableIsNotOverwritten)
+{
+    std::string folder = path("p"), file, message;
+    ASSERT_TRUE(edit_pack_open(folder, &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(1, &file, &message)) << message;
+    ASSERT_TRUE(edit_pack_toggle_battle(3, &message));
+    mkdir(folder.c_str(), 0777);
+    write_text(folder + "/levels.txt", "my shopping list\n");
+    EXPECT_FALSE(edit_pack_save(&message));
+    EXPECT_NE(message.find("not overwritten"), std::string::npos) << message;
+    EXPECT_EQ(read_text(folder + "/levels.txt"), "my shopping list\n");
+    EXPECT_TRUE(edit_pack_modified());
+
+    edit_pack_close();
+    EXPECT_FALSE(edit_pack_open(folder, &message));
+    EXPECT_EQ(message, folder + "/levels.txt:1: not a level table (no \"snowgame levels 1\")");
+}
+
+TEST_F(EditPack, TheTestPlayCopyIsAWholePackWithTheLevelAsItIsNow)
+{
+    std::string folder = path("p"), file, message;
+    mkdir(folder.c_str(), 0777);
+    write_text(folder + "/levels.txt",
+               "snowgame levels 1\nname P\nlevel A\nmap a.txt\nmusic none\nbackground none\n"
+               "level B\nmap b.map\nmusic none\nbackground none\n");
+    write_text(folder + "/a.txt", level_source);
+    ASSERT_TRUE(edit_pack_open(folder, &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(2, &file, &message)) << message;
+    EXPECT_EQ(file, folder + "/b.txt"); // no map yet: a new level text
+    ASSERT_TRUE(edit_file_open(file.c_str(), &message)) << message;
+    edit_widen(5);
+    ASSERT_TRUE(edit_pack_place_foe(42, 2, &message));
+    MAP *map = edit_map();
+    std::string copy;
+    ASSERT_TRUE(edit_pack_play_folder(map, &copy, &message)) << message;
+    map_destroy(&map);
+    PACK pack;
+    EXPECT_TRUE(pack_load(copy.c_str(), &pack, &message)) << message;
+    ASSERT_EQ(pack.levels.size(), 2u);
+    EXPECT_EQ(pack.levels[1].spawns.size(), 1u);
+    map = level_read_file(pack.levels[1].map.c_str(), &message);
+    ASSERT_NE(map, nullptr) << message;
+    EXPECT_EQ(map->width, EDIT_NEW_WIDTH + 5);
+    map_destroy(&map);
+    edit_pack_play_remove(copy);
+    EXPECT_FALSE(exists(copy + "/levels.txt"));
+    EXPECT_NE(access(copy.c_str(), F_OK), 0);
+}

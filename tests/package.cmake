@@ -11,14 +11,16 @@ add_test(NAME package_deb
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 set_tests_properties(package_deb PROPERTIES LABELS package TIMEOUT 300 FIXTURES_SETUP snow_deb)
 
-add_test(NAME package_desktop_entry COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/packaging/snowgame.desktop)
+add_test(NAME package_desktop_entry COMMAND desktop-file-validate ${CMAKE_SOURCE_DIR}/packaging/snowgame.desktop
+                                           ${CMAKE_SOURCE_DIR}/packaging/snowgame-editor.desktop)
 add_test(NAME package_metainfo
   COMMAND appstreamcli validate --no-net --pedantic ${SNOW_PACKAGING_OUT}/${SNOW_APP_ID}.metainfo.xml)
 add_test(NAME package_lintian COMMAND lintian --fail-on error ${SNOW_DEB})
 set_tests_properties(package_desktop_entry package_metainfo package_lintian PROPERTIES LABELS package TIMEOUT 120)
 set_tests_properties(package_lintian PROPERTIES FIXTURES_REQUIRED snow_deb)
 
-foreach(case package_launcher_state package_title package_settings package_relative_files)
+foreach(case package_launcher_state package_title package_settings package_relative_files package_editor
+             package_editor_relative)
   add_test(NAME ${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/test_package.py
       --game-dir ${SNOW_GAME_DIR} --artifacts ${SNOW_E2E_ARTIFACTS} ${case})

@@ -254,6 +254,9 @@ def bad_input(game_dir, artifacts):
         (["-level", "9", "level1.txt"], "level1.txt", SOURCE, 2, "-level needs a level number"),
         (["-zoom", "level1.txt"], "level1.txt", SOURCE, 2, "unexpected argument '-zoom'"),
         ([], None, None, 2, "no level file given"),
+        (["-pack", "my pack"], None, None, 1, "-pack: 'my pack' is no pack name"),
+        (["-pack", "mine", "level1.txt"], "level1.txt", SOURCE, 2, "a pack or a level file, not both"),
+        (["-pack", "./level1.txt"], "level1.txt", SOURCE, 1, "level1.txt' is not a folder"),
         (["level1.txt"], "level1.txt", SOURCE, 1, "Allegro could not start"),  # no display
     ]
     for args, name, text, status, says in cases:

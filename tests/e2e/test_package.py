@@ -5,6 +5,10 @@ launcher makes the state folder, links the unpacked data into it, keeps
 what the player put there, runs the game in it (log.txt lands there, the
 player's allegro.cfg is read) and passes the exit status on.
 
+The level editor likewise: started through its launcher it makes a pack in
+the player's data folder (XDG_DATA_HOME inside the temporary folder) and
+test-plays it in the unpacked game.
+
 The deb comes from the environment variable SNOW_DEB (set by CTest)."""
 
 import os
@@ -12,9 +16,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from snowrun import GameRun, check, main, without_silent_line  # noqa: E402
+from snowrun import GameRun, check, main, near, without_silent_line  # noqa: E402
 from test_startup import HEAD, STATUS_FAILED, UP_TO_DATA  # noqa: E402
 
 DATA = ("data.dat", "maps", "music")
@@ -227,7 +232,165 @@ def package_relative_files(game_dir, artifacts):
                       "%r: status %d, stderr %r" % (args, status, lines))
 
 
+# ---- the level editor ----
+
+EDITOR_WINDOW = (640, 560)
+CELL = 60  # a level cell in the editor's window
+
+
+def editor_key(run, *names):
+    for name in names:
+        run.xdotool("key", name)
+        time.sleep(0.2)  # the editor looks at the keys every frame
+
+
+def point_at(run, column, row):
+    run.xdotool("mousemove", str(column * CELL + CELL // 2), str(row * CELL + CELL // 2))
+    time.sleep(0.2)
+
+
+def game_of(deb):
+    """PID of the unpacked game's program while it runs, or None."""
+    program = os.path.join(deb.root, "usr/lib/games/snowgame/snowgame_windowed")
+    for entry in os.listdir("/proc"):
+        try:
+            if entry.isdigit() and os.readlink("/proc/%s/exe" % entry) == program:
+                return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+def ended(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().split()[2] == "Z"
+    except OSError:
+        return True
+
+
+def level_print(game_dir, map_path):
+    """The map's rows as the game's map_load reads them (snow_level_print of the build)."""
+    printer = os.path.join(game_dir, "..", "tools", "snow_level_print")
+    done = subprocess.run([printer, map_path], stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
+    check(done.returncode == 0, "the saved map does not load: %s" % done.stderr.decode())
+    return done.stdout.decode().split()
+
+
+def solver_dots(image):
+    """Pixels of the level's view in the solver's colours: orange (beaten) or red (the furthest way)."""
+    return sum(1 for y in range(0, 480, 2) for x in range(0, 640, 2)
+               if near(image.pixel(x, y), (255, 140, 0), 14) or near(image.pixel(x, y), (255, 30, 30), 14))
+
+
+def package_editor(game_dir, artifacts):
+    """snowgame-editor -pack mine: a foe placed with the mouse, a hurdle, a
+    title typed and the ground painted are saved as a new pack in the data
+    folder (table and map); F5 plays it in the unpacked game, whose log in
+    the state folder shows the level played, and the copy it played is
+    gone afterwards; F6 draws the solver's way."""
+    with Unpacked() as deb:
+        data_home = os.path.join(deb.top, "data home")
+        state = os.path.join(deb.top, "state home", "snowgame")
+        pack = os.path.join(data_home, "snowgame", "levels", "mine")
+
+        def env(folder):
+            return dict(deb.env(os.path.join(deb.top, "state home"))(folder), XDG_DATA_HOME=data_home)
+        with GameRun(game_dir, command=[deb.launcher("snowgame-editor"), "-pack", "mine"], env=env,
+                     artifacts=artifacts, screen_size=EDITOR_WINDOW) as run:
+            run.wait_stable(30, "the editor's window", accept=lambda image: not image.is_black(0, 480))
+            point_at(run, 5, 1)  # focus follows the pointer
+            editor_key(run, "6")  # brush: a foe going right
+            point_at(run, 5, 3)
+            run.xdotool("click", "1")
+            editor_key(run, "0")  # brush: solid
+            point_at(run, 3, 4)
+            run.xdotool("click", "1")
+            time.sleep(0.2)
+            editor_key(run, "c")  # the ground collapses...
+            point_at(run, 7, 2)
+            editor_key(run, "h", "h")  # ...with a hurdle on column 7 at stage 1
+            editor_key(run, "t", *["BackSpace"] * 7)
+            run.xdotool("type", "--delay", "60", "Frost Bite")
+            editor_key(run, "Return")
+            run.screenshot("editor")
+            check(not os.path.exists(pack), "the pack was written before the save")
+            editor_key(run, "F2")
+            run.wait_for(lambda: os.path.exists(os.path.join(pack, "levels.txt")), 10, "the saved table")
+            with open(os.path.join(pack, "levels.txt")) as f:
+                table = f.read()
+            expected = ("snowgame levels 1\n# A level pack made with snowgame-editor.\nname mine\n\n"
+                        "level Frost Bite\nmap level1.map\nmusic breeze.xm\nbackground background1\n"
+                        "foe 5 right\ncollapse 7/1\n")
+            check(table == expected, "the saved table:\n%s\nexpected:\n%s" % (table, expected))
+            rows = level_print(game_dir, os.path.join(pack, "level1.map"))
+            check(len(rows) == 8 and rows[4][3] == "#" and rows[6] == "#" * 40,
+                  "the saved map is not the level made:\n%s" % "\n".join(rows))
+
+            editor_key(run, "F5")
+            game = run.wait_for(lambda: game_of(deb), 20, "the game started by test-play")
+            try:
+                with open("/proc/%d/cmdline" % game, "rb") as f:
+                    command = f.read().split(b"\0")
+                copy = command[command.index(b"-levels") + 1].decode()
+                check(command[-3:-1] == [b"-warp", b"1"], "the game's command line: %r" % command)
+                time.sleep(2)
+                run.screenshot("level_screen")
+                run.press("s")  # the level screen: start
+                time.sleep(1)
+                run.screenshot("playing")
+                run.press("Escape")  # leave the level: the game ends
+                run.wait_for(lambda: ended(game), 15, "the game's end")
+            finally:
+                if not ended(game):
+                    os.kill(game, 9)
+            with open(os.path.join(state, "log.txt"), "rb") as f:
+                log = f.read()
+            check(b"Playing one level...\n" in log, "the game did not play the level: %r" % log)
+            run.wait_for(lambda: not os.path.exists(copy), 10, "the test-play copy taken away")
+            check("test-play failed" not in run.stderr_text(), "the test-play failed: %s" % run.stderr_text())
+            point_at(run, 5, 1)
+            check(solver_dots(run.screenshot()) == 0, "the solver's colours in the level before F6")
+            editor_key(run, "F6")  # the solver, built into the editor: its way drawn, orange or red
+            run.wait_for(lambda: solver_dots(run.screenshot()) > 20, 60, "the solver's way")
+            run.screenshot("solved")
+            editor_key(run, "Escape")  # nothing unsaved: quits at once
+            status = run.wait_exit(15)
+            check(status == 0, "exit status %d, expected 0; stderr:\n%s" % (status, run.stderr_text()))
+            check(sorted(os.listdir(run.folder)) == ["stderr.txt", "stdout.txt"],
+                  "the editor wrote into the folder it was started from: %r" % os.listdir(run.folder))
+
+
+def package_editor_relative(game_dir, artifacts):
+    """Started from another folder, the editor's launcher takes a relative
+    level file or pack folder from there: what is wrong with each is told in
+    one line naming it there (status 1). With nothing asked for it opens a
+    pack and gets as far as the window, which a run with no display lacks."""
+    def prepare(folder):
+        os.mkdir(os.path.join(folder, "theirs"))
+        with open(os.path.join(folder, "theirs", "levels.txt"), "w") as f:
+            f.write("my shopping list\n")
+        with open(os.path.join(folder, "old.map"), "w") as f:
+            f.write("not a map")
+    cases = [
+        (["-pack", "theirs/"], "snow_editor: %s:1: not a level table", "theirs/levels.txt"),
+        (["old.map"], "Map '%s' has width", "old.map"),
+        ([], "snow_editor: Allegro could not start", None),  # the pack my-levels opened: no window here
+    ]
+    with Unpacked() as deb:
+        for args, expected, name in cases:
+            with GameRun(game_dir, command=[deb.launcher("snowgame-editor")] + args, display=False,
+                         env=deb.env(os.path.join(deb.top, "state home")), prepare=prepare) as run:
+                status = run.wait_exit(20)
+                lines = run.own_stderr_lines()
+                says = expected % run.path(name) if name else expected
+                check(status == 1 and len(lines) == 1 and says in lines[0],
+                      "%r: status %d, stderr %r" % (args, status, lines))
+
+
 CASES = {
+    "package_editor": package_editor,
+    "package_editor_relative": package_editor_relative,
     "package_launcher_state": launcher_state,
     "package_title": package_title,
     "package_settings": package_settings,

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "edit.h"
+#include "edit_pack.h"
 #include "level_text.h"
 #include "quit.h"
 #include "search.h"
@@ -25,6 +26,8 @@ namespace
 
 constexpr int TICKS_PER_SECOND = 60;
 constexpr int WAIT_SLICE_US = 10000; // how often the wait for the game looks for a signal
+
+std::string game_program; // the game test-play starts; empty: game_dir's snowgame_windowed
 
 // A fresh file name for the level's map while the game plays it.
 bool _temporary_map(std::string *path)
@@ -57,12 +60,15 @@ bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, game_dir);
+    if (game_program.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, game_dir);
     pid_t pid;
     int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
-        *why = std::string("couldn't start ") + game_dir + "/" + EDIT_GAME_PROGRAM + ": " + strerror(error);
+        *why = "couldn't start " +
+               (game_program.empty() ? std::string(game_dir) + "/" + EDIT_GAME_PROGRAM : game_program) +
+               ": " + strerror(error);
         return false;
     }
     // A signal that ends the editor ends the game too, which then leaves as on Esc.
@@ -105,34 +111,62 @@ int _furthest_column(const std::vector<EDIT_PATH_POINT> &path)
     return x / TILESIZE;
 }
 
+// Where the game finds the level: a temporary .map (-map) or a temporary
+// copy of the pack (-levels), in *place; false with the reason.
+bool _write_level(std::vector<std::string> *args, std::string *place, std::string *reason)
+{
+    MAP *map = edit_map();
+    bool written = false;
+    if (map && edit_pack_active()) {
+        written = edit_pack_play_folder(map, place, reason);
+        args->insert(args->end(), {"-levels", *place});
+    } else if (map) {
+        written = _temporary_map(place) && level_save_map(map, place->c_str(), reason);
+        args->insert(args->end(), {"-map", *place});
+        if (!written && !place->empty())
+            std::remove(place->c_str());
+    }
+    map_destroy(&map);
+    return written;
+}
+
+void _remove_level(const std::string &place)
+{
+    if (edit_pack_active())
+        edit_pack_play_remove(place);
+    else
+        std::remove(place.c_str());
+}
+
 } // namespace
+
+void edit_play_use_game(const std::string &program)
+{
+    game_program = program;
+}
 
 bool edit_play_launch(const char *game_dir, int slot, std::string *message)
 {
-    std::string map_path;
-    MAP *map = edit_map();
-    std::string reason = "couldn't write the level's map to /tmp";
-    bool written = map && _temporary_map(&map_path) && level_save_map(map, map_path.c_str(), &reason);
-    map_destroy(&map);
-    if (!written) {
-        if (!map_path.empty())
-            std::remove(map_path.c_str());
+    std::vector<std::string> args = {game_program.empty() ? std::string("./") + EDIT_GAME_PROGRAM
+                                                          : game_program};
+    std::string place, reason = "couldn't write the level's map to /tmp";
+    if (!_write_level(&args, &place, &reason)) {
         *message = "test-play failed: " + reason;
         return false;
     }
-    std::vector<std::string> args = {std::string("./") + EDIT_GAME_PROGRAM, "-map", map_path, "-warp",
-                                     std::to_string(slot)};
+    args.insert(args.end(), {"-warp", std::to_string(slot)});
     int status = 0;
     std::string why;
     bool ran = _run_game(game_dir, args, &status, &why);
-    std::remove(map_path.c_str());
+    _remove_level(place);
     if (!ran) {
         *message = "test-play failed: " + why;
         return false;
     }
     bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    *message = (ok ? "test-play over: " : "test-play failed: ") + std::string(EDIT_GAME_PROGRAM) + " -warp " +
-               args[4] + " " + _ending(status);
+    std::string program = args[0].substr(args[0].find_last_of('/') + 1);
+    *message = (ok ? "test-play over: " : "test-play failed: ") + program + " -warp " + std::to_string(slot) +
+               " " + _ending(status);
     return ok;
 }
 

@@ -16,10 +16,17 @@ struct EDIT_PATH_POINT {
 };
 
 // Writes the level to a temporary .map and runs
-// "./snowgame_windowed -map FILE -warp slot" in game_dir until it ends.
-// True when it ran and ended with status 0; *message says in one line how
-// it ended, or why it could not start.
+// "./snowgame_windowed -map FILE -warp slot" in game_dir until it ends; a
+// pack being edited is copied to a temporary folder with the level as it is
+// now, and played by "-levels FOLDER -warp slot". True when it ran and
+// ended with status 0; *message says in one line how it ended, or why it
+// could not start.
 bool edit_play_launch(const char *game_dir, int slot, std::string *message);
+
+// The game test-play starts from now on: a program path (the installed
+// game's launcher) started as it is, in the editor's own folder. An empty
+// one goes back to game_dir's snowgame_windowed.
+void edit_play_use_game(const std::string &program);
 
 // Searches the level as level slot `slot` for a run that beats it, keeping
 // beam states a tick. True when one was found; *path holds the snowman's

@@ -16,6 +16,7 @@
 #include "datacheck.h"
 #include "edit.h"
 #include "edit_file.h"
+#include "edit_pack.h"
 #include "edit_play.h"
 #include "enemy.h"
 #include "levels.h"
@@ -36,10 +37,12 @@ constexpr int PANEL_Y = RULER_Y + 16;                 // four lines of status
 constexpr int LINE_H = 15;
 constexpr int PAGE_COLUMNS = 10; // Shift, Page Up/Down: scroll or widen by this
 constexpr int LOOP_REST_MS = 15;
-const char brushes[] = {EDIT_SOLID, 'a', 'b', 'c', 'd'}; // the brush cycle
-constexpr int BRUSH_COUNT = sizeof brushes;
+constexpr char FOE_LEFT = '<'; // brushes that place a foe of a pack's level, going left or right
+constexpr char FOE_RIGHT = '>';
+const char brushes[] = {EDIT_SOLID, 'a', 'b', 'c', 'd', FOE_LEFT, FOE_RIGHT}; // the brush cycle
+constexpr int CELL_BRUSHES = 5;                                               // the foes only in a pack
 
-enum { PAINT_NONE, PAINT_BRUSH, PAINT_EMPTY };
+enum { PAINT_NONE, PAINT_BRUSH, PAINT_EMPTY, PAINT_FOE };
 
 int slot;                  // level table row: background, foes, battle, test-play
 std::string game_dir;      // the runnable folder
@@ -50,6 +53,8 @@ int last_column, last_row; // the cell painted last in this drag
 int last_mouse_z;          // wheel position already acted on
 std::string message;       // the panel's third line: what the last action did
 bool asking_quit;          // the panel asks what to do with unsaved changes
+bool typing_title;         // the panel takes the level's new title
+std::string typed;         // the title typed so far
 bool quitting;
 volatile int close_pressed;               // set by the window's close button
 volatile int pressed_buttons;             // buttons pressed since the loop last looked: 1 left, 2 right
@@ -101,20 +106,31 @@ void _scroll(int columns)
         view_column = 0;
 }
 
+int _brush_count(void)
+{
+    return edit_pack_active() ? static_cast<int>(sizeof brushes) : CELL_BRUSHES;
+}
+
 void _choose_brush(int index)
 {
-    brush_index = (index % BRUSH_COUNT + BRUSH_COUNT) % BRUSH_COUNT;
+    brush_index = (index % _brush_count() + _brush_count()) % _brush_count();
+}
+
+bool _unsaved(void)
+{
+    return edit_modified() || edit_pack_modified();
 }
 
 void _save(void)
 {
-    if (!edit_file_save(&message))
+    bool saved = edit_pack_active() ? edit_pack_save(&message) : edit_file_save(&message);
+    if (!saved)
         fprintf(stderr, "snow_editor: %s\n", message.c_str());
 }
 
 void _ask_quit(void)
 {
-    if (!edit_modified()) {
+    if (!_unsaved()) {
         quitting = true;
         return;
     }
@@ -149,7 +165,7 @@ void _solve(void)
 void _tell_signal(void)
 {
     std::string line = std::string("snow_editor: ended by ") + quit_signal_name(quit_signal());
-    if (edit_modified())
+    if (_unsaved())
         line += "; the changes since the last save are lost";
     fprintf(stderr, "%s\n", line.c_str());
 }
@@ -221,6 +237,50 @@ void _paint_to(int column, int row)
     last_row = row;
 }
 
+// The column under the pointer, or -1 when it is off the view or the level.
+int _pointer_column(void)
+{
+    int column = view_column + mouse_x / CELL;
+    return _in_view(mouse_x, mouse_y) && column < edit_width() ? column : -1;
+}
+
+// A foe of the brush's way on column (the left button), or the foe there
+// taken away (the right one).
+void _place_foe(int column, bool place)
+{
+    if (column >= edit_width()) {
+        message = "a foe starts on the level, not beyond its end";
+        return;
+    }
+    const LEVEL *row = levels_get(slot);
+    int way = brushes[brush_index] == FOE_LEFT ? 1 : 2;
+    if (!place) { // the right button: the way of the foe there, which the toggle then takes away
+        way = 0;
+        for (int i = 0; row && i < row->spawn_count; i++)
+            if (row->spawns[i].column == column)
+                way = row->spawns[i].direction;
+        if (!way)
+            return;
+    }
+    edit_pack_place_foe(column, way, &message);
+}
+
+// What the pack keys do at the column under the pointer.
+void _at_pointer(bool (*change)(int, std::string *))
+{
+    int column = _pointer_column();
+    if (column < 0)
+        message = "point at a column of the level first";
+    else
+        change(column, &message);
+}
+
+void _title_begin(void)
+{
+    typing_title = true;
+    typed = levels_get(slot) ? levels_get(slot)->title : "";
+}
+
 void _mouse_wheel(void)
 {
     int z = mouse_z;
@@ -256,9 +316,18 @@ void _mouse_advance(void)
         if (!pressed || !_in_view(x, y))
             return;
         painting = (pressed & 1) ? PAINT_BRUSH : PAINT_EMPTY;
+        if (brushes[brush_index] == FOE_LEFT || brushes[brush_index] == FOE_RIGHT) {
+            _place_foe(view_column + std::min(std::max(x, 0), VIEW_W - 1) / CELL, (pressed & 1) != 0);
+            painting = PAINT_FOE;
+        }
         last_column = last_row = -1;
         edit_stroke_begin();
         _paint_at(x, y);
+    }
+    if (painting == PAINT_FOE) {
+        if (!(buttons & 3))
+            painting = PAINT_NONE;
+        return;
     }
     if (!(buttons & (painting == PAINT_BRUSH ? 1 : 2))) {
         edit_stroke_end();
@@ -275,7 +344,7 @@ void _key_asking(int scancode)
     if (scancode == KEY_S || scancode == KEY_Y) {
         asking_quit = false;
         _save();
-        quitting = !edit_modified();
+        quitting = !_unsaved();
     } else if (scancode == KEY_Q || scancode == KEY_N) {
         quitting = true;
     } else if (scancode == KEY_ESC) {
@@ -317,8 +386,39 @@ const KEY_ACTION key_actions[] = {
     {KEY_F6, false, [](int) { _solve(); }},
 };
 
+// The keys of a pack's level row, with the pointer over a column.
+const KEY_ACTION pack_key_actions[] = {
+    {KEY_5, false, [](int) { _choose_brush(5); }},
+    {KEY_6, false, [](int) { _choose_brush(6); }},
+    {KEY_C, false, [](int) { edit_pack_toggle_collapse(&message); }},
+    {KEY_H, false, [](int) { _at_pointer(edit_pack_cycle_hurdle); }},
+    {KEY_B, false, [](int) { _at_pointer(edit_pack_toggle_battle); }},
+    {KEY_T, false, [](int) { _title_begin(); }},
+};
+
+// Typing the level's title: Enter takes it, Esc leaves it as it was.
+void _key_typing(int scancode, int ascii)
+{
+    if (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD) {
+        typing_title = false;
+        edit_pack_set_title(typed, &message);
+    } else if (scancode == KEY_ESC) {
+        typing_title = false;
+        message = "";
+    } else if (scancode == KEY_BACKSPACE) {
+        if (!typed.empty())
+            typed.pop_back();
+    } else if (ascii >= 32 && ascii < 127 && static_cast<int>(typed.size()) < PACK_TEXT_MAX) {
+        typed += static_cast<char>(ascii);
+    }
+}
+
 void _key_editing(int scancode, bool ctrl, bool shift)
 {
+    if (edit_pack_active() && !ctrl)
+        for (const KEY_ACTION &action : pack_key_actions)
+            if (action.scancode == scancode)
+                action.act(1);
     for (const KEY_ACTION &action : key_actions)
         if (action.scancode == scancode && (!action.ctrl || ctrl))
             action.act(shift ? PAGE_COLUMNS : 1);
@@ -345,10 +445,11 @@ void _editor_advance(void)
     }
     if (close_pressed) {
         close_pressed = 0;
+        typing_title = false;
         if (!asking_quit)
             _ask_quit();
     }
-    if (!asking_quit)
+    if (!asking_quit && !typing_title)
         _mouse_advance();
     while (keypressed() && !quitting) {
         int typed = readkey(), scancode = typed >> 8, ascii = typed & 0xff;
@@ -357,6 +458,8 @@ void _editor_advance(void)
         bool ctrl = scancode >= KEY_A && scancode <= KEY_Z && ascii == scancode;
         if (asking_quit)
             _key_asking(scancode);
+        else if (typing_title)
+            _key_typing(scancode, ascii);
         else
             _key_editing(scancode, ctrl, key_shifts & KB_SHIFT_FLAG);
     }
@@ -461,12 +564,23 @@ void _display_ruler(void)
         if (x >= 0 && x < VIEW_W)
             textout_ex(canvas, font, left ? "<" : ">", x, RULER_Y + 4, _colour(120, 200, 255), -1);
     }
+    // Each hurdle of a collapsing level: its stage, at the right of its column.
+    for (int i = 0; row->collapses && i < LEVEL_HURDLES; i++) {
+        const LEVEL_HURDLE &hurdle = row->hurdles[i];
+        int x = (hurdle.position - view_column + 1) * CELL - 16;
+        if ((hurdle.position || hurdle.progress) && x >= 0 && x < VIEW_W)
+            textprintf_ex(canvas, font, x, RULER_Y + 4, _colour(255, 170, 60), -1, "%d", hurdle.progress);
+    }
 }
 
 // The brush, drawn small from the game's own tile or power-up strip.
 void _display_brush(int x, int y)
 {
     char cell = brushes[brush_index];
+    if (cell == FOE_LEFT || cell == FOE_RIGHT) {
+        textprintf_ex(canvas, font, x + 2, y, _colour(120, 200, 255), -1, "%c", cell);
+        return;
+    }
     BITMAP *strip = asset_bitmap(cell == EDIT_SOLID ? TILES : POWERUPS);
     int source_x = cell == EDIT_SOLID ? 0 : (cell - EDIT_FIRST_POWERUP) * TILESIZE;
     stretch_blit(strip, canvas, source_x, 0, TILESIZE, TILESIZE, x, y - 2, 12, 12);
@@ -477,6 +591,8 @@ std::string _brush_name(void)
     char cell = brushes[brush_index];
     if (cell == EDIT_SOLID)
         return "solid '#'";
+    if (cell == FOE_LEFT || cell == FOE_RIGHT)
+        return cell == FOE_LEFT ? "foe going left" : "foe going right";
     return std::string("power-up '") + cell + "' (type " + std::to_string(cell - EDIT_FIRST_POWERUP) + ")";
 }
 
@@ -487,9 +603,9 @@ void _display_panel(void)
     const std::string &name = edit_file_text_path().empty() ? edit_file_map_path() : edit_file_text_path();
     int white = _colour(255, 255, 255), y = PANEL_Y + 4;
     textprintf_ex(canvas, font, 4, y, white, -1,
-                  "%s%s  level %d \"%s\"  %d columns  %d/%d power-ups  %d foes", edit_modified() ? "*" : "",
+                  "%s%s  level %d \"%s\"  %d columns  %d/%d power-ups  %d foes%s", _unsaved() ? "*" : "",
                   name.c_str(), slot, row ? row->title : "?", edit_width(), edit_powerup_count(),
-                  MAX_POWERUPS, row ? row->spawn_count : 0);
+                  MAX_POWERUPS, row ? row->spawn_count : 0, row && row->collapses ? "  collapse" : "");
     y += LINE_H;
     _display_brush(4, y);
     std::string where = _in_view(mouse_x, mouse_y)
@@ -499,9 +615,13 @@ void _display_panel(void)
     textprintf_ex(canvas, font, 22, y, white, -1, "brush: %-26s %-20s undo: %d", _brush_name().c_str(),
                   where.c_str(), edit_undo_count());
     y += LINE_H;
-    textout_ex(canvas, font, message.c_str(), 4, y, _colour(255, 230, 90), -1);
+    std::string said = typing_title ? "title (Enter takes it, Esc leaves it): " + typed + "_" : message;
+    textout_ex(canvas, font, said.c_str(), 4, y, _colour(255, 230, 90), -1);
     y += LINE_H;
-    textout_ex(canvas, font, "L/R paint/empty 1-4,0,Tab brush +/- width ^Z/^Y undo F2 save F5 play F6 solve",
+    textout_ex(canvas, font,
+               edit_pack_active()
+                   ? "5/6 foe </> C collapse H hurdle B battle T title ^Z/^Y F2 save F5 play F6 solve"
+                   : "L/R paint/empty 1-4,0,Tab brush +/- width ^Z/^Y undo F2 save F5 play F6 solve",
                4, y, _colour(150, 170, 210), -1);
 }
 
