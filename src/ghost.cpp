@@ -50,14 +50,6 @@ void _log(const std::string &line)
         fputs((line + "\n").c_str(), f_log);
 }
 
-// A level of the game's own table, on its own map: the levels a ghost is kept for.
-bool _own_level(int level)
-{
-    const LEVEL *row = levels_get(level);
-    return row && level <= game_level_count && row->map && game_levels[level - 1].map &&
-           strcmp(row->map, game_levels[level - 1].map) == 0;
-}
-
 // "<path>.damaged", or the first "<path>.damaged-N" that is free.
 std::string _set_aside_name(const std::string &path)
 {
@@ -206,7 +198,7 @@ void ghost_attempt_begin(const MAP *map, int level)
     ticks_run = 0;
     buttons.clear();
     hashes.clear();
-    keeping = settings.records && _own_level(level);
+    keeping = settings.records && levels_own(level);
     shown = keeping && settings.ghost;
     steps.clear();
     DEMO kept;
@@ -228,7 +220,7 @@ void ghost_tick_end(const PLAYER *player, const MAP *map, int tick_buttons, int 
         hashes.emplace_back();
         statehash_take(player, map, ticks_run, &hashes.back());
     }
-    if (result == GAME_LEVEL_DONE || battle_over)
+    if ((result == GAME_LEVEL_DONE || battle_over) && !player_game_assisted()) // as for the best times
         _finished();
 }
 

@@ -23,9 +23,9 @@ void ghost_attempt_begin(const MAP *map, int level);
 
 // After each tick of the attempt, with the buttons it was played with and
 // its GAME_ result. An attempt that finished the level (GAME_LEVEL_DONE, or
-// GAME_LEAVE at the battle's end) in fewer ticks than the kept ghost is
-// kept as the level's new ghost; a failed write keeps the old one, with
-// one log line.
+// GAME_LEAVE at the battle's end) in fewer ticks than the kept ghost, in a
+// game with no assist (as for the best times), is kept as the level's new ghost; a failed write keeps the old
+// one, with one log line.
 void ghost_tick_end(const PLAYER *player, const MAP *map, int buttons, int result);
 
 // Draws the kept run where it stood after as many ticks as the attempt has

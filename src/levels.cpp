@@ -1,6 +1,8 @@
 // The game's five levels.
 #include "levels.h"
 
+#include <cstring>
+
 #include "assets.h"
 
 namespace
@@ -57,6 +59,20 @@ const LEVEL *levels_get(int level)
 int levels_count(void)
 {
     return table_count;
+}
+
+bool levels_own(int level)
+{
+    const LEVEL *row = levels_get(level);
+    return row && level <= game_level_count && row->map && strcmp(row->map, game_levels[level - 1].map) == 0;
+}
+
+bool levels_all_own(void)
+{
+    for (int level = 1; level <= table_count; level++)
+        if (!levels_own(level))
+            return false;
+    return table_count == game_level_count;
 }
 
 void levels_use(const LEVEL *levels, int count)

@@ -26,9 +26,9 @@ struct LEVEL {
     int background;            // datafile picture behind the level, -1 for none
     const LEVEL_SPAWN *spawns; // enemies, in creation order
     int spawn_count;
-    int collapses;                        // 1 when the level fills from its left end
+    int collapses;                       // 1 when the level fills from its left end
     LEVEL_HURDLE hurdles[LEVEL_HURDLES]; // read only on a collapsing level
-    int battle_column;                    // the battle begins beyond this world column; -1 for none
+    int battle_column;                   // the battle begins beyond this world column; -1 for none
 };
 
 // The row of level n (counted from 1), or null when there is no such level.
@@ -36,6 +36,13 @@ const LEVEL *levels_get(int level);
 
 // Levels in the table in use.
 int levels_count(void);
+
+// Level n of the table in use is the game's own level n, on its own map:
+// what the records and the ghosts are kept for.
+bool levels_own(int level);
+
+// Every level of the table in use is the game's own (no pack, no -map).
+bool levels_all_own(void);
 
 // Plays with another table (a stand-in for tests and level makers); null
 // goes back to the game's own five levels. The table must outlive its use.

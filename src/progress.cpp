@@ -26,7 +26,8 @@ static void _progress_log(const std::string &line)
 
 bool progress_on(void)
 {
-    return settings.records != 0;
+    // A pack's levels or a map of the player's would mix with the game's own.
+    return settings.records != 0 && levels_all_own();
 }
 
 std::string progress_path(void)

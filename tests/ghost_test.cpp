@@ -182,6 +182,18 @@ TEST_F(GhostTest, NothingIsKeptWithoutTheRecordsOrFromAnAttemptLeftUnfinished)
     ASSERT_EQ(play(1, best), GAME_LEVEL_DONE);
     EXPECT_FALSE(exists(folder + "/ghosts"));
     settings.records = 1;
+
+    settings.no_shake = 1; // an assisted game, as it keeps no best time
+    ASSERT_EQ(play(1, best), GAME_LEVEL_DONE);
+    settings.no_shake = 0;
+    EXPECT_FALSE(exists(ghost_path(1)));
+    std::vector<LEVEL> other(game_levels, game_levels + game_level_count);
+    other[0].map = "maps/../maps/level1.map"; // the same map, given as a player's own (-map)
+    levels_use(other.data(), game_level_count);
+    ASSERT_EQ(play(1, best), GAME_LEVEL_DONE);
+    levels_use(nullptr, 0);
+    EXPECT_FALSE(exists(ghost_path(1))) << "a map of the player's keeps no ghost of the game's level";
+
     best.pop_back(); // Esc in the tick that would have finished it
     ASSERT_EQ(play(1, best), GAME_LEAVE);
     EXPECT_FALSE(exists(ghost_path(1)));

@@ -79,6 +79,11 @@ TEST(Pack, TheGamesOwnTableGivesTheGamesOwnRows)
     pack_use(pack);
     EXPECT_EQ(levels_get(2), &pack.rows[1]);
     EXPECT_EQ(levels_count(), 5);
+    EXPECT_TRUE(levels_all_own()) << "the game's own table keeps the records";
+    pack.rows[3].map = "elsewhere/level4.map";
+    EXPECT_TRUE(levels_own(3));
+    EXPECT_FALSE(levels_own(4));
+    EXPECT_FALSE(levels_all_own());
     levels_use(nullptr, 0);
     EXPECT_EQ(levels_get(2), &game_levels[1]);
 }
