@@ -21,9 +21,10 @@ foreach(level 1 2 3 4 5)
 endforeach()
 
 # The regression set: the proofs, the whole game in one demo (the proofs
-# played one after the other) and a proof played with assists.
+# played one after the other), a proof played with assists and a level
+# played by hand with the records, the timer and the ghost on.
 set(SNOW_DEMO_SET ${SNOW_PROOFS} ${CMAKE_SOURCE_DIR}/assets/demos/game.dem
-    ${CMAKE_SOURCE_DIR}/assets/demos/assists.dem)
+    ${CMAKE_SOURCE_DIR}/assets/demos/assists.dem ${CMAKE_SOURCE_DIR}/assets/demos/ghost-timer.dem)
 
 # After an intended change of behaviour, record the set's state hashes anew
 # (assets/demos/*.dem):  cmake --build <build> --target proof_hashes

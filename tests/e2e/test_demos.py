@@ -240,10 +240,11 @@ def demo_map_level(game_dir, artifacts):
 
 def demo_timedemo_levels(game_dir, artifacts):
     """Every demo of the regression set (kept in assets/demos: each level's
-    proof, the whole game, a game with assists) times to its end with its
+    proof, the whole game, a game with assists, a level played with the
+    records, the timer and the ghost on) times to its end with its
     state hashes: one line, ticks as the demo holds them, a frame presented
     for each tick."""
-    names = ["level%d.dem" % level for level in range(1, 6)] + ["game.dem", "assists.dem"]
+    names = ["level%d.dem" % level for level in range(1, 6)] + ["game.dem", "assists.dem", "ghost-timer.dem"]
     for name in names:
         demo = os.path.join(os.path.abspath(game_dir), "demos", name)
         require_game_data(game_dir, demo)
