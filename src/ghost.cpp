@@ -19,6 +19,7 @@
 #include "map.h"
 #include "player.h"
 #include "screen.h"
+#include "safefile.h"
 #include "settings.h"
 #include "statehash.h"
 
@@ -50,20 +51,6 @@ void _log(const std::string &line)
         fputs((line + "\n").c_str(), f_log);
 }
 
-// "<path>.damaged", or the first "<path>.damaged-N" that is free.
-std::string _set_aside_name(const std::string &path)
-{
-    std::string base = path + ".damaged";
-    struct stat info;
-    if (lstat(base.c_str(), &info) != 0)
-        return base;
-    for (int n = 2;; n++) {
-        std::string name = base + "-" + std::to_string(n);
-        if (lstat(name.c_str(), &info) != 0)
-            return name;
-    }
-}
-
 // The kept run of level, or false: none kept, or a file that is not one
 // (set aside, with one log line).
 bool _read(int level, DEMO *kept)
@@ -78,11 +65,11 @@ bool _read(int level, DEMO *kept)
         error = path + ": not one finished attempt at level " + std::to_string(level);
     else if (read)
         return true;
-    std::string aside = _set_aside_name(path);
-    if (rename(path.c_str(), aside.c_str()) == 0)
+    std::string aside, why;
+    if (safefile_set_aside(path.c_str(), &aside, &why))
         _log("ghost: " + error + "; set aside as " + aside);
     else
-        _log("ghost: " + error + "; ignored");
+        _log("ghost: " + error + "; ignored (it could not be set aside: " + why + ")");
     return false;
 }
 

@@ -1,8 +1,6 @@
 // The player's records: their text file, read strictly and written safely, and the rules of each table.
 #include "records.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -151,20 +149,6 @@ bool _read_file(FILE *in, std::string *text)
     return !ferror(in);
 }
 
-// "<path>.damaged", or the first "<path>.damaged-N" that is free.
-std::string _set_aside_name(const char *path)
-{
-    std::string base = std::string(path) + ".damaged";
-    struct stat info;
-    if (lstat(base.c_str(), &info) != 0)
-        return base;
-    for (int n = 2;; n++) {
-        std::string name = base + "-" + std::to_string(n);
-        if (lstat(name.c_str(), &info) != 0)
-            return name;
-    }
-}
-
 } // namespace
 
 void records_clear(RECORDS *records)
@@ -224,10 +208,10 @@ bool records_load(const char *path, RECORDS *records, std::string *note)
         return true;
     if (!read)
         error = in ? "cannot be read whole, or longer than 64 KiB" : strerror(errno);
-    std::string aside = _set_aside_name(path);
-    if (rename(path, aside.c_str()) != 0) {
+    std::string aside, why;
+    if (!safefile_set_aside(path, &aside, &why)) {
         *note = std::string("records: '") + path + "' " + error +
-                "; starting with no records (it could not be set aside: " + strerror(errno) + ")";
+                "; starting with no records (it could not be set aside: " + why + ")";
         return false;
     }
     *note = std::string("records: '") + path + "' " + error + "; set aside as '" + aside +

@@ -168,6 +168,23 @@ void safefile_abandon(SAFE_FILE *file)
     unlink(file->temporary.c_str());
 }
 
+bool safefile_set_aside(const char *path, std::string *aside, std::string *reason)
+{
+    std::string base = std::string(path) + ".damaged";
+    for (int n = 1; n < 1000; n++) {
+        *aside = n == 1 ? base : base + "-" + std::to_string(n);
+        int error = _rename_new(path, *aside);
+        if (error == 0)
+            return true;
+        if (error != EEXIST) {
+            *reason = strerror(error);
+            return false;
+        }
+    }
+    *reason = "a thousand files set aside already";
+    return false;
+}
+
 bool safefile_write(const char *path, const void *bytes, size_t size, std::string *reason)
 {
     SAFE_FILE file;

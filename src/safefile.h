@@ -40,4 +40,10 @@ void safefile_abandon(SAFE_FILE *file);
 // The whole file at once: begin, the bytes, commit.
 bool safefile_write(const char *path, const void *bytes, size_t size, std::string *reason);
 
+// A file that cannot be read as what it should be, moved out of the way,
+// never deleted: renamed to "<path>.damaged", or the first free
+// "<path>.damaged-N", never replacing a file. The new name in *aside; false
+// with why in *reason when it could not be moved.
+bool safefile_set_aside(const char *path, std::string *aside, std::string *reason);
+
 #endif
