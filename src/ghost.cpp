@@ -63,7 +63,7 @@ bool _read(int level, DEMO *kept)
     if (read &&
         (kept->attempts.size() != 1 || kept->attempts[0].level != level || kept->attempts[0].ticks.empty()))
         error = path + ": not one finished attempt at level " + std::to_string(level);
-    else if (read)
+    else if (read && demo_belongs(*kept, path.c_str(), &error))
         return true;
     std::string aside, why;
     if (safefile_set_aside(path.c_str(), &aside, &why))
@@ -141,6 +141,8 @@ void _work_out(const MAP *map, int level, const std::vector<uint8_t> &ticks)
 DEMO _attempt_demo(void)
 {
     DEMO demo;
+    demo.logic_version = STATE_LOGIC_VERSION;
+    demo.levels = {true, statehash_levels(), statehash_levels_name()};
     const DEMO_ASSISTS *assists = demo_assists();
     if (assists)
         demo.assists = *assists;

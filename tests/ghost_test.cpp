@@ -166,6 +166,10 @@ TEST_F(GhostTest, AFasterFinishReplacesTheKeptRunASlowerOneDoesNot)
     ASSERT_TRUE(demofile_read(ghost_path(1).c_str(), &kept, &error)) << error;
     std::string proof_path = std::string(SNOW_SOURCE_DIR) + "/assets/demos/level1.dem";
     ASSERT_TRUE(demofile_read(proof_path.c_str(), &proof, &error)) << error;
+    EXPECT_EQ(kept.logic_version, proof.logic_version) << "it says which game it belongs to";
+    EXPECT_TRUE(kept.levels.known);
+    EXPECT_EQ(kept.levels.hash, proof.levels.hash);
+    EXPECT_EQ(kept.levels.name, proof.levels.name);
     EXPECT_EQ(kept.attempts[0].level, 1);
     EXPECT_EQ(kept.attempts[0].ticks, best);
     ASSERT_EQ(kept.attempts[0].hashes.size(), proof.attempts[0].hashes.size());
@@ -216,6 +220,12 @@ TEST_F(GhostTest, ADamagedGhostIsSetAsideWithOneLogLine)
         {"two attempts", two_attempts},
         {"another level",
          "snowdemo 1\nseed 0\nattempt 2\n5 R\nhash 5 00000000 00000000 00000000 00000000 00000000\nend 5\n"},
+        {"another logic",
+         "snowdemo 2\nlogic 999\nseed 0\nattempt 1\n5 R\nhash 5 00000000 00000000 00000000 00000000 00000000\n"
+         "end 5\n"},
+        {"other levels",
+         "snowdemo 2\nlogic 1\nlevels 00000000 Others\nseed 0\nattempt 1\n5 R\n"
+         "hash 5 00000000 00000000 00000000 00000000 00000000\nend 5\n"},
     };
     settings.ghost = 1;
     mkdir((folder + "/ghosts").c_str(), 0777);
