@@ -37,7 +37,7 @@ struct GHOST_STEP {
     int16_t frame;   // cell of the strip
 };
 
-bool keeping;                   // this attempt's buttons are kept: records on, levels that keep them (keep_levels)
+bool keeping;                   // this attempt's buttons are kept: records on, levels that keep them
 int attempt_level;              // the level of the attempt in play
 int ticks_run;                  // ticks run in the attempt in play
 std::vector<uint8_t> buttons;   // the buttons of each of its ticks, while keeping

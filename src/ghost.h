@@ -1,8 +1,8 @@
 // The ghost of the best run: with the records on, each level of levels
 // that keep records (the game's own, a pack in play) keeps its fastest
 // finished attempt as a one-attempt demo beside their records; with the
-// ghost on, a see-through snowman replays it beside the player. The game loop feeds it each tick and draws it; it never
-// changes the attempt in play.
+// ghost on, a see-through snowman replays it beside the player. The game
+// loop feeds it each tick and draws it; it never changes the attempt in play.
 #ifndef SNOW_GHOST_H
 #define SNOW_GHOST_H
 

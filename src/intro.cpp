@@ -76,7 +76,7 @@ static const char *const PICTURE_QUIT = "Esc to quit";
 static const int PAD_OPTIONS_BUTTON = 3;
 static const int PAD_LEVELS_BUTTON = 2;
 // With records kept, one more prompt under the picture's own.
-static const int PROMPT_RECORDS_Y = 214; // top of the letters of "R: records"
+static const int PROMPT_RECORDS_Y = 214; // top of the letters of "R for records"
 
 static void _intro_log(const char *line)
 {
@@ -287,7 +287,7 @@ static void _title2_display(void)
         _prompt_rename(PICTURE_QUIT, "%s to quit", settings_key_name(settings.key_back), PROMPT_QUIT_Y,
                        makecol(255, 255, 255)); // snow0
     if (progress_on())
-        _prompt_draw("R: records", PROMPT_RECORDS_Y, makecol(255, 255, 255));
+        _prompt_draw("R for records", PROMPT_RECORDS_Y, makecol(255, 255, 255));
 }
 
 // O or the pad's Y button held.

@@ -52,7 +52,8 @@ std::string keep_folder(void)
         return _settings_folder();
     if (!statehash_levels_named())
         return "";
-    return _settings_folder() + "/" + KEEP_PACKS + "/" + keep_pack_key(statehash_levels_name(), statehash_levels());
+    return _settings_folder() + "/" + KEEP_PACKS + "/" +
+           keep_pack_key(statehash_levels_name(), statehash_levels());
 }
 
 bool keep_make_folder(std::string *reason)

@@ -16,9 +16,9 @@
 namespace
 {
 
-PACK picked;              // the pack picked last, while in play and after; out of play when loaded again
-bool moved;               // a pick put other levels in play
-const PACK *before;       // the pack in play before it, null for the built-in levels
+PACK picked;        // the pack picked last, while in play and after; out of play when loaded again
+bool moved;         // a pick put other levels in play
+const PACK *before; // the pack in play before it, null for the built-in levels
 
 void _log(const std::string &line)
 {
@@ -112,7 +112,8 @@ int levelmenu_run(void)
         int level = _pick(lines[selected], selected == 0, &message);
         if (level)
             return level;
-        _log("Displaying levels...\n");
+        if (message.empty()) // back from the level select
+            _log("Displaying levels...\n");
     }
     return 0;
 }

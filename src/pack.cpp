@@ -25,11 +25,11 @@ static const int FILE_NAME_MAX = 64;           // characters of a map or module 
 static const int NUMBER_DIGITS_MAX = 6;        // a column or a stage
 static const long PACK_TABLE_MAX = 256 * 1024; // bytes of a table: far beyond 32 levels
 
-static PACK own;                       // the game's own levels, once pack_use_own read them
-static bool own_read;                  // own holds the table read from maps/levels.txt
-static const PACK *in_play;            // the pack pack_use was given last
-static const LEVEL *in_play_rows;      // its rows then, to tell whether they are still in play
-static int in_play_count;              // and how many
+static PACK own;                  // the game's own levels, once pack_use_own read them
+static bool own_read;             // own holds the table read from maps/levels.txt
+static const PACK *in_play;       // the pack pack_use was given last
+static const LEVEL *in_play_rows; // its rows then, to tell whether they are still in play
+static int in_play_count;         // and how many
 
 // The game's backgrounds by the names a table gives them.
 struct BACKGROUND_NAME {
@@ -432,8 +432,8 @@ const PACK *pack_in_play(void)
 {
     // The rows are compared before the pack is looked at: a pack that is
     // gone took its rows out of play first.
-    bool whole = in_play_rows && in_play_count > 0 && levels_get(1) == in_play_rows &&
-                 levels_count() == in_play_count;
+    bool whole =
+        in_play_rows && in_play_count > 0 && levels_get(1) == in_play_rows && levels_count() == in_play_count;
     return whole ? in_play : nullptr;
 }
 

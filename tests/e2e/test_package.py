@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, near, without_silent_line  # noqa: E402
 from test_startup import HEAD, STATUS_FAILED, UP_TO_DATA  # noqa: E402
 
-DATA = ("data.dat", "maps", "music")
+DATA = ("data.dat", "maps", "music", "levels")
 DATA_DIR = "usr/share/games/snowgame"
 
 
