@@ -296,10 +296,12 @@ static bool _title2_options_held(void)
     return key[KEY_O] || (controls_pad_buttons() & 1u << PAD_OPTIONS_BUTTON);
 }
 
-// L or the pad's X button held.
+// L or the pad's X button held; X only while the options have not made it
+// the pad's jump or back.
 static bool _title2_levels_held(void)
 {
-    return key[KEY_L] || (controls_pad_buttons() & 1u << PAD_LEVELS_BUTTON);
+    bool pad_free = PAD_LEVELS_BUTTON != settings.pad_jump && PAD_LEVELS_BUTTON != settings.pad_back;
+    return key[KEY_L] || (pad_free && (controls_pad_buttons() & 1u << PAD_LEVELS_BUTTON));
 }
 
 // The levels screen from the second title screen: the level to start at
@@ -348,6 +350,7 @@ int title2(void)
             clear_buttons(); // the key that left the options leaves nothing here
             _intro_log("Displaying second title screen...\n");
             held = _title2_options_held();
+            levels_held = _title2_levels_held(), records_held = key[KEY_R];
         }
         options_held = held;
         int picked = _title2_menu_keys(&levels_held, &records_held);
