@@ -149,6 +149,12 @@ void demo_record(const char *path, unsigned seed, int map_level, const char *map
     attempt = -1;
 }
 
+void demo_levels_changed(void)
+{
+    if (mode == DEMO_RECORDING && current.attempts.empty())
+        current.levels = {true, statehash_levels(), statehash_levels_name()};
+}
+
 void demo_play(const DEMO &demo, const char *path, bool timed)
 {
     mode = timed ? DEMO_TIMING : DEMO_PLAYING;

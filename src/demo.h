@@ -19,6 +19,10 @@ int demo_mode(void);
 // map_path name a map that replaces a level's own (0 and null for none).
 void demo_record(const char *path, unsigned seed, int map_level, const char *map_path);
 
+// Recording, before its first attempt: the demo names the levels in play
+// now (the levels screen put others in play).
+void demo_levels_changed(void);
+
 // Whether demo, read from path, belongs to this game: its logic version
 // and its levels (a -map demo's map in place) those in play; a demo that
 // names neither is taken as it is. False with one line in *error naming

@@ -15,6 +15,7 @@
 #include "demofile.h"
 #include "game.h"
 #include "gamelog.h"
+#include "keep.h"
 #include "levels.h"
 #include "map.h"
 #include "player.h"
@@ -36,7 +37,7 @@ struct GHOST_STEP {
     int16_t frame;   // cell of the strip
 };
 
-bool keeping;                   // this attempt's buttons are kept: records on, one of the game's own levels
+bool keeping;                   // this attempt's buttons are kept: records on, levels that keep them
 int attempt_level;              // the level of the attempt in play
 int ticks_run;                  // ticks run in the attempt in play
 std::vector<uint8_t> buttons;   // the buttons of each of its ticks, while keeping
@@ -164,6 +165,10 @@ void _finished(void)
     if (_read(attempt_level, &kept) && kept.attempts[0].ticks.size() <= buttons.size())
         return;
     std::string path = ghost_path(attempt_level), error;
+    if (!keep_make_folder(&error)) {
+        _log("ghost: " + error);
+        return;
+    }
     mkdir(path.substr(0, path.rfind('/')).c_str(), 0777);
     std::string comment = "The best run of level " + std::to_string(attempt_level) +
                           ", kept as its ghost: " + std::to_string(ticks_run) + " ticks.";
@@ -175,10 +180,8 @@ void _finished(void)
 
 std::string ghost_path(int level)
 {
-    std::string settings_file = settings_path();
-    size_t slash = settings_file.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : settings_file.substr(0, slash);
-    return folder + "/ghosts/level" + std::to_string(level) + ".dem";
+    std::string folder = keep_folder();
+    return folder.empty() ? "" : folder + "/ghosts/level" + std::to_string(level) + ".dem";
 }
 
 void ghost_attempt_begin(const MAP *map, int level)
@@ -187,7 +190,7 @@ void ghost_attempt_begin(const MAP *map, int level)
     ticks_run = 0;
     buttons.clear();
     hashes.clear();
-    keeping = settings.records && levels_own(level);
+    keeping = settings.records && keep_levels() && levels_get(level);
     shown = keeping && settings.ghost;
     steps.clear();
     DEMO kept;

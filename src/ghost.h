@@ -1,8 +1,8 @@
-// The ghost of the best run: with the records on, each of the game's own
-// levels keeps its fastest finished attempt as a one-attempt demo beside
-// the records; with the ghost on, a see-through snowman replays it beside
-// the player. The game loop feeds it each tick and draws it; it never
-// changes the attempt in play.
+// The ghost of the best run: with the records on, each level of levels
+// that keep records (the game's own, a pack in play) keeps its fastest
+// finished attempt as a one-attempt demo beside their records; with the
+// ghost on, a see-through snowman replays it beside the player. The game
+// loop feeds it each tick and draws it; it never changes the attempt in play.
 #ifndef SNOW_GHOST_H
 #define SNOW_GHOST_H
 
@@ -11,7 +11,8 @@
 struct MAP;
 struct PLAYER;
 
-// The file of a level's ghost: "ghosts/levelN.dem" in the settings' folder.
+// The file of a level's ghost: "ghosts/levelN.dem" in the folder of the
+// levels' records (keep_folder), "" when the levels in play keep none.
 std::string ghost_path(int level);
 
 // At an attempt's start, before game_start, with the level's map as it was

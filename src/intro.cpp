@@ -10,6 +10,7 @@
 #include "assets.h"
 #include "controls.h"
 #include "gamelog.h"
+#include "levelmenu.h"
 #include "music.h"
 #include "progress.h"
 #include "quit.h"
@@ -70,11 +71,12 @@ static const int PROMPT_START_Y = 150; // top of the letters of "Press S to star
 static const int PROMPT_QUIT_Y = 166;  // top of the letters of "Esc to quit"
 static const char *const PICTURE_START = "Press S to start";
 static const char *const PICTURE_QUIT = "Esc to quit";
-// The pad's Y button (Xbox-style pads), which opens the options as O does.
+// The pad's Y button (Xbox-style pads), which opens the options as O does,
+// and its X button, which opens the levels screen as L does.
 static const int PAD_OPTIONS_BUTTON = 3;
-// With records kept, two more prompts under the picture's own.
-static const int PROMPT_LEVELS_Y = 182;  // top of the letters of "L: level select"
-static const int PROMPT_RECORDS_Y = 198; // top of the letters of "R: records"
+static const int PAD_LEVELS_BUTTON = 2;
+// With records kept, one more prompt under the picture's own.
+static const int PROMPT_RECORDS_Y = 214; // top of the letters of "R for records"
 
 static void _intro_log(const char *line)
 {
@@ -284,11 +286,8 @@ static void _title2_display(void)
     if (settings.key_back != KEY_ESC)
         _prompt_rename(PICTURE_QUIT, "%s to quit", settings_key_name(settings.key_back), PROMPT_QUIT_Y,
                        makecol(255, 255, 255)); // snow0
-    if (!progress_on())
-        return;
-    if (progress_records().reached > 1)
-        _prompt_draw("L: level select", PROMPT_LEVELS_Y, makecol(255, 255, 255));
-    _prompt_draw("R: records", PROMPT_RECORDS_Y, makecol(255, 255, 255));
+    if (progress_on())
+        _prompt_draw("R for records", PROMPT_RECORDS_Y, makecol(255, 255, 255));
 }
 
 // O or the pad's Y button held.
@@ -297,30 +296,34 @@ static bool _title2_options_held(void)
     return key[KEY_O] || (controls_pad_buttons() & 1u << PAD_OPTIONS_BUTTON);
 }
 
-// The level select from the second title screen: the level picked, else 0.
-static int _title2_level_select(void)
+// L or the pad's X button held; X only while the options have not made it
+// the pad's jump or back.
+static bool _title2_levels_held(void)
 {
-    _intro_log("Displaying level select...\n");
-    int picked = recordscreen_level_select(progress_records());
-    if (!picked) {
+    bool pad_free = PAD_LEVELS_BUTTON != settings.pad_jump && PAD_LEVELS_BUTTON != settings.pad_back;
+    return key[KEY_L] || (pad_free && (controls_pad_buttons() & 1u << PAD_LEVELS_BUTTON));
+}
+
+// The levels screen from the second title screen: the level to start at
+// with the levels picked in play, else 0.
+static int _title2_levels(void)
+{
+    _intro_log("Displaying levels...\n");
+    int picked = levelmenu_run();
+    if (!picked)
         _intro_log("Displaying second title screen...\n");
-        return 0;
-    }
-    char line[64];
-    snprintf(line, sizeof line, "Starting at level %d, chosen in the level select\n", picked);
-    _intro_log(line);
     return picked;
 }
 
-// With records kept: L opens the level select (once a level past the first
-// was reached), R the records. The level picked in the select, else 0.
-static int _title2_records_keys(bool *levels_held, bool *records_held)
+// L opens the levels screen; with records kept, R shows them. The level
+// to start at, picked on the levels screen, else 0.
+static int _title2_menu_keys(bool *levels_held, bool *records_held)
 {
-    bool levels = progress_on() && key[KEY_L] && !*levels_held && progress_records().reached > 1;
+    bool levels = _title2_levels_held() && !*levels_held;
     bool records = progress_on() && key[KEY_R] && !*records_held;
     int picked = 0;
     if (levels) {
-        picked = _title2_level_select();
+        picked = _title2_levels();
     } else if (records) {
         _intro_log("Displaying records...\n");
         recordscreen_show(progress_records());
@@ -328,17 +331,18 @@ static int _title2_records_keys(bool *levels_held, bool *records_held)
     }
     if (levels || records)
         clear_buttons(); // the key that left the screen starts nothing here
-    *levels_held = key[KEY_L], *records_held = key[KEY_R];
+    *levels_held = _title2_levels_held(), *records_held = key[KEY_R];
     return picked;
 }
 
 int title2(void)
 {
+    levelmenu_put_back(); // after a game of a pack picked, the levels of before
     music_play("music/monster.it");
     _intro_log("Displaying second title screen...\n");
     clear_buttons();
     bool options_held = _title2_options_held(); // held from before: no press
-    bool levels_held = key[KEY_L], records_held = key[KEY_R];
+    bool levels_held = _title2_levels_held(), records_held = key[KEY_R];
     while (!button_Exit() && !button_B()) {
         bool held = _title2_options_held();
         if (held && !options_held) {
@@ -346,9 +350,10 @@ int title2(void)
             clear_buttons(); // the key that left the options leaves nothing here
             _intro_log("Displaying second title screen...\n");
             held = _title2_options_held();
+            levels_held = _title2_levels_held(), records_held = key[KEY_R];
         }
         options_held = held;
-        int picked = _title2_records_keys(&levels_held, &records_held);
+        int picked = _title2_menu_keys(&levels_held, &records_held);
         if (picked)
             return picked;
         _title2_display();

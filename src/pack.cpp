@@ -1,11 +1,16 @@
 // Level packs: their table read line by line, checked against the files it names, and put in play.
 #include "pack.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "assets.h"
@@ -19,6 +24,12 @@ static const char *const PACK_TABLE = "levels.txt";
 static const int FILE_NAME_MAX = 64;           // characters of a map or module name
 static const int NUMBER_DIGITS_MAX = 6;        // a column or a stage
 static const long PACK_TABLE_MAX = 256 * 1024; // bytes of a table: far beyond 32 levels
+
+static PACK own;                  // the game's own levels, once pack_use_own read them
+static bool own_read;             // own holds the table read from maps/levels.txt
+static const PACK *in_play;       // the pack pack_use was given last
+static const LEVEL *in_play_rows; // its rows then, to tell whether they are still in play
+static int in_play_count;         // and how many
 
 // The game's backgrounds by the names a table gives them.
 struct BACKGROUND_NAME {
@@ -396,15 +407,126 @@ bool pack_load(const char *folder, PACK *pack, std::string *error)
 
 int pack_use_own(const char *folder, std::string *error)
 {
-    static PACK own; // in play until the program ends
     int read = _pack_read(folder, &own, error);
-    if (read == 0)
+    own_read = read == 0;
+    if (own_read)
         pack_use(own);
     return read;
+}
+
+const PACK *pack_own(void)
+{
+    return own_read ? &own : nullptr;
 }
 
 void pack_use(const PACK &pack)
 {
     levels_use(pack.rows.data(), static_cast<int>(pack.rows.size()));
     statehash_name_levels(pack.rows.data(), pack.name);
+    in_play = &pack;
+    in_play_rows = pack.rows.data();
+    in_play_count = static_cast<int>(pack.rows.size());
+}
+
+const PACK *pack_in_play(void)
+{
+    // The rows are compared before the pack is looked at: a pack that is
+    // gone took its rows out of play first.
+    bool whole =
+        in_play_rows && in_play_count > 0 && levels_get(1) == in_play_rows && levels_count() == in_play_count;
+    return whole ? in_play : nullptr;
+}
+
+std::string pack_data_folder(void)
+{
+    const char *data_home = getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data_home && data_home[0] == '/') {
+        base = data_home;
+    } else {
+        const char *home = getenv("HOME");
+        if (!home || home[0] != '/')
+            return "";
+        base = std::string(home) + "/.local/share";
+    }
+    return base + "/snowgame/levels";
+}
+
+namespace
+{
+
+// The names in folder that may be packs, sorted: no hidden names.
+std::vector<std::string> _folder_names(const std::string &folder)
+{
+    std::vector<std::string> names;
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (struct dirent *entry = readdir(dir))
+        if (entry->d_name[0] != '.')
+            names.push_back(entry->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool _is_folder(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Where path really lies, to meet a folder reached twice; path itself when unknown.
+std::string _real(const std::string &path)
+{
+    char real[PATH_MAX];
+    return realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+// The pack in folder as the list shows it; false when it holds no table.
+bool _found(const std::string &folder, const std::string &name, PACK_FOUND *found)
+{
+    if (!_is_folder(folder))
+        return false;
+    PACK pack;
+    std::string error;
+    int read = _pack_read(folder.c_str(), &pack, &error);
+    if (read == 1)
+        return false;
+    *found = read == 0 ? PACK_FOUND{pack.name, folder, static_cast<int>(pack.levels.size())}
+                       : PACK_FOUND{name, folder, 0};
+    return true;
+}
+
+bool _listed_before(const PACK_FOUND &a, const PACK_FOUND &b)
+{
+    int by_name = strcasecmp(a.name.c_str(), b.name.c_str());
+    if (by_name != 0)
+        return by_name < 0;
+    return a.name != b.name ? a.name < b.name : false; // equal names keep the order found
+}
+
+} // namespace
+
+std::vector<PACK_FOUND> pack_find(const std::vector<std::string> &places)
+{
+    std::vector<PACK_FOUND> found;
+    std::vector<std::string> seen; // the real folders listed
+    for (const std::string &place : places) {
+        if (place.empty())
+            continue;
+        for (const std::string &name : _folder_names(place)) {
+            if (static_cast<int>(found.size()) == PACK_FOUND_MAX)
+                break;
+            std::string folder = place + "/" + name;
+            std::string real = _real(folder);
+            PACK_FOUND pack;
+            if (std::find(seen.begin(), seen.end(), real) != seen.end() || !_found(folder, name, &pack))
+                continue;
+            seen.push_back(real);
+            found.push_back(pack);
+        }
+    }
+    std::stable_sort(found.begin(), found.end(), _listed_before);
+    return found;
 }

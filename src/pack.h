@@ -13,6 +13,7 @@
 
 constexpr int PACK_LEVELS_MAX = 32; // levels a pack may hold
 constexpr int PACK_TEXT_MAX = 40;   // characters of a pack's name or a level's title
+constexpr int PACK_FOUND_MAX = 100; // packs pack_find lists; a full list takes no more
 
 // One level as the table describes it; the strings the LEVEL row points at.
 struct PACK_LEVEL {
@@ -56,5 +57,34 @@ void pack_use(const PACK &pack);
 // play), -1 with one line in *error when the table is malformed. Its maps
 // and modules are met as each level is played, as they always were.
 int pack_use_own(const char *folder, std::string *error);
+
+// The game's own levels as pack_use_own read them, or null when they are
+// the built-in ones (no table, or none read yet).
+const PACK *pack_own(void);
+
+// The pack whose levels are the table in play (the last one pack_use was
+// given, the game's own included), or null: the built-in levels, or a
+// table with a map of the player's in place of a level's (-map).
+const PACK *pack_in_play(void);
+
+// A pack as the levels screen lists it.
+struct PACK_FOUND {
+    std::string name;   // its table's name; the folder's own name when the table does not read
+    std::string folder; // where it lies: a place and the folder's name
+    int levels;         // levels in its table; 0 when it does not read
+};
+
+// The player's folder of packs: $XDG_DATA_HOME/snowgame/levels, or
+// ~/.local/share/snowgame/levels when XDG_DATA_HOME is unset, empty or
+// relative; "" when HOME is not an absolute path either.
+std::string pack_data_folder(void);
+
+// The packs in places, each a folder of packs (a missing one holds none):
+// every folder there holding a levels.txt, its table read but not checked
+// (a table that does not read is listed all the same, for the player to
+// hear why when picking it). Sorted by name, then by place and folder; a
+// folder reached twice is listed once. The first PACK_FOUND_MAX folders by
+// place and folder name are listed, and no more.
+std::vector<PACK_FOUND> pack_find(const std::vector<std::string> &places);
 
 #endif

@@ -6,6 +6,7 @@
 
 #include "game.h"
 #include "gamelog.h"
+#include "keep.h"
 #include "levels.h"
 #include "player.h"
 #include "recordscreen.h"
@@ -13,6 +14,7 @@
 
 static RECORDS records;       // as read from the file and added to since
 static bool loaded;           // records read (or found missing or set aside)
+static std::string read_from; // the file they were read from, and are saved to
 static RECORD_GAME game_kept; // the game in play
 static bool assist_told;      // the game's "no records with an assist" notice shown
 
@@ -26,33 +28,42 @@ static void _progress_log(const std::string &line)
 
 bool progress_on(void)
 {
-    // A pack's levels or a map of the player's would mix with the game's own.
-    return settings.records != 0 && levels_all_own();
+    // A map of the player's in a level's place would mix with that level's records.
+    return settings.records != 0 && keep_levels();
 }
 
 std::string progress_path(void)
 {
-    std::string cfg = settings_path();
-    size_t slash = cfg.rfind('/');
-    return slash == std::string::npos ? "records.txt" : cfg.substr(0, slash + 1) + "records.txt";
+    std::string folder = keep_folder();
+    return folder.empty() ? "" : folder + "/records.txt";
 }
 
 const RECORDS &progress_records(void)
 {
     if (!loaded && progress_on()) {
         std::string note;
-        if (!records_load(progress_path().c_str(), &records, &note))
+        read_from = progress_path();
+        if (!records_load(read_from.c_str(), &records, &note))
             _progress_log(note);
         loaded = true;
     }
     return records;
 }
 
+void progress_levels_changed(void)
+{
+    records_clear(&records);
+    loaded = false;
+    read_from.clear();
+    game_kept = RECORD_GAME{};
+    assist_told = false;
+}
+
 // Writes the records; a failure is told in the log and on the screen, the old file kept.
 static void _progress_save(void)
 {
     std::string reason;
-    if (records_save(progress_path().c_str(), records, &reason))
+    if (keep_make_folder(&reason) && records_save(read_from.c_str(), records, &reason))
         return;
     _progress_log("records: not saved: " + reason);
     recordscreen_notice("Records not saved!", "See log.txt");

@@ -7,14 +7,21 @@
 
 #include "records.h"
 
-// Whether records are kept: the records setting (on by default under the launcher).
+// Whether records are kept: the records setting (on by default under the
+// launcher), with levels that keep them (keep_levels: not with -map).
 bool progress_on(void);
 
 // The records, read from their file at the first call with records on.
 const RECORDS &progress_records(void);
 
-// The records file: records.txt beside the allegro.cfg the game reads.
+// The records file of the levels in play (keep_folder): records.txt beside
+// the allegro.cfg the game reads for the game's own levels, a file of its
+// own for a pack; "" when they keep none.
 std::string progress_path(void);
+
+// The levels in play changed (the levels screen's pick, and back): the
+// records of the new ones are read at their first use.
+void progress_levels_changed(void);
 
 // A game begins at level; late when begun anywhere but at level 1 from the
 // title screens (the level select, -warp, a demo).

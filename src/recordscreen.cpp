@@ -1,5 +1,5 @@
-// The records' screens: level select, records table, high-score name and notices, on a plate over the title
-// picture.
+// The records' screens: level select, levels screen, records table, high-score name and notices, on a plate
+// over the title picture.
 #include "recordscreen.h"
 
 #include <allegro.h>
@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "controls.h"
@@ -30,6 +31,16 @@ const int NOTICE_TOP = 86;
 const int NOTICE_BOTTOM = 138;
 // The pad's round of letters.
 const char NAME_LETTERS[] = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// The levels screen: its rows of levels, and the lines of a refusal under them.
+const int LEVELS_ROW_TOP = PLATE_TOP + 28; // top of the first row's letters
+const int LEVELS_ROW_H = 14;
+const int LEVELS_ROWS_SHOWN = 8; // rows in sight; more scroll
+const int LEVELS_NAME_X = PLATE_LEFT + 28;
+const int LEVELS_COUNT_RIGHT = PLATE_RIGHT - 28; // where the number of levels ends
+const int LEVELS_MESSAGE_TOP = LEVELS_ROW_TOP + LEVELS_ROWS_SHOWN * LEVELS_ROW_H + 6;
+const int LEVELS_MESSAGE_H = 11;
+const int LEVELS_MESSAGE_LINES = 3;
+const int LEVELS_MESSAGE_W = PLATE_RIGHT - PLATE_LEFT - 24; // pixels of one of its lines
 
 // What one look at the keys and the pad asked for.
 enum ACTION { ACT_NONE, ACT_UP, ACT_DOWN, ACT_LEFT, ACT_RIGHT, ACT_PICK, ACT_BACK, ACT_LETTER, ACT_ERASE };
@@ -117,13 +128,17 @@ ACTION _key_action(int typed, int *letter)
     return ACT_NONE;
 }
 
-// One look at the keys, then at the pad.
-ACTION _action(int *letter)
+// One look at the keys, then at the pad; *scancode the key's, when asked.
+ACTION _action(int *letter, int *scancode = nullptr)
 {
     if (controls_closing() || quit_signal())
         return ACT_BACK;
-    if (keypressed())
-        return _key_action(readkey(), letter);
+    if (keypressed()) {
+        int typed = readkey();
+        if (scancode)
+            *scancode = typed >> 8;
+        return _key_action(typed, letter);
+    }
     int pressed = _pad_pressed();
     if (pressed & 32)
         return ACT_BACK;
@@ -156,6 +171,88 @@ void _select_display(int count, int selected)
         textout_ex(buffer, f, text, PLATE_LEFT + 28, y, chosen ? _colour_title() : _colour_text(), -1);
     }
     _centre("Up, Down, Enter: start   Esc: back", PLATE_BOTTOM - 14, _colour_help());
+}
+
+// text cut with "..." to at most w pixels.
+std::string _fitted(const std::string &text, int w)
+{
+    FONT *f = asset_font(FONT_MAIN);
+    if (text_length(f, text.c_str()) <= w)
+        return text;
+    std::string cut = text;
+    while (!cut.empty() && text_length(f, (cut + "...").c_str()) > w)
+        cut.pop_back();
+    return cut + "...";
+}
+
+// text broken into lines of at most w pixels, at spaces where it can be
+// (a longer word is broken where it must), and at most count of them, the
+// last cut with "..." when more would follow.
+std::vector<std::string> _wrapped(const std::string &text, int w, int count)
+{
+    FONT *f = asset_font(FONT_MAIN);
+    std::vector<std::string> lines(1);
+    for (size_t at = 0; at < text.size(); at++) {
+        std::string longer = lines.back() + text[at];
+        if (text_length(f, longer.c_str()) <= w) {
+            lines.back() = longer;
+            continue;
+        }
+        if (text[at] == ' ') { // a space that does not fit ends the line
+            lines.emplace_back();
+            continue;
+        }
+        size_t space = lines.back().rfind(' '); // the word begun goes down with its letter
+        std::string rest = space == std::string::npos ? "" : lines.back().substr(space + 1);
+        if (space != std::string::npos)
+            lines.back().erase(space);
+        lines.push_back(rest + text[at]);
+    }
+    if (static_cast<int>(lines.size()) > count) {
+        lines.resize(count);
+        lines.back() = _fitted(lines.back() + " ...", w);
+    }
+    return lines;
+}
+
+// One row of the levels screen: the levels' name and how many there are.
+void _levels_row(const PACK_FOUND &line, int y, bool chosen)
+{
+    FONT *f = asset_font(FONT_MAIN);
+    if (chosen)
+        rectfill(buffer, PLATE_LEFT + 16, y - 3, PLATE_RIGHT - 16, y + 10, makecol(44, 54, 108));
+    std::string count = line.levels == 0   ? "?"
+                        : line.levels == 1 ? "1 level"
+                                           : std::to_string(line.levels) + " levels";
+    int name_w = LEVELS_COUNT_RIGHT - text_length(f, count.c_str()) - 10 - LEVELS_NAME_X;
+    int colour = chosen ? _colour_title() : _colour_text();
+    textout_ex(buffer, f, _fitted(line.name, name_w).c_str(), LEVELS_NAME_X, y, colour, -1);
+    textout_right_ex(buffer, f, count.c_str(), LEVELS_COUNT_RIGHT, y, chosen ? colour : _colour_help(), -1);
+}
+
+// A small arrow at the plate's right: more rows above (up) or below.
+void _levels_more(int y, bool up)
+{
+    int x = PLATE_RIGHT - 10, tip = up ? y : y + 4, base = up ? y + 4 : y;
+    triangle(buffer, x, tip, x - 4, base, x + 4, base, _colour_help());
+}
+
+void _levels_display(const std::vector<PACK_FOUND> &lines, int top, int selected, const std::string &message)
+{
+    _backdrop();
+    _centre("Levels", PLATE_TOP + 8, _colour_title());
+    int count = static_cast<int>(lines.size());
+    for (int row = 0; row < LEVELS_ROWS_SHOWN && top + row < count; row++)
+        _levels_row(lines[top + row], LEVELS_ROW_TOP + row * LEVELS_ROW_H, top + row == selected);
+    if (top > 0)
+        _levels_more(LEVELS_ROW_TOP - 1, true);
+    if (top + LEVELS_ROWS_SHOWN < count)
+        _levels_more(LEVELS_ROW_TOP + (LEVELS_ROWS_SHOWN - 1) * LEVELS_ROW_H + 5, false);
+    std::vector<std::string> said = _wrapped(message, LEVELS_MESSAGE_W, LEVELS_MESSAGE_LINES);
+    for (size_t i = 0; i < said.size(); i++)
+        _centre(said[i].c_str(), LEVELS_MESSAGE_TOP + static_cast<int>(i) * LEVELS_MESSAGE_H,
+                makecol(255, 150, 120));
+    _centre("Up, Down, Enter: play   Esc: back", PLATE_BOTTOM - 14, _colour_help());
 }
 
 // Text ending at x: the font's letters are not all one width.
@@ -290,6 +387,31 @@ int recordscreen_level_select(const RECORDS &records)
         if (action == ACT_DOWN && selected < count)
             selected++;
         _select_display(count, selected);
+        _present();
+    }
+}
+
+bool recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message)
+{
+    int count = static_cast<int>(lines.size());
+    int top = *selected >= LEVELS_ROWS_SHOWN ? *selected - LEVELS_ROWS_SHOWN + 1 : 0; // first row in sight
+    _forget_held();
+    for (;;) {
+        int letter = 0, scancode = 0;
+        ACTION action = _action(&letter, &scancode);
+        if (action == ACT_BACK)
+            return false;
+        if (action == ACT_PICK || (scancode && scancode == settings.key_jump))
+            return count > 0;
+        if (action == ACT_UP && *selected > 0)
+            (*selected)--;
+        if (action == ACT_DOWN && *selected < count - 1)
+            (*selected)++;
+        if (*selected < top)
+            top = *selected;
+        if (*selected >= top + LEVELS_ROWS_SHOWN)
+            top = *selected - LEVELS_ROWS_SHOWN + 1;
+        _levels_display(lines, top, *selected, message);
         _present();
     }
 }

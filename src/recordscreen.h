@@ -1,13 +1,25 @@
 // The records' screens over the title picture: the level select, the
-// records table, the name of a new high score and a notice. Called by the
-// second title screen and by the records in play.
+// levels screen, the records table, the name of a new high score and a
+// notice. Called by the second title screen, the levels screen's picks and
+// the records in play.
 #ifndef SNOW_RECORDSCREEN_H
 #define SNOW_RECORDSCREEN_H
 
+#include <string>
+#include <vector>
+
+#include "pack.h"
 #include "records.h"
 
 // The levels reached, by title: the level picked (1..), or 0 on Esc.
 int recordscreen_level_select(const RECORDS &records);
+
+// The levels screen: a row for each of lines (name and number of levels;
+// 0 levels reads as "?"), scrolled to keep *selected (0..) in sight, and
+// message under them (a pack refused: why), broken into up to three lines.
+// Up and down (keys, pad's stick) move *selected; true when Enter, the jump
+// key or the pad's jump picks it, false on Esc or the pad's back.
+bool recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message);
 
 // Best time of each level, the best whole game and the high scores, until a key.
 void recordscreen_show(const RECORDS &records);

@@ -139,7 +139,12 @@ void statehash_name_levels(const LEVEL *rows, const std::string &name)
 
 std::string statehash_levels_name(void)
 {
-    return named_rows && levels_get(1) == named_rows ? named_levels : STATEHASH_OWN_LEVELS;
+    return statehash_levels_named() ? named_levels : STATEHASH_OWN_LEVELS;
+}
+
+bool statehash_levels_named(void)
+{
+    return named_rows && levels_get(1) == named_rows;
 }
 
 namespace

@@ -46,6 +46,9 @@ void statehash_name_levels(const LEVEL *rows, const std::string &name);
 // The name of the levels in play: the one given with their rows, else STATEHASH_OWN_LEVELS.
 std::string statehash_levels_name(void);
 
+// The rows named last (a pack's, put in play) are the table in play.
+bool statehash_levels_named(void);
+
 // A hash of the levels in play, as demos name them: 32-bit FNV-1a over the
 // name, each row of the table (title, music, background, foes, collapse and
 // hurdles, battle column) and the bytes of each level's map file.

@@ -340,33 +340,8 @@ TEST(EditPackTable, CommentsInsideALevelStayWithIt)
     EXPECT_EQ(back.levels[1].battle_column, 4);
 }
 
-TEST(EditPackTable, TheDataFolderFollowsXdg)
+TEST(EditPackTable, APacksNameIsAFolderName)
 {
-    struct CASE {
-        const char *data_home; // null: unset
-        const char *folder;
-    } cases[] = {
-        {"/data home", "/data home/snowgame/levels/mine"},
-        {nullptr, "/home/player/.local/share/snowgame/levels/mine"},
-        {"", "/home/player/.local/share/snowgame/levels/mine"},
-        {"relative", "/home/player/.local/share/snowgame/levels/mine"},
-    };
-    std::string home = getenv("HOME") ? getenv("HOME") : "";
-    const char *was = getenv("XDG_DATA_HOME");
-    std::string data_home_was = was ? was : "";
-    setenv("HOME", "/home/player", 1);
-    for (const CASE &c : cases) {
-        if (c.data_home)
-            setenv("XDG_DATA_HOME", c.data_home, 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        EXPECT_EQ(edit_pack_data_folder("mine"), c.folder) << (c.data_home ? c.data_home : "(unset)");
-    }
-    setenv("HOME", home.c_str(), 1);
-    if (was)
-        setenv("XDG_DATA_HOME", data_home_was.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
     for (const char *bad : {"", ".hidden", "a/b", "with space", "x2345678901234567890123456789012345678901"})
         EXPECT_FALSE(edit_pack_name_ok(bad)) << bad;
     EXPECT_TRUE(edit_pack_name_ok("my-levels_2.0"));

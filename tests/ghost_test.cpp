@@ -20,12 +20,16 @@
 #include "game.h"
 #include "gamelog.h"
 #include "ghost.h"
+#include "keep.h"
 #include "levels.h"
 #include "map.h"
 #include "music.h"
+#include "pack.h"
 #include "player.h"
+#include "progress.h"
 #include "settings.h"
 #include "sound_recorder.h"
+#include "statehash.h"
 #include "test_play.h"
 
 namespace
@@ -143,6 +147,63 @@ class GhostTest : public AllegroTest
 TEST_F(GhostTest, LivesBesideTheSettings)
 {
     EXPECT_EQ(ghost_path(3), folder + "/ghosts/level3.dem");
+}
+
+// A pack in play keeps its records and ghosts in a folder of its own,
+// named by its name and its levels' hash: its finish never reaches the game's
+// own records.txt or ghosts, and changed levels start afresh. Back on the
+// game's own levels, their own file is read again; a -map table keeps nothing.
+TEST_F(GhostTest, APacksRecordsAndGhostsAreKeptApartFromTheGamesOwn)
+{
+    std::string pack_folder = folder + "/pack";
+    mkdir(pack_folder.c_str(), 0777);
+    std::ofstream(pack_folder + "/one.map", std::ios::binary) << read_text("maps/level1.map");
+    std::ofstream(pack_folder + "/levels.txt")
+        << "snowgame levels 1\nname Two Worlds\n"
+           "level One\nmap one.map\nmusic none\nbackground background1\n";
+    PACK pack;
+    std::string error;
+    ASSERT_TRUE(pack_load(pack_folder.c_str(), &pack, &error)) << error;
+    pack_use(pack);
+    progress_levels_changed();
+    std::string kept = folder + "/pack-records/" + keep_pack_key("Two Worlds", statehash_levels());
+    EXPECT_EQ(progress_path(), kept + "/records.txt");
+    EXPECT_EQ(ghost_path(1), kept + "/ghosts/level1.dem");
+
+    std::vector<uint8_t> best = proof_ticks(1);
+    progress_game_begin(false);
+    ASSERT_EQ(play(1, best), GAME_LEVEL_DONE);
+    progress_attempt_over(1);
+    std::string records = read_text(kept + "/records.txt");
+    EXPECT_NE(records.find("level 1 " + std::to_string(best.size()) + "\n"), std::string::npos) << records;
+    EXPECT_EQ(kept_ticks(1), best.size());
+    EXPECT_FALSE(exists(folder + "/records.txt"));
+    EXPECT_FALSE(exists(folder + "/ghosts"));
+
+    std::string map = read_text(pack_folder + "/one.map");
+    map[4] ^= 1; // one cell of the first column
+    std::ofstream(pack_folder + "/one.map", std::ios::binary) << map;
+    EXPECT_NE(progress_path(), kept + "/records.txt") << "changed levels keep records of their own";
+
+    levels_use(nullptr, 0);
+    progress_levels_changed();
+    EXPECT_EQ(progress_path(), folder + "/records.txt");
+    EXPECT_EQ(progress_records().best_level[1], 0) << "the pack's time is none of the game's own";
+    std::vector<LEVEL> with_map(game_levels, game_levels + game_level_count);
+    with_map[1].map = "mine.map";
+    levels_use(with_map.data(), game_level_count);
+    EXPECT_FALSE(progress_on());
+    EXPECT_EQ(ghost_path(1), "");
+    levels_use(nullptr, 0);
+    EXPECT_EQ(log(), "");
+}
+
+TEST(Keep, APacksFolderIsNamedByItsNameAndHash)
+{
+    EXPECT_EQ(keep_pack_key("Quick", 0x1a2b3c4d), "Quick-1a2b3c4d");
+    EXPECT_EQ(keep_pack_key("Tilko's Revenge 2", 0xff), "Tilko_s_Revenge_2-000000ff");
+    EXPECT_EQ(keep_pack_key("../..", 1), "_____-00000001") << "never a path";
+    EXPECT_EQ(keep_pack_key("a/b\\c", 2), "a_b_c-00000002");
 }
 
 // The attempt's own buttons and hashes are kept, as a demo of one attempt

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "assets.h"
 #include "levels.h"
@@ -187,4 +188,97 @@ TEST(Pack, APackIsCheckedAgainstItsMapsAndTheGamesMusic)
     std::string error;
     EXPECT_FALSE(pack_load((folder.path + "/none").c_str(), &pack, &error));
     EXPECT_EQ(error, folder.path + "/none/levels.txt: No such file or directory");
+}
+
+// The levels screen's list: both folders of packs, each pack's folder
+// holding a table; what is no pack left out, a table that does not read
+// listed by its folder's name, the whole sorted by name.
+TEST(PackFind, ThePacksOfBothFoldersAreListedByName)
+{
+    PackFolder top;
+    std::string game = top.path + "/levels", data = top.path + "/data";
+    auto pack = [&](const std::string &folder, const std::string &table) {
+        mkdir(folder.c_str(), 0777);
+        std::ofstream(folder + "/levels.txt", std::ios::binary) << table;
+    };
+    mkdir(game.c_str(), 0777);
+    mkdir(data.c_str(), 0777);
+    // ONE_LEVEL under another name, with more levels after it.
+    auto named = [](const char *name, const std::string &more) {
+        std::string table = ONE_LEVEL;
+        return table.replace(table.find("name Test"), 9, std::string("name ") + name) + more;
+    };
+    pack(game + "/z-first", named("Zeta", ""));
+    pack(game + "/broken", "no table\n");
+    pack(game + "/.hidden", ONE_LEVEL);
+    mkdir((game + "/notes").c_str(), 0777); // a folder without a table
+    std::ofstream(game + "/readme.txt") << "a file\n";
+    pack(data + "/b", named("alpha", "level Two\nmap one.map\nmusic none\nbackground none\n"));
+    pack(data + "/c", named("Beta", ""));
+    ASSERT_EQ(symlink((game + "/z-first").c_str(), (data + "/zeta-again").c_str()), 0);
+
+    std::vector<PACK_FOUND> found = pack_find({game, top.path + "/nowhere", data});
+    struct Listed {
+        const char *name, *folder;
+        int levels;
+    } expected[] = {
+        {"alpha", "/data/b", 2},
+        {"Beta", "/data/c", 1},
+        {"broken", "/levels/broken", 0}, // picked, it says why
+        {"Zeta", "/levels/z-first", 1},  // and not again through the link
+    };
+    ASSERT_EQ(found.size(), sizeof expected / sizeof expected[0]);
+    for (size_t i = 0; i < found.size(); i++) {
+        EXPECT_EQ(found[i].name, expected[i].name) << i;
+        EXPECT_EQ(found[i].folder, top.path + expected[i].folder) << i;
+        EXPECT_EQ(found[i].levels, expected[i].levels) << i;
+    }
+    EXPECT_TRUE(pack_find({top.path + "/nowhere", ""}).empty()) << "a missing folder holds no pack";
+}
+
+TEST(PackFind, ThePlayersFolderOfPacksFollowsXdg)
+{
+    struct CASE {
+        const char *data_home; // null: unset
+        const char *home;
+        const char *folder;
+    } cases[] = {
+        {"/data home", "/home/player", "/data home/snowgame/levels"},
+        {nullptr, "/home/player", "/home/player/.local/share/snowgame/levels"},
+        {"", "/home/player", "/home/player/.local/share/snowgame/levels"},
+        {"relative", "/home/player", "/home/player/.local/share/snowgame/levels"},
+        {"relative", "also/relative", ""},
+    };
+    const char *home_was = getenv("HOME"), *data_was = getenv("XDG_DATA_HOME");
+    std::string home = home_was ? home_was : "", data_home = data_was ? data_was : "";
+    for (const CASE &c : cases) {
+        setenv("HOME", c.home, 1);
+        if (c.data_home)
+            setenv("XDG_DATA_HOME", c.data_home, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(pack_data_folder(), c.folder) << (c.data_home ? c.data_home : "(unset)") << ", " << c.home;
+    }
+    setenv("HOME", home.c_str(), 1);
+    if (data_was)
+        setenv("XDG_DATA_HOME", data_home.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+}
+
+// The pack in play is the one whose rows are the table: a table with a
+// map of the player's in a level's place is none.
+TEST(Pack, ThePackInPlayIsTheOneWhoseRowsArePlayed)
+{
+    PACK pack;
+    std::string error;
+    ASSERT_TRUE(pack_load("maps", &pack, &error)) << error;
+    pack_use(pack);
+    EXPECT_EQ(pack_in_play(), &pack);
+    std::vector<LEVEL> with_map(pack.rows.begin(), pack.rows.end());
+    with_map[1].map = "mine.map";
+    levels_use(with_map.data(), static_cast<int>(with_map.size()));
+    EXPECT_EQ(pack_in_play(), nullptr);
+    levels_use(nullptr, 0);
+    EXPECT_EQ(pack_in_play(), nullptr);
 }

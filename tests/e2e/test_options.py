@@ -305,7 +305,8 @@ class Pad:
 
 def gamepad(game_dir, artifacts):
     """Button 2 leaves the first title screen and each story page, Start
-    (button 7) cuts the story short, button 0 starts a game and the level,
+    (button 7) cuts the story short, button 2 opens the levels screen and
+    Back (button 6) leaves it, button 0 starts a game and the level,
     the stick walks, button 1 jumps, Back (button 6) leaves the level."""
     shim = os.environ.get("SNOW_GAMEPAD_SHIM")
     check(shim and os.path.exists(shim), "the gamepad shim is not built: %r" % shim)
@@ -327,6 +328,10 @@ def gamepad(game_dir, artifacts):
             pad.press(7)
             title2 = run.wait_stable(15, "the second title screen after Start in the story",
                                      accept=lambda image: image.differs(page1, 0, 360) and image.differs(title1))
+            pad.press(2)
+            run.wait_stable(10, "the levels screen after button 2", accept=lambda image: image.differs(title2))
+            pad.press(6)
+            run.wait_stable(10, "the second title screen after Back", accept=lambda image: not image.differs(title2))
             pad.press(0)
             run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after button 0")
             pad.press(0)
@@ -356,7 +361,11 @@ def gamepad(game_dir, artifacts):
             pad.press(7)  # Start quits there, as Esc does
             status = run.wait_exit(15)
             check(status == 0, "exit status %d; stderr:\n%s" % (status, run.stderr_text()))
-            check(run.log() == FLOW_LOG, "log.txt:\n%r\nexpected:\n%r" % (run.log(), FLOW_LOG))
+            # The flow's log with the levels screen opened and left on the way.
+            expected = FLOW_LOG.replace(b"Displaying second title screen...\n",
+                                        b"Displaying second title screen...\nDisplaying levels...\n"
+                                        b"Displaying second title screen...\n", 1)
+            check(run.log() == expected, "log.txt:\n%r\nexpected:\n%r" % (run.log(), expected))
     finally:
         if os.path.exists(pad.path):
             os.remove(pad.path)

@@ -5,12 +5,16 @@ launcher makes the state folder, links the unpacked data into it, keeps
 what the player put there, runs the game in it (log.txt lands there, the
 player's allegro.cfg is read) and passes the exit status on.
 
+Through the launcher the levels screen lists and plays a pack of the
+player's data folder, its records kept in the state folder apart.
+
 The level editor likewise: started through its launcher it makes a pack in
 the player's data folder (XDG_DATA_HOME inside the temporary folder) and
 test-plays it in the unpacked game.
 
 The deb comes from the environment variable SNOW_DEB (set by CTest)."""
 
+import glob
 import os
 import shutil
 import subprocess
@@ -22,7 +26,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, near, without_silent_line  # noqa: E402
 from test_startup import HEAD, STATUS_FAILED, UP_TO_DATA  # noqa: E402
 
-DATA = ("data.dat", "maps", "music")
+DATA = ("data.dat", "maps", "music", "levels")
 DATA_DIR = "usr/share/games/snowgame"
 
 
@@ -120,7 +124,8 @@ LAUNCHER_CASES = (
     ("XDG_STATE_HOME unset", None, "~/.local/state/snowgame", None, DATA),
     ("XDG_STATE_HOME relative", "relative/state", "~/.local/state/snowgame", None, DATA),
     ("links of an earlier install", "<top>/state home", "<top>/state home/snowgame", old_install, DATA),
-    ("the player's own files", "<top>/state home", "<top>/state home/snowgame", players_own, ()),
+    # The player's own data.dat, maps and music are kept; levels, which they have not, is linked.
+    ("the player's own files", "<top>/state home", "<top>/state home/snowgame", players_own, ("levels",)),
 )
 
 
@@ -230,6 +235,38 @@ def package_relative_files(game_dir, artifacts):
                 lines = run.own_stderr_lines()
                 check(status == 1 and lines[:1] == [expected % run.path(name)],
                       "%r: status %d, stderr %r" % (args, status, lines))
+
+
+def package_levels(game_dir, artifacts):
+    """Through the windowed launcher, the levels screen lists a pack of the
+    player's data folder and plays it; records being on under the launcher,
+    the pack's level 1 finished is kept in the state folder's pack-records,
+    and the game's own records.txt is not written."""
+    from test_packmenu import finish_holding_right, open_levels, pick_row, table, write_pack
+    from test_flow import level_screen_shown
+    with Unpacked() as deb:
+        data_home = os.path.join(deb.top, "data home")
+        write_pack(os.path.join(data_home, "snowgame", "levels", "two"), table("Quick", ("One", ""), ("Two", "")))
+
+        def env(folder):
+            return dict(deb.env(os.path.join(deb.top, "state home"))(folder), XDG_DATA_HOME=data_home)
+        state = os.path.join(deb.top, "state home", "snowgame")
+        with GameRun(game_dir, command=[deb.launcher("snowgame-windowed")], env=env, artifacts=artifacts) as run:
+            title2, levels = open_levels(run)
+            run.screenshot("levels-screen")
+            pick_row(run, levels, 1)
+            finish_holding_right(run, level_screen_shown, "level 2's screen after level 1")
+            run.press("Escape")
+            run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+            run.press("Escape")
+            status = run.wait_exit(15)
+            check(status == 0, "exit status %d, expected 0; stderr:\n%s" % (status, run.stderr_text()))
+        check_links(state, deb)
+        kept = glob.glob(os.path.join(state, "pack-records", "Quick-*", "records.txt"))
+        check(len(kept) == 1, "the pack's records in the state folder: %r" % kept)
+        with open(kept[0]) as f:
+            check("reached 2" in f.read().splitlines(), "the pack's level 1 was not kept")
+        check(not os.path.exists(os.path.join(state, "records.txt")), "the pack's game wrote records.txt")
 
 
 # ---- the level editor ----
@@ -395,6 +432,7 @@ CASES = {
     "package_title": package_title,
     "package_settings": package_settings,
     "package_relative_files": package_relative_files,
+    "package_levels": package_levels,
 }
 
 if __name__ == "__main__":

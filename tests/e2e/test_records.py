@@ -1,6 +1,7 @@
 """The records in the real program, with `records = on` in allegro.cfg:
 level 1 finished by its demo is kept (reached 2, its best time the demo's
-tick count) and a second run offers level 2 in the level select; a game
+tick count) and a second run offers level 2 in the level select that
+follows the pick of the game's own levels on the levels screen; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
 shown on the records screen; level 5 recorded with keys to the battle's
 end keeps the recorded attempt's tick count as its best time; a damaged records file is set aside; a
@@ -61,7 +62,9 @@ def records_progress(game_dir, artifacts):
     with records_run(game_dir, artifacts, records=kept) as run:
         title2 = run.to_second_title(shots=True)[2]
         run.press("l")
-        run.wait_stable(10, "the level select", accept=lambda image: image.differs(title2))
+        levels = run.wait_stable(10, "the levels screen", accept=lambda image: image.differs(title2))
+        run.press("Return")  # its first line: the game's own levels, whose level select follows
+        run.wait_stable(10, "the level select", accept=lambda image: image.differs(levels))
         run.screenshot("level-select")
         run.press("Return")  # the select starts on the last level reached
         level = run.wait_stable(10, "the level screen of level 2", accept=is_level_screen)

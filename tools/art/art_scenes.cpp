@@ -420,6 +420,7 @@ Image scene_title(int which)
         text_at(img, 104, 150, "Press S to start", pal("yellow2"));
         text_at(img, 104, 166, "Esc to quit", pal("snow0"));
         text_at(img, 104, 182, "O for options", pal("snow0"));
+        text_at(img, 104, 198, "L for levels", pal("snow0"));
     }
     return img;
 }

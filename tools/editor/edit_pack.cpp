@@ -269,21 +269,6 @@ std::vector<KEYED_LINE> _merge(const std::vector<KEYED_LINE> &old, const std::ve
 
 } // namespace
 
-std::string edit_pack_data_folder(const std::string &name)
-{
-    const char *data_home = getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data_home && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char *home = getenv("HOME");
-        if (!home || home[0] != '/')
-            return "";
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/snowgame/levels/" + name;
-}
-
 bool edit_pack_name_ok(const std::string &name)
 {
     if (name.empty() || name.size() > static_cast<size_t>(PACK_TEXT_MAX) || name[0] == '.')

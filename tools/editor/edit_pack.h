@@ -12,12 +12,8 @@
 #include "map.h"
 #include "pack.h"
 
-// The folder a pack's name stands for in the player's data folder:
-// $XDG_DATA_HOME/snowgame/levels/NAME, or ~/.local/share/snowgame/levels/NAME
-// when XDG_DATA_HOME is unset, empty or relative. "" when neither is known.
-std::string edit_pack_data_folder(const std::string &name);
-
-// A pack's name as a folder takes it: 1 to 40 letters, digits, '-', '_'
+// A pack's name as a folder takes it (in the player's data folder,
+// pack_data_folder): 1 to 40 letters, digits, '-', '_'
 // or '.', not starting with '.'.
 bool edit_pack_name_ok(const std::string &name);
 

@@ -108,7 +108,8 @@ bool _open_pack(const ARGS &args, std::string *note)
                     args.pack);
             return false;
         }
-        folder = edit_pack_data_folder(pack);
+        std::string packs = pack_data_folder();
+        folder = packs.empty() ? "" : packs + "/" + pack;
         if (folder.empty()) {
             fprintf(stderr, "snow_editor: -pack: no data folder (HOME is not set)\n");
             return false;

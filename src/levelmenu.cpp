@@ -1,0 +1,127 @@
+// The levels screen: the packs found and listed, the one picked checked and put in play, and put back.
+#include "levelmenu.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "demo.h"
+#include "gamelog.h"
+#include "levels.h"
+#include "pack.h"
+#include "progress.h"
+#include "recordscreen.h"
+#include "statehash.h"
+
+namespace
+{
+
+PACK picked;        // the pack picked last, while in play and after; out of play when loaded again
+bool moved;         // a pick put other levels in play
+const PACK *before; // the pack in play before it, null for the built-in levels
+
+void _log(const std::string &line)
+{
+    if (f_log)
+        fputs(line.c_str(), f_log);
+}
+
+// Puts pack in play (null: the built-in levels); the records and a demo
+// being recorded follow.
+void _use_levels(const PACK *pack)
+{
+    if (pack)
+        pack_use(*pack);
+    else
+        levels_use(nullptr, 0);
+    progress_levels_changed();
+    demo_levels_changed();
+}
+
+// The levels picked in play, unless they are already.
+void _use(const PACK *pack)
+{
+    const PACK *now = pack_in_play();
+    if (now == pack)
+        return;
+    if (!moved)
+        before = now;
+    moved = true;
+    _use_levels(pack);
+}
+
+// The screen's first line, the game's own levels, then every pack found.
+std::vector<PACK_FOUND> _lines(void)
+{
+    const PACK *own = pack_own();
+    std::vector<PACK_FOUND> lines;
+    lines.push_back({own ? own->name : STATEHASH_OWN_LEVELS, "",
+                     own ? static_cast<int>(own->rows.size()) : game_level_count});
+    for (const PACK_FOUND &found : pack_find({LEVELMENU_GAME_PACKS, pack_data_folder()}))
+        lines.push_back(found);
+    return lines;
+}
+
+// With records kept and a level past the first reached: the level select
+// of the levels in play. The level to start at, 0 on Esc (the levels of
+// before in play again).
+int _start_level(void)
+{
+    if (!progress_on() || progress_records().reached <= 1)
+        return 1;
+    _log("Displaying level select...\n");
+    int level = recordscreen_level_select(progress_records());
+    if (!level) {
+        levelmenu_put_back();
+        return 0;
+    }
+    _log("Starting at level " + std::to_string(level) + ", chosen in the level select\n");
+    return level;
+}
+
+// The line picked put in play: the level to start at, or 0 with why a pack
+// was refused in *message (empty when the level select was left).
+int _pick(const PACK_FOUND &line, bool own, std::string *message)
+{
+    if (own) {
+        _use(pack_own());
+        _log("Playing the game's own levels\n");
+        return _start_level();
+    }
+    std::string error;
+    if (!pack_load(line.folder.c_str(), &picked, &error)) {
+        _log("levels: " + error + "\n");
+        *message = error;
+        return 0;
+    }
+    _use(&picked);
+    _log("Playing the level pack '" + picked.name + "' from " + line.folder + "\n");
+    return _start_level();
+}
+
+} // namespace
+
+int levelmenu_run(void)
+{
+    levelmenu_put_back(); // the pack picked last is loaded anew only out of play
+    std::vector<PACK_FOUND> lines = _lines();
+    int selected = 0;
+    std::string message;
+    while (recordscreen_levels(lines, &selected, message)) {
+        message.clear();
+        int level = _pick(lines[selected], selected == 0, &message);
+        if (level)
+            return level;
+        if (message.empty()) // back from the level select
+            _log("Displaying levels...\n");
+    }
+    return 0;
+}
+
+void levelmenu_put_back(void)
+{
+    if (!moved)
+        return;
+    moved = false;
+    _use_levels(before);
+}
