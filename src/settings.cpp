@@ -397,12 +397,18 @@ void settings_before_library(void)
     set_uformat(U_ASCII);
 }
 
+// SNOWGAME_RECORDS: "on" from the launcher, "off" from the editor's test-play.
+static bool _records_env(const char *value)
+{
+    const char *records = getenv("SNOWGAME_RECORDS");
+    return records && strcmp(records, value) == 0;
+}
+
 void settings_reset(void)
 {
     settings = SETTINGS_DEFAULT;
     // The launcher's game keeps records unless allegro.cfg says records = off.
-    const char *records = getenv("SNOWGAME_RECORDS");
-    if (records && strcmp(records, "on") == 0)
+    if (_records_env("on"))
         settings.records = 1;
 }
 
@@ -416,6 +422,9 @@ void settings_load(FILE *warnings)
         _load_number(entry, warnings);
     for (const SWITCH_SETTING &entry : switch_settings)
         _load_switch(entry, warnings);
+    // A level tried out from the editor earns nothing, whatever the file says.
+    if (_records_env("off"))
+        settings.records = 0;
     _warn_unknown(warnings);
 }
 

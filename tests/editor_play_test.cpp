@@ -38,6 +38,7 @@ class EditLaunch : public ::testing::Test
         std::ofstream(script) << "#!/bin/sh\n"
                                  "pwd > ran_in.txt\n"
                                  "echo \"$@\" > args.txt\n"
+                                 "echo \"$SNOWGAME_RECORDS\" > records.txt\n"
                                  "cp \"$2\" given.map\n"
                                  "exit "
                               << status << "\n";
@@ -54,7 +55,9 @@ TEST_F(EditLaunch, TheGamePlaysTheLevelsMapInItsOwnFolder)
 {
     stand_in_game(0);
     std::string message;
+    setenv("SNOWGAME_RECORDS", "on", 1); // as under the launcher
     EXPECT_TRUE(edit_play_launch(dir.c_str(), 4, &message)) << message;
+    unsetenv("SNOWGAME_RECORDS");
     EXPECT_NE(message.find("test-play over"), std::string::npos) << message;
 
     std::string args = read("args.txt");
@@ -65,6 +68,7 @@ TEST_F(EditLaunch, TheGamePlaysTheLevelsMapInItsOwnFolder)
     char real_dir[4096];
     ASSERT_TRUE(realpath(dir.c_str(), real_dir));
     EXPECT_EQ(read("ran_in.txt"), std::string(real_dir) + "\n");
+    EXPECT_EQ(read("records.txt"), "off\n") << "a level tried out keeps no records";
 
     MAP *given = map_load((dir + "/given.map").c_str());
     MAP *edited = edit_map();

@@ -145,7 +145,7 @@ TEST(Settings, ABadValueLeavesTheOtherSettingsAsSet)
     load("");
 }
 
-TEST(Settings, TheLaunchersRecordsAreOnUnlessTheFileSaysOff)
+TEST(Settings, TheLaunchersRecordsAreOnUnlessTheFileSaysOffAndTestPlayKeepsNone)
 {
     const struct {
         const char *env; // SNOWGAME_RECORDS, or null for none
@@ -157,6 +157,7 @@ TEST(Settings, TheLaunchersRecordsAreOnUnlessTheFileSaysOff)
         {"on", "[snowgame]\nrecords = off\n", 0},
         {nullptr, "[snowgame]\nrecords = on\n", 1},
         {"yes", "", 0},
+        {"off", "[snowgame]\nrecords = on\n", 0}, // the editor's test-play
     };
     for (const auto &c : cases) {
         if (c.env)

@@ -384,6 +384,8 @@ def package_editor(game_dir, artifacts):
             with open(os.path.join(state, "log.txt"), "rb") as f:
                 log = f.read()
             check(b"Playing one level...\n" in log, "the game did not play the level: %r" % log)
+            check(not os.path.exists(os.path.join(state, "pack-records")),
+                  "a level tried out from the editor kept records: %r" % os.listdir(state))
             run.wait_for(lambda: not os.path.exists(copy), 10, "the test-play copy taken away")
             check("test-play failed" not in run.stderr_text(), "the test-play failed: %s" % run.stderr_text())
             point_at(run, 5, 1)

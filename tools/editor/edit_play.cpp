@@ -51,6 +51,20 @@ std::string _ending(int status)
     return "ended";
 }
 
+// The editor's environment for the game, with the records off: trying a
+// level out earns the player nothing and leaves no records behind.
+std::vector<char *> _game_environment(void)
+{
+    static char records_off[] = "SNOWGAME_RECORDS=off";
+    std::vector<char *> env;
+    for (char **entry = environ; *entry; entry++)
+        if (strncmp(*entry, "SNOWGAME_RECORDS=", 17) != 0)
+            env.push_back(*entry);
+    env.push_back(records_off);
+    env.push_back(nullptr);
+    return env;
+}
+
 // Starts the game in game_dir and waits for it; false with the reason.
 bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *status, std::string *why)
 {
@@ -63,7 +77,8 @@ bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *
     if (game_program.empty())
         posix_spawn_file_actions_addchdir_np(&actions, game_dir);
     pid_t pid;
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    std::vector<char *> env = _game_environment();
+    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         *why = "couldn't start " +
