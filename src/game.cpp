@@ -124,16 +124,13 @@ int game_attempt_end(void)
     return attempt_end;
 }
 
-// "Game Over" in black, each letter rimmed in snow white one pixel wide:
-// it reads over the night sky and the collapsed ground alike.
+// "Game Over" in black over everything; the art under it is light enough
+// for black letters on every level.
 static void _game_over_display(void)
 {
     FONT *f = asset_font(FONT_MAIN);
-    int x = BUFFER_W / 2, y = (BUFFER_H - text_height(f)) / 2;
-    for (int dy = -1; dy <= 1; dy++)
-        for (int dx = -1; dx <= 1; dx++)
-            textout_centre_ex(buffer, f, "Game Over", x + dx, y + dy, makecol(255, 255, 255), -1);
-    textout_centre_ex(buffer, f, "Game Over", x, y, makecol(0, 0, 0), -1);
+    textout_centre_ex(buffer, f, "Game Over", BUFFER_W / 2, (BUFFER_H - text_height(f)) / 2, makecol(0, 0, 0),
+                      -1);
 }
 
 void game_draw(PLAYER *player, MAP *map, int level)

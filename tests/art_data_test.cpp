@@ -102,10 +102,20 @@ TEST_F(ArtData, BitmapsHaveTheirFixedSizesAndCellCounts)
         EXPECT_EQ(b->h, s.h) << s.name;
         EXPECT_EQ(bitmap_color_depth(b), 16) << s.name;
     }
-    // Sprites drawn whole: the HUD emblem must leave the score at x 48 clear.
+    // Sprites drawn whole. The HUD emblem, drawn at (5, 5), stands on a dark
+    // plate behind the score (48, 7), the timer (48, 20) and the life cells
+    // (50..101, 32..47): every pixel there is opaque and dark, and the
+    // emblem's own figure keeps left of the score.
     BITMAP *icon = asset_bitmap(HUD_ICON);
-    EXPECT_LE(5 + icon->w, 48);
-    EXPECT_LE(icon->h, 26);
+    ASSERT_GE(5 + icon->w, 104);
+    ASSERT_GE(5 + icon->h, 49);
+    int not_plate = 0;
+    for (int y = 7; y < 48; y++)
+        for (int x = 46; x < 104; x++) {
+            int c = getpixel(icon, x - 5, y - 5);
+            not_plate += c == bitmap_mask_color(icon) || getr(c) + getg(c) + getb(c) > 3 * 60;
+        }
+    EXPECT_EQ(not_plate, 0) << "pixels behind the score, the timer or the cells that are not the dark plate";
     BITMAP *carrot = asset_bitmap(CARROT);
     EXPECT_LE(carrot->w, CELL);
     EXPECT_LE(carrot->h, CELL);

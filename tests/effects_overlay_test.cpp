@@ -15,7 +15,8 @@ namespace
 {
 
 constexpr int SENTINEL_RGB[3] = {1, 250, 3};
-constexpr int HUD_PLATE_RGB[3] = {22, 26, 46}; // the HUD stands on a plate of the art's outline colour
+constexpr int HUD_ICON_X = 5; // the emblem and its plate are drawn masked from here
+constexpr int HUD_ICON_Y = 5;
 
 // Pixels of buffer (0,0)-(319,239) that do not show picture at (x + sx, y);
 // pixels whose source lies outside the picture must keep `untouched`.
@@ -30,6 +31,14 @@ int background_mismatches(BITMAP *picture, int sx, int untouched)
             bad += getpixel(buffer, x, y) != want;
         }
     return bad;
+}
+
+// The pixel the HUD's emblem, drawn masked at (5, 5) over `under`, leaves at (x, y).
+int hud_icon_at(int x, int y, int under)
+{
+    BITMAP *icon = asset_bitmap(HUD_ICON);
+    int c = getpixel(icon, x - HUD_ICON_X, y - HUD_ICON_Y); // -1 outside the picture
+    return c < 0 || c == bitmap_mask_color(icon) ? under : c;
 }
 
 } // namespace
@@ -90,7 +99,6 @@ TEST_F(AllegroTest, BackgroundPerLevel)
 // the rest; with endless lives one full cell, and no second or third.
 TEST_F(AllegroTest, HudLifeCells)
 {
-    const int plate = makecol(HUD_PLATE_RGB[0], HUD_PLATE_RGB[1], HUD_PLATE_RGB[2]);
     BITMAP *lives = asset_bitmap(LIVES);
     const int mask = bitmap_mask_color(lives);
     int distinct = 0;
@@ -114,8 +122,9 @@ TEST_F(AllegroTest, HudLifeCells)
             for (int y = 0; y < 16; y++)
                 for (int x = 0; x < 16; x++) {
                     int src = getpixel(lives, source_x + x, y);
-                    int want = src == mask ? plate : src; // masked pixels show the plate
-                    bad += getpixel(buffer, 50 + 18 * i + x, 32 + y) != want;
+                    int bx = 50 + 18 * i + x, by = 32 + y;
+                    int want = src == mask ? hud_icon_at(bx, by, 0) : src; // masked pixels show the plate
+                    bad += getpixel(buffer, bx, by) != want;
                 }
             EXPECT_EQ(bad, 0) << "lives " << c.lives << " cell " << i;
         }
@@ -166,30 +175,28 @@ TEST_F(AllegroTest, HudScoreDigits)
     destroy_bitmap(expected);
 }
 
-// The emblem is drawn masked at (5, 5), under the score and the cells.
+// The emblem and its plate are drawn masked at (5, 5), under the score and
+// the cells; what its mask leaves shows the frame beneath.
 TEST_F(AllegroTest, HudEmblem)
 {
     BITMAP *icon = asset_bitmap(HUD_ICON);
-    const int mask = bitmap_mask_color(icon);
-    const int plate = makecol(HUD_PLATE_RGB[0], HUD_PLATE_RGB[1], HUD_PLATE_RGB[2]);
     const int score_bottom = 7 + text_height(asset_font(FONT_MAIN));
+    const int under = makecol(SENTINEL_RGB[0], SENTINEL_RGB[1], SENTINEL_RGB[2]);
     PLAYER player{};
     player.lives = 3;
-    clear_to_color(buffer, 0);
+    clear_to_color(buffer, under);
     hud_display(&player, false);
     int bad = 0, compared = 0;
-    for (int y = 0; y < icon->h; y++)
-        for (int x = 0; x < icon->w; x++) {
-            int bx = 5 + x, by = 5 + y;
+    for (int y = -1; y <= icon->h; y++)
+        for (int x = -1; x <= icon->w; x++) {
+            int bx = HUD_ICON_X + x, by = HUD_ICON_Y + y;
             bool under_score = bx >= 48 && by >= 7 && by < score_bottom;
             bool under_cells = bx >= 50 && bx < 50 + 18 * 2 + 16 && by >= 32 && by < 48;
             if (under_score || under_cells)
                 continue;
-            int src = getpixel(icon, x, y);
-            bad += getpixel(buffer, bx, by) != (src == mask ? plate : src);
+            bad += getpixel(buffer, bx, by) != hud_icon_at(bx, by, under);
             compared++;
         }
     EXPECT_GT(compared, 0);
     EXPECT_EQ(bad, 0);
-    EXPECT_EQ(getpixel(buffer, 4, 4), plate) << "the plate under the emblem";
 }

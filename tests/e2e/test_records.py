@@ -146,7 +146,7 @@ def game_over_on_level_1(run):
 
 
 def game_over_shown(image):
-    """"Game Over" in black letters rimmed in white in the middle of the picture."""
+    """"Game Over" in black letters in the middle of the picture."""
     black = image.bounding_box(lambda c: near(c, (0, 0, 0), 4), 220, 260)
     return black is not None and black[2] - black[0] > 80
 

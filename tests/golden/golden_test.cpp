@@ -141,66 +141,131 @@ double contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-// The worst contrast between text of colour ink (its pixels marked in
-// letters, a picture of the frame's size) and the pixels around each of its
-// letters: the frame's pixels next to a letter's ink and not ink themselves,
-// their luminance averaged letter by letter. A letter is a run of columns
-// with ink; *worst_x is where the worst letter starts.
-double letters_contrast(BITMAP *frame, BITMAP *letters, int ink, int *worst_x)
+// Text over the level's pictures is measured on the frames themselves, by
+// the usual text-contrast rule taken letter by letter: a letter's background
+// colour is the average colour of the frame's pixels within RING pixels of
+// its ink (not ink themselves), and the text's colour must reach READABLE
+// against it for every letter. The average, not the darkest pixel, lets a
+// lone dark pixel (a foe's outline, a pebble, a platform's rim) pass while a
+// dark patch behind a letter fails; per letter, a dark stretch under one
+// letter is not averaged away by light under the others.
+constexpr int RING = 2;
+constexpr double READABLE = 4.5;
+
+// One letter of a text: where it starts and the pixels around it.
+struct LETTER {
+    int x = 0;
+    std::vector<int> ring; // y * W + x of each pixel around the letter's ink
+};
+
+// The letters of the text marked in white on `marks` (a picture of the
+// frame's size): each run of columns with ink is a letter.
+std::vector<LETTER> letters_of(BITMAP *marks)
 {
-    const int ink_pixel = makecol(255, 255, 255);
+    const int ink = makecol(255, 255, 255);
     auto is_ink = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < W && y < H && getpixel(letters, x, y) == ink_pixel;
+        return x >= 0 && y >= 0 && x < W && y < H && getpixel(marks, x, y) == ink;
     };
-    double worst = 1e9;
-    for (int x = 0; x < W;) {
-        bool column_ink = false;
-        for (int y = 0; y < H && !column_ink; y++)
-            column_ink = is_ink(x, y);
-        if (!column_ink) {
-            x++;
-            continue;
-        }
-        int start = x;
-        double sum = 0;
-        int count = 0;
-        for (; x < W; x++) {
-            bool any = false;
-            for (int y = 0; y < H; y++)
-                any = any || is_ink(x, y);
-            if (!any)
-                break;
-        }
+    auto column_ink = [&](int x) {
         for (int y = 0; y < H; y++)
-            for (int px = start - 1; px <= x; px++) {
-                if (is_ink(px, y) || px < 0 || px >= W)
-                    continue;
+            if (is_ink(x, y))
+                return true;
+        return false;
+    };
+    std::vector<LETTER> letters;
+    for (int x = 0; x < W; x++) {
+        if (!column_ink(x))
+            continue;
+        LETTER letter;
+        letter.x = x;
+        int end = x;
+        while (end < W && column_ink(end))
+            end++;
+        for (int y = 0; y < H; y++)
+            for (int px = std::max(0, x - RING); px < std::min(W, end + RING); px++) {
                 bool near = false;
-                for (int dy = -1; dy <= 1; dy++)
-                    for (int dx = -1; dx <= 1; dx++)
-                        near = near || is_ink(px + dx, y + dy);
-                if (near) {
-                    sum += luminance(getpixel(frame, px, y));
-                    count++;
-                }
+                for (int dy = -RING; dy <= RING && !near; dy++)
+                    for (int dx = -RING; dx <= RING && !near; dx++)
+                        near = is_ink(px + dx, y + dy) && px + dx >= x && px + dx < end;
+                if (near && !is_ink(px, y))
+                    letter.ring.push_back(y * W + px);
             }
-        double ratio = contrast(luminance(ink), sum / count);
+        letters.push_back(letter);
+        x = end;
+    }
+    return letters;
+}
+
+// The average colour of the frame's pixels at `pixels`, as a 16-bit pixel.
+int average_colour(BITMAP *frame, const std::vector<int> &pixels)
+{
+    long r = 0, g = 0, b = 0;
+    for (int i : pixels) {
+        int c = getpixel(frame, i % W, i / W);
+        r += getr16(c);
+        g += getg16(c);
+        b += getb16(c);
+    }
+    long n = std::max<long>(1, static_cast<long>(pixels.size()));
+    return makecol16(static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n));
+}
+
+// The worst letter's contrast against its background; *worst_x is where it starts.
+double worst_letter(BITMAP *frame, const std::vector<LETTER> &letters, int colour, int *worst_x)
+{
+    double worst = 1e9;
+    for (const LETTER &letter : letters) {
+        double ratio = contrast(luminance(colour), luminance(average_colour(frame, letter.ring)));
         if (ratio < worst) {
             worst = ratio;
-            *worst_x = start;
+            *worst_x = letter.x;
         }
     }
     return worst;
 }
 
-// Where the frame's "Game Over" letters lie, as game_draw writes them.
-BITMAP *game_over_letters()
+// The letters of a text as the game prints it with textout_ex or, centred, textout_centre_ex.
+std::vector<LETTER> text_letters(const char *text, int x, int y, bool centred)
 {
-    BITMAP *letters = create_bitmap(W, H);
-    clear_to_color(letters, 0);
+    BITMAP *marks = create_bitmap(W, H);
+    clear_to_color(marks, 0);
     FONT *f = asset_font(FONT_MAIN);
-    textout_centre_ex(letters, f, "Game Over", W / 2, (H - text_height(f)) / 2, makecol(255, 255, 255), -1);
+    if (centred)
+        textout_centre_ex(marks, f, text, x, y, makecol(255, 255, 255), -1);
+    else
+        textout_ex(marks, f, text, x, y, makecol(255, 255, 255), -1);
+    std::vector<LETTER> letters = letters_of(marks);
+    destroy_bitmap(marks);
     return letters;
+}
+
+// "Game Over" where game_draw prints it.
+std::vector<LETTER> game_over_letters()
+{
+    return text_letters("Game Over", W / 2, (H - text_height(asset_font(FONT_MAIN))) / 2, true);
+}
+
+// The life cell i: its figure's pixels (not the mask) and the pixels around it.
+void life_cell(int i, std::vector<int> *figure, std::vector<int> *ring)
+{
+    BITMAP *cells = asset_bitmap(LIVES);
+    auto drawn = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < 16 && y < 16 && getpixel(cells, x, y) != bitmap_mask_color(cells);
+    };
+    for (int y = -RING; y < 16 + RING; y++)
+        for (int x = -RING; x < 16 + RING; x++) {
+            int at = (32 + y) * W + 50 + 18 * i + x;
+            if (drawn(x, y)) {
+                figure->push_back(at);
+                continue;
+            }
+            bool near = false;
+            for (int dy = -RING; dy <= RING; dy++)
+                for (int dx = -RING; dx <= RING; dx++)
+                    near = near || drawn(x + dx, y + dy);
+            if (near)
+                ring->push_back(at);
+        }
 }
 
 // ---- the game, headless ----
@@ -291,48 +356,50 @@ TEST_F(Golden, BattleLetterboxWithCloseUp)
     expect_golden("battle_letterbox_closeup");
 }
 
-// Text on the level's pictures is measured on the frames themselves: the
-// black "Game Over" against the pixels around each of its letters, and the
-// HUD's score and life cells against theirs, 4.5 to 1 at the least.
-void expect_readable(const std::string &where)
-{
-    SCOPED_TRACE(where);
-    const int ink = makecol(255, 255, 255);
-    BITMAP *letters = game_over_letters();
-    int at = 0;
-    EXPECT_GE(letters_contrast(buffer, letters, makecol(0, 0, 0), &at), 4.5)
-        << "\"Game Over\", the letter at x " << at;
-
-    // The score's five digits, yellow, where hud_display prints them.
-    clear_to_color(letters, 0);
-    textout_ex(letters, asset_font(FONT_MAIN), "00000", 48, 7, ink, -1);
-    EXPECT_GE(letters_contrast(buffer, letters, makecol(255, 255, 100), &at), 4.5)
-        << "the score's digit at x " << at;
-
-    // Each life cell's figure (its drawn pixels, averaged) against the pixels around it.
-    BITMAP *cells = asset_bitmap(LIVES);
-    for (int i = 0; i < 3; i++) {
-        clear_to_color(letters, 0);
-        for (int y = 0; y < 16; y++)
-            for (int x = 0; x < 16; x++)
-                if (getpixel(cells, x, y) != bitmap_mask_color(cells))
-                    putpixel(letters, 50 + 18 * i + x, 32 + y, ink);
-        double figure = 0;
-        int count = 0;
-        for (int y = 32; y < 48; y++)
-            for (int x = 50 + 18 * i; x < 66 + 18 * i; x++)
-                if (getpixel(letters, x, y) == ink) {
-                    figure += luminance(getpixel(buffer, x, y));
-                    count++;
-                }
-        int c = 0;
-        double ratio = letters_contrast(buffer, letters, 0, &c);
-        // letters_contrast took black ink: turn its ratio back into the ring's luminance.
-        double around = ratio * 0.05 - 0.05;
-        EXPECT_GE(contrast(figure / count, around), 4.5) << "life cell " << i + 1;
+// The worst contrast met so far by one text, and where.
+struct WORST {
+    double ratio = 1e9;
+    std::string where;
+    void take(double r, const std::string &at)
+    {
+        if (r < ratio) {
+            ratio = r;
+            where = at;
+        }
     }
-    destroy_bitmap(letters);
-}
+};
+
+// "Game Over" in black, the HUD's pale yellow score and its life cells, read
+// on frame after frame; each must reach READABLE on every one.
+struct READINGS {
+    WORST game_over, score, cells;
+
+    // The frame in the buffer, described by `view`.
+    void read(const std::string &view)
+    {
+        static const std::vector<LETTER> game_over_text = game_over_letters();
+        static const std::vector<LETTER> score_text = text_letters("00000", 48, 7, false);
+        int at = 0;
+        double ratio = worst_letter(buffer, game_over_text, makecol(0, 0, 0), &at);
+        game_over.take(ratio, view + ", the letter at x " + std::to_string(at));
+        ratio = worst_letter(buffer, score_text, makecol(255, 255, 100), &at);
+        score.take(ratio, view + ", the digit at x " + std::to_string(at));
+        for (int i = 0; i < 3; i++) {
+            std::vector<int> figure, ring;
+            life_cell(i, &figure, &ring);
+            ratio =
+                contrast(luminance(average_colour(buffer, figure)), luminance(average_colour(buffer, ring)));
+            cells.take(ratio, view + ", life cell " + std::to_string(i + 1));
+        }
+    }
+
+    void expect_readable() const
+    {
+        EXPECT_GE(game_over.ratio, READABLE) << "\"Game Over\" on " << game_over.where;
+        EXPECT_GE(score.ratio, READABLE) << "the score on " << score.where;
+        EXPECT_GE(cells.ratio, READABLE) << "the life cells on " << cells.where;
+    }
+};
 
 TEST_F(Golden, GameOverOfEveryLevelReads)
 {
@@ -342,13 +409,17 @@ TEST_F(Golden, GameOverOfEveryLevelReads)
         attempt.player.lives = -1;
         attempt.draw();
         expect_golden("level" + std::to_string(level) + "_game_over");
-        // And over every stretch of the level, a view every three columns.
-        for (int column = 0; column + 11 < attempt.map->width; column += 3) {
-            attempt.map->scroll_column = column;
+        // And over the whole level, a view at every pixel: the background's
+        // parallax and the map's columns pass under the letters.
+        READINGS readings;
+        for (int view_x = 0; view_x / TILESIZE + 11 < attempt.map->width; view_x++) {
+            attempt.map->scroll_column = view_x / TILESIZE;
+            attempt.map->scroll_offset = view_x % TILESIZE;
             attempt.draw();
-            expect_readable("level " + std::to_string(level) + ", the view from column " +
-                            std::to_string(column));
+            readings.read("level " + std::to_string(level) + ", the view from pixel " +
+                          std::to_string(view_x));
         }
+        readings.expect_readable();
     }
 }
 
@@ -363,16 +434,9 @@ TEST_F(Golden, GameOverOnAScreenFilledByTheCollapse)
     ASSERT_GT(col_position, attempt.map->scroll_column + 11) << "the collapse did not fill the view";
     attempt.draw();
     expect_golden("level4_collapsed_game_over");
-    expect_readable("level 4 filled by the collapse");
-
-    // The collapsed ground alone, without the letters' rim, is light enough
-    // for black letters: measured on the same frame drawn without them.
-    attempt.player.lives = 0;
-    attempt.draw();
-    BITMAP *letters = game_over_letters();
-    int at = 0;
-    EXPECT_GE(letters_contrast(buffer, letters, makecol(0, 0, 0), &at), 4.5) << "the letter at x " << at;
-    destroy_bitmap(letters);
+    READINGS readings;
+    readings.read("level 4 filled by the collapse");
+    readings.expect_readable();
 }
 
 // No shake: on the collapse's shaking ticks the presented picture lies

@@ -288,6 +288,49 @@ static void text_at(Image &img, int cx, int y, const std::string &text, Rgb c)
 
 // ---------------------------------------------------------------- backgrounds
 
+// Mist fills the valley from MIST_TOP down behind the hills: the rows where
+// the game prints "Game Over" in black over a level's background lie in it.
+const int MIST_TOP = 100;
+const int MIST_FADE = 24;        // rows of dither above MIST_TOP, where the mist thins out
+const Rgb STORM_MIST = 0xCEBACE; // what the chase's mist veils toward (background2)
+const Rgb DUSK_HAZE = 0xD6BAD6;  // and level 5's haze (background3)
+
+// Mist from MIST_TOP (a wavy edge) down to row `bottom`: what lies behind
+// shows through, veiled toward `veil` by `strength` and snapped to the
+// palette (its mist and haze colours are these veiled shades), so that black
+// letters keep a contrast of 5 to 1 or more on whatever the mist covers.
+static void mist(Image &img, int bottom, int seed, Rgb veil, double strength)
+{
+    auto veiled = [&](Rgb c) {
+        auto channel = [&](int shift) {
+            double v = ((c >> shift) & 0xFF) * (1 - strength) + ((veil >> shift) & 0xFF) * strength;
+            return (Rgb)std::lround(v) << shift;
+        };
+        return pal_nearest(channel(16) | channel(8) | channel(0));
+    };
+    for (int x = 0; x < img.w; x++) {
+        double top =
+            MIST_TOP + (noise_smooth(x, 71, seed) - 0.5) * 10 + (noise_smooth(x, 17, seed + 1) - 0.5) * 4;
+        for (int y = (int)(top - MIST_FADE); y <= bottom; y++) {
+            double above = top - y;
+            if (above <= 0 || dither(x, y, 1 - above / MIST_FADE))
+                img.put(x, y, veiled(img.get(x, y)));
+        }
+    }
+    // Wisps drifting above the bank, thinning toward their ends.
+    for (int i = 0; i < img.w / 24; i++) {
+        double cx = noise_hash(i, 1, seed) * img.w, cy = MIST_TOP - 10 - noise_hash(i, 2, seed) * 14;
+        double half = 12 + noise_hash(i, 3, seed) * 26;
+        int rows = noise_hash(i, 4, seed) < 0.5 ? 1 : 2;
+        for (int x = (int)(cx - half); x <= (int)(cx + half); x++)
+            for (int y = (int)cy; y < (int)cy + rows; y++) {
+                int wx = ((x % img.w) + img.w) % img.w; // the picture wraps round
+                if (dither(wx, y, 0.8 * (1 - std::fabs(x - cx) / half)))
+                    img.put(wx, y, veiled(img.get(wx, y)));
+            }
+    }
+}
+
 // The bottom band, what a pit shows of the background: a drop into the
 // dark, under a broken lip of the ground's colour, so that a gap reads as
 // deadly. Its colours fade from wall to deep and its floor holds ice spikes.
@@ -356,11 +399,13 @@ Image scene_background(int group)
         snowfall(img, 9, 140, pal("snow0"), pal("sky3"), 0, 200);
         chasm(img, 8, pal("snow1"), pal("snow4"), pal("night2"), pal("ice1"), pal("ice0"));
     } else if (group == 2) { // a dark, threatening sky for the chase
-        gradient_rows(img, 0, 170, {pal("storm0"), pal("storm1"), pal("dusk0"), pal("dusk1")});
+        gradient_rows(img, 0, 170,
+                      {pal("storm0"), pal("storm1"), pal("dusk0"), pal("dusk1"), pal("dusk2"), pal("dusk2")});
         clouds(img, 5, 16, 8, 70, pal("storm2"), pal("storm1"), pal("storm0"));
         clouds(img, 6, 7, 40, 110, pal("storm3"), pal("storm2"), pal("storm1"));
         lightning(img, 430, 60, 150, 21);
         mountains(img, 178, 100, 110, 71, pal("rock0"), pal("rock1"), pal("snow3"), pal("snow4"), 100);
+        mist(img, 200, 72, STORM_MIST, 0.65); // storm mist drifting up the valley
         hills(img, 200, 34, 80, 82, pal("storm2"), pal("storm1"), pal("storm3"));
         for (int i = 0; i < 16; i++) {
             double x = i * 40 + noise_hash(i, 1, 9) * 30, h = 30 + noise_hash(i, 2, 9) * 28;
@@ -378,6 +423,7 @@ Image scene_background(int group)
         glow_disc(img, 120, 40, 10, pal("moon"), pal("night3"), 22);
         fill_circle(img, 116, 37, 2, pal("snow1"));
         mountains(img, 180, 90, 130, 101, pal("night1"), pal("night2"), pal("dusk1"), pal("dusk0"), 112);
+        mist(img, 206, 102, DUSK_HAZE, 0.65); // the last of the dusk glowing in the valley's haze
         hills(img, 206, 30, 100, 112, pal("night2"), pal("night1"), pal("dusk0"));
         for (int i = 0; i < 30; i++) {
             double x = i * 22 + noise_hash(i, 1, 15) * 16, h = 28 + noise_hash(i, 2, 15) * 26;

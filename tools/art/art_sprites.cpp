@@ -470,12 +470,36 @@ static Image snow_head(int size, bool faded)
     return img;
 }
 
+// The HUD's plate, as the game draws the emblem at (5, 5): the score is
+// printed on it at (48, 7), the timer at (48, 20) and the life cells at
+// (50..101, 32..47), so each reads the same over the day sky, the night and
+// the collapsed ground.
+const int HUD_PLATE_W = 101;
+const int HUD_PLATE_H = 45;
+const int HUD_PLATE_CORNER = 4; // radius of the rounded corners, pixels
+
+// A dark rounded plate with a thin frost rim.
+static Image hud_plate()
+{
+    Image img(HUD_PLATE_W, HUD_PLATE_H);
+    const int r = HUD_PLATE_CORNER, right = HUD_PLATE_W - 1, bottom = HUD_PLATE_H - 1;
+    for (int pass = 0; pass < 2; pass++) { // the rim, then the body one pixel inside it
+        Rgb c = pass == 0 ? pal("snow3") : pal("outline");
+        int in = pass;
+        fill_rect(img, r, in, right - r, bottom - in, c);
+        fill_rect(img, in, r, right - in, bottom - r, c);
+        for (int cx : {r, right - r})
+            for (int cy : {r, bottom - r})
+                fill_circle(img, cx + 0.5, cy + 0.5, r + 0.5 - in, c);
+    }
+    return img;
+}
+
 Image sprite_hud_icon()
 {
-    // The emblem: the snowman's head with a snowflake badge, 40x24.
-    Image img(40, 24);
-    Image head = snow_head(24, false);
-    draw_sprite(img, head, 2, 0);
+    // The emblem, the snowman's head, on the plate's left.
+    Image img = hud_plate();
+    draw_sprite(img, snow_head(24, false), 2, 2);
     return img;
 }
 
@@ -527,22 +551,22 @@ Image sprite_powerups()
         outline(c, pal("outline"));
         draw_sprite(out, c, CELL, 0);
     }
-    // 2: a blue ice crystal.
+    // 2: a blue ice crystal, pale enough for black text beside it.
     {
         Image c(CELL, CELL);
         for (int k = 0; k < 6; k++) {
             double a = k * M_PI / 3;
             double ex = 15 + 12 * std::sin(a), ey = 15 - 12 * std::cos(a);
-            thick_line(c, 15, 15, ex, ey, 2.2, pal("blue1"));
+            thick_line(c, 15, 15, ex, ey, 2.2, pal("blue2"));
             double bx = 15 + 7 * std::sin(a), by = 15 - 7 * std::cos(a);
             for (int side = -1; side <= 1; side += 2) {
                 double b = a + side * 0.8;
-                thick_line(c, bx, by, bx + 4 * std::sin(b), by - 4 * std::cos(b), 1.6, pal("blue1"));
+                thick_line(c, bx, by, bx + 4 * std::sin(b), by - 4 * std::cos(b), 1.6, pal("blue2"));
             }
         }
-        fill_circle(c, 15, 15, 3.5, pal("blue2"));
+        fill_circle(c, 15, 15, 3.5, pal("snow1"));
         c.put(14, 14, pal("snow0"));
-        outline(c, pal("blue0"));
+        outline(c, pal("blue1"));
         outline(c, pal("outline"));
         draw_sprite(out, c, 2 * CELL, 0);
     }
@@ -598,7 +622,7 @@ static Rgb ground_texture(int x, int y)
         if (d <= 1.0) {
             bool upper_left = (x + 0.5 < st[0] - st[2] * 0.2) && (y + 0.5 < st[1]);
             bool lower = y + 0.5 > st[1] + st[3] * 0.3;
-            return upper_left ? pal("rock2") : (lower ? pal("rock0") : pal("rock1"));
+            return upper_left ? pal("storm3") : (lower ? pal("rock1") : pal("rock2"));
         }
         if (d <= 1.9 && y + 0.5 > st[1])
             return pal("ground1"); // the pebble's shadow
@@ -642,7 +666,7 @@ static Image tile_shape(bool open_left, bool open_right, bool open_top, bool ope
                 continue;
             img.put(x, y, ground_texture(x, y));
         }
-    // Dark rims on the open sides.
+    // Dark earth rims on the open sides.
     Image body = img;
     for (int y = 0; y < CELL; y++)
         for (int x = 0; x < CELL; x++) {
@@ -656,9 +680,9 @@ static Image tile_shape(bool open_left, bool open_right, bool open_top, bool ope
             bool near_r = open_right && body.get(x + 2, y) == MASK;
             bool near_b = open_bottom && body.get(x, y + 2) == MASK;
             if (edge_l || edge_r || edge_b || edge_t)
-                img.put(x, y, pal("outline"));
+                img.put(x, y, pal("earth1"));
             else if (near_r || near_b)
-                img.put(x, y, pal("ground0"));
+                img.put(x, y, pal("ground1"));
             else if (near_l)
                 img.put(x, y, pal("ground3"));
         }
