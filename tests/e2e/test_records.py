@@ -2,7 +2,7 @@
 level 1 finished by its demo is kept (reached 2, its best time the demo's
 tick count) and a second run offers level 2 in the level select; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
-shown on the records screen; level 5 recorded with keys to the battle's
+shown on the records screen, or set with the stand-in pad alone; level 5 recorded with keys to the battle's
 end keeps the recorded attempt's tick count as its best time; a damaged records file is set aside; a
 failed write keeps the old file whole and says so in the log."""
 
@@ -14,7 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, near  # noqa: E402
 from test_demos import PROGRAM, demo_ticks, hold  # noqa: E402
-from test_options import settings_file  # noqa: E402
+from test_options import Pad, settings_file  # noqa: E402
 from test_startup import require_game_data  # noqa: E402
 
 RECORDS_ON = "[snowgame]\nrecords = on\n"
@@ -175,6 +175,40 @@ def records_name_typed(game_dir, artifacts):
               "the score's line is not on level 1 with the name typed: %r" % kept)
 
 
+def records_name_pad(game_dir, artifacts):
+    """Two game overs with the stand-in pad alone on the name's screen: the
+    stick up and down turns the letter (down from the blank wraps to 9),
+    right and left move, jump keeps the name; then back keeps the next
+    score with no name."""
+    shim = os.environ.get("SNOW_GAMEPAD_SHIM")
+    check(shim and os.path.exists(shim), "the gamepad shim is not built: %r" % shim)
+    require_game_data(game_dir, "data.dat", "maps/level1.map")
+    with tempfile.TemporaryDirectory(prefix="snow-pad-") as work:
+        pad = Pad(work)
+        env = {"LD_PRELOAD": shim, "SNOW_TEST_GAMEPAD": pad.path,
+               "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
+        with records_run(game_dir, artifacts, env=env) as run:
+            title2 = run.to_second_title()[2]
+            game_over_on_level_1(run)
+            name_screen = run.wait_stable(15, "the high score's name", accept=lambda image: image.differs(title2))
+            for move in ({"y": -1}, {"y": -1}, {"x": 1}, {"y": -1}, {"y": 1}, {"y": 1}, {"x": -1}, {"y": -1}):
+                pad.stick(**move)  # B, then A at the second letter, down to the blank and round to 9, then B to C
+            run.wait_stable(5, "the name set", accept=lambda image: image.differs(name_screen))
+            run.screenshot("name-pad")
+            pad.press(1)  # jump keeps the name
+            run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+            game_over_on_level_1(run)
+            run.wait_stable(15, "the second high score's name", accept=lambda image: image.differs(title2))
+            pad.press(6)  # back: no name
+            run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+            run.press("Escape")
+            status = run.wait_exit(15)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+            kept = read(run.path("records.txt")).splitlines()
+        names = sorted(line.split(" ", 3)[2:] for line in kept if line.startswith("score "))
+        check(names == [["1"], ["1", "C9"]], "not one score named C9 and one with no name, on level 1: %r" % kept)
+
+
 def records_damaged(game_dir, artifacts):
     require_game_data(game_dir, "data.dat")
     damaged = b"snowgame records 1\nreached 3\nlevel 2 12"  # cut short
@@ -219,6 +253,7 @@ if __name__ == "__main__":
         "records_progress": records_progress,
         "records_best_time_recorded": records_best_time_recorded,
         "records_name_typed": records_name_typed,
+        "records_name_pad": records_name_pad,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
     }))
