@@ -4,7 +4,8 @@ tick count) and a second run offers level 2 in the level select; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
 shown on the records screen, or set with the stand-in pad alone; level 5 recorded with keys to the battle's
 end keeps the recorded attempt's tick count as its best time; a damaged records file is set aside; a
-failed write keeps the old file whole and says so in the log."""
+failed write keeps the old file whole and says so in the log and on the
+screen."""
 
 import os
 import sys
@@ -231,21 +232,56 @@ def records_damaged(game_dir, artifacts):
               "not one line for the damaged file: %r" % lines)
 
 
+# A notice's plate, screen pixels at scale 2: its frost rim one pixel
+# outside the dark body, corners inclusive.
+NOTICE_BODY = (80, 172, 559, 277)  # left, top, right, bottom
+NOTICE_RIM, NOTICE_DARK = (142, 164, 208), (12, 16, 40)
+NOTICE_FIRST, NOTICE_SECOND = (255, 248, 160), (210, 210, 210)  # the lines' colours
+
+
+def notice_lines(image):
+    """The boxes of a notice's two lines when its plate is on the screen:
+    the rim all round, the body dark but for the lines' letters; else None."""
+    left, top, right, bottom = NOTICE_BODY
+    rim = [(x, y) for x in range(left - 2, right + 3) for y in (top - 2, top - 1, bottom + 1, bottom + 2)]
+    rim += [(x, y) for y in range(top, bottom + 1) for x in (left - 2, left - 1, right + 1, right + 2)]
+    if not all(near(image.pixel(x, y), NOTICE_RIM, 8) for x, y in rim):
+        return None
+    colours = (NOTICE_DARK, NOTICE_FIRST, NOTICE_SECOND)
+    if not all(any(near(image.pixel(x, y), c, 8) for c in colours)
+               for y in range(top, bottom + 1) for x in range(left, right + 1)):
+        return None
+    lines = [image.bounding_box(lambda c, want=want: near(c, want, 8), top, bottom + 1)
+             for want in (NOTICE_FIRST, NOTICE_SECOND)]
+    return lines if all(lines) else None
+
+
 def records_save_fails(game_dir, artifacts):
-    """Level 1 finished by its demo on a full disk: the old file whole, one log line."""
+    """Level 1 finished by its demo on a full disk: the old file whole, one
+    log line, and the notice on the screen until it goes by itself: its
+    plate, "Records not saved!" centred in the first line's colour over the
+    shorter "See log.txt"."""
     require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
     shim = os.environ.get("SNOW_FULL_DISK_SHIM")
     check(shim and os.path.exists(shim), "SNOW_FULL_DISK_SHIM names no shim")
     old = "snowgame records 1\nreached 0\nend\n"
     demo = os.path.join(game_dir, "demos", "level1.dem")
     with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim}) as run:
-        run.wait_for(lambda: os.path.exists(run.path("log.txt")) and b"records: not saved" in run.log(), 60,
-                     "the failed write's log line")
-        time.sleep(0.5)
+        first, second = run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
+        shown = time.monotonic()
         run.screenshot("not-saved")
+        check(b"records: not saved" in run.log(), "a notice but no log line:\n%s" % run.log().decode())
+        for name, box, rows in (("first", first, (200, 232)), ("second", second, (232, 264))):
+            check(rows[0] <= box[1] and box[3] < rows[1], "the notice's %s line is not in its row: %r" % (name, box))
+            check(abs(box[0] + box[2] + 1 - 640) <= 4, "the notice's %s line is not centred: %r" % (name, box))
+        check(first[2] - first[0] > (second[2] - second[0]) * 3 // 2,
+              "the first line is not the longer: %r over %r" % (first, second))
         status = run.wait_exit(15)
         check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        check(time.monotonic() - shown < 5, "the notice did not go by itself")
         check(read(run.path("records.txt")) == old, "the old records file was not kept whole")
+        lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
+        check(len(lines) == 1 and "the earlier file is kept whole" in lines[0], "not one line for the failed write: %r" % lines)
 
 
 if __name__ == "__main__":
