@@ -68,11 +68,10 @@ def short_walk_demo(game_dir, path):
         f.write("".join(header) + "seed 1\nattempt 1\n14 R\n286 -\nhash 300" + " 00000000" * 5 + "\nend 300\n")
 
 
-def differing(a, b, box=None):
-    """The (x, y) where two screenshots differ, within box when given."""
-    left, top, right, bottom = box or (0, 0, a.width - 1, a.height - 1)
-    return [(x, y) for y in range(top, bottom + 1) if a.rows(y, y + 1) != b.rows(y, y + 1)
-            for x in range(left, right + 1) if a.pixel(x, y) != b.pixel(x, y)]
+def differing(a, b):
+    """The (x, y) where two screenshots differ."""
+    return [(x, y) for y in range(a.height) if a.rows(y, y + 1) != b.rows(y, y + 1)
+            for x in range(a.width) if a.pixel(x, y) != b.pixel(x, y)]
 
 
 def bounds(points):
@@ -117,7 +116,7 @@ def ghost_shown(game_dir, artifacts):
     box = bounds(arrived)
     check(box[2] - box[0] < CELL and box[3] - box[1] < CELL, "more than the snowman moved: %r" % (box,))
     outside = [p for p in differing(ghost, alone) if not (box[0] <= p[0] <= box[2] and box[1] <= p[1] <= box[3])]
-    check(not outside, "the ghost's picture differs outside %r, within %r" % (box, bounds(outside) if outside else None))
+    check(not outside, "the ghost's picture differs outside %r: within %r" % (box, bounds(outside or [(0, 0)])))
     blended = 0
     for x, y in arrived:
         under, figure, seen = alone.pixel(x, y), walked.pixel(x, y), ghost.pixel(x, y)
