@@ -335,7 +335,8 @@ TEST_F(GhostTest, TheGhostTimerDemoIsRecordedAlikeWithTheRecordsTimerAndGhostOnO
     const std::vector<STATE_HASH> &hashes = again.attempts[0].hashes;
     ASSERT_EQ(hashes.size(), hand.hashes.size()) << "a hash every second and one of the last tick";
     for (size_t i = 0; i + 1 < hashes.size(); i++)
-        EXPECT_EQ(statehash_difference(hashes[i], hand.hashes[i]), "") << "hash of tick " << hand.hashes[i].tick;
+        EXPECT_EQ(statehash_difference(hashes[i], hand.hashes[i]), "")
+            << "hash of tick " << hand.hashes[i].tick;
     EXPECT_EQ(log(), "");
 }
 

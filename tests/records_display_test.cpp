@@ -85,7 +85,8 @@ TEST_F(AllegroTest, HudTimerShowsTheAttemptsTicks)
     const struct {
         int ticks;
         const char *text;
-    } cases[] = {{0, "0:00.00"}, {59, "0:00.98"}, {60, "0:01.00"}, {3599, "0:59.98"}, {3600 * 10 + 1, "10:00.01"}};
+    } cases[] = {
+        {0, "0:00.00"}, {59, "0:00.98"}, {60, "0:01.00"}, {3599, "0:59.98"}, {3600 * 10 + 1, "10:00.01"}};
     BITMAP *timerless = nullptr;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
