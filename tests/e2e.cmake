@@ -69,10 +69,15 @@ set_tests_properties(e2e_fullscreen_refused PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>")
 
 # The records kept with `records = on`: levels reached and the level select,
-# the best time of a demo's level, a high score's typed name, a damaged file
-# set aside, and a failed write on a full disk (the shim of tests/robust.cmake).
-foreach(case records_progress records_name_typed records_damaged records_save_fails records_best_time_recorded)
+# the best time of a demo's level, a high score's name typed or set with the
+# pad, a damaged file set aside, and a failed write on a full disk (the shim
+# of tests/robust.cmake).
+foreach(case records_progress records_name_typed records_name_pad records_damaged records_save_fails
+    records_best_time_recorded)
   snow_add_e2e(test_records.py ${case} 240)
 endforeach()
+# The high score's name set with the stand-in pad of the options' cases.
+set_tests_properties(e2e_records_name_pad PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")
 set_tests_properties(e2e_records_save_fails PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")

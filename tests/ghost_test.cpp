@@ -360,6 +360,47 @@ TEST_F(GhostTest, TheGhostChangesNothingOfThePlay)
     EXPECT_EQ(log(), "");
 }
 
+// Level 1 of the regression set, played by hand with the records, the
+// timer and the ghost on (the proof shown as the ghost), and left with Esc:
+// recorded again from its buttons with the three on and with them off, it
+// is one demo byte for byte, and the set's own up to the Esc. (The loop
+// here sees Esc between two ticks, as a key pressed then would be, where
+// the hand-played Esc came in a tick: the recording ends a tick earlier.)
+TEST_F(GhostTest, TheGhostTimerDemoIsRecordedAlikeWithTheRecordsTimerAndGhostOnOrOff)
+{
+    DEMO set;
+    std::string error;
+    std::string set_path = std::string(SNOW_SOURCE_DIR) + "/assets/demos/ghost-timer.dem";
+    ASSERT_TRUE(demofile_read(set_path.c_str(), &set, &error)) << error;
+    ASSERT_EQ(set.attempts.size(), 1u);
+    const DEMO_ATTEMPT &hand = set.attempts[0];
+    ASSERT_EQ(hand.ticks.back(), BUTTON_EXIT) << "left with Esc alone";
+    std::vector<uint8_t> before_esc(hand.ticks.begin(), hand.ticks.end() - 1);
+    keep(1, proof_ticks(1));
+    std::string demo_path = folder + "/again.dem";
+    std::string recorded[2];
+    for (int on : {1, 0}) {
+        SCOPED_TRACE(on ? "records, timer and ghost on" : "all off");
+        settings.records = settings.timer = settings.ghost = on;
+        demo_record(demo_path.c_str(), set.seed, 0, nullptr);
+        ASSERT_EQ(play(1, before_esc), GAME_LEAVE);
+        ASSERT_EQ(demo_save(true, &error), 0) << error;
+        recorded[on] = read_text(demo_path);
+    }
+    EXPECT_EQ(recorded[1], recorded[0]);
+
+    DEMO again;
+    ASSERT_TRUE(demofile_read(demo_path.c_str(), &again, &error)) << error;
+    ASSERT_EQ(again.attempts.size(), 1u);
+    EXPECT_EQ(again.attempts[0].ticks, before_esc);
+    const std::vector<STATE_HASH> &hashes = again.attempts[0].hashes;
+    ASSERT_EQ(hashes.size(), hand.hashes.size()) << "a hash every second and one of the last tick";
+    for (size_t i = 0; i + 1 < hashes.size(); i++)
+        EXPECT_EQ(statehash_difference(hashes[i], hand.hashes[i]), "")
+            << "hash of tick " << hand.hashes[i].tick;
+    EXPECT_EQ(log(), "");
+}
+
 // Without a demo the attempt runs on the random numbers the shell seeded:
 // working the kept run out beforehand draws none of them.
 TEST_F(GhostTest, WorkingTheGhostOutDrawsNoRandomNumber)

@@ -99,8 +99,9 @@ def close_window(run):
     x11.XCloseDisplay(display)
 
 
-def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None):
-    """Times a demo; returns (ticks, frames, seconds) from its line."""
+def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None, after=None):
+    """Times a demo; returns (ticks, frames, seconds) from its line. after,
+    when given, is called with the run once it has ended."""
     with GameRun(game_dir, PROGRAM, args=["-timedemo", demo] + list(args), artifacts=artifacts,
                  prepare=prepare) as run:
         status = run.wait_exit(120)
@@ -109,7 +110,28 @@ def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None):
         check(len(lines) == 1 and TIMEDEMO_LINE.match(lines[0]), "-timedemo printed %r" % lines)
         match = TIMEDEMO_LINE.match(lines[0])
         check(match.group(1) == demo, "the line names %s, not %s" % (match.group(1), demo))
+        if after:
+            after(run)
         return int(match.group(2)), int(match.group(3)), float(match.group(4))
+
+
+def played_as_recorded(game_dir):
+    """ghost-timer.dem's settings: the records, the timer and the ghost on,
+    level 1's proof kept as the ghost. Returns (prepare, after): after
+    checks that the ghost was read and left as it was."""
+    proof = os.path.join(os.path.abspath(game_dir), "demos", "level1.dem")
+
+    def prepare(folder):
+        with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+            f.write("[snowgame]\nrecords = on\ntimer = on\nghost = on\n")
+        os.mkdir(os.path.join(folder, "ghosts"))
+        shutil.copy(proof, os.path.join(folder, "ghosts", "level1.dem"))
+
+    def after(run):
+        check(b"ghost" not in run.log(), "the ghost was not taken:\n%s" % run.log().decode())
+        with open(run.path("ghosts/level1.dem"), "rb") as kept, open(proof, "rb") as original:
+            check(kept.read() == original.read(), "the kept ghost changed")
+    return prepare, after
 
 
 def demo_record_and_play(game_dir, artifacts):
@@ -241,14 +263,15 @@ def demo_map_level(game_dir, artifacts):
 def demo_timedemo_levels(game_dir, artifacts):
     """Every demo of the regression set (kept in assets/demos: each level's
     proof, the whole game, a game with assists, a level played with the
-    records, the timer and the ghost on) times to its end with its
-    state hashes: one line, ticks as the demo holds them, a frame presented
-    for each tick."""
+    records, the timer and the ghost on, and timed so, level 1's proof as
+    its ghost) times to its end with its state hashes: one line, ticks as
+    the demo holds them, a frame presented for each tick."""
     names = ["level%d.dem" % level for level in range(1, 6)] + ["game.dem", "assists.dem", "ghost-timer.dem"]
     for name in names:
         demo = os.path.join(os.path.abspath(game_dir), "demos", name)
         require_game_data(game_dir, demo)
-        ticks, frames, seconds = timedemo(game_dir, demo, artifacts)
+        prepare, after = played_as_recorded(game_dir) if name == "ghost-timer.dem" else (None, None)
+        ticks, frames, seconds = timedemo(game_dir, demo, artifacts, prepare=prepare, after=after)
         check(ticks == demo_ticks(demo), "%s: %d ticks of %d" % (name, ticks, demo_ticks(demo)))
         check(frames >= ticks and seconds > 0, "%s: %d frames in %s s" % (name, frames, seconds))
         print("%s: %d ticks, %d frames, %.2f s" % (name, ticks, frames, seconds))

@@ -3,9 +3,11 @@ level 1 finished by its demo is kept (reached 2, its best time the demo's
 tick count) and a second run offers level 2 in the level select that
 follows the pick of the game's own levels on the levels screen; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
-shown on the records screen; level 5 recorded with keys to the battle's
-end keeps the recorded attempt's tick count as its best time; a damaged records file is set aside; a
-failed write keeps the old file whole and says so in the log."""
+shown on the records screen, or set with the stand-in pad alone; level 5
+recorded with keys to the battle's end keeps the recorded attempt's tick
+count as its best time; a damaged records file is set aside; a failed
+write keeps the old file whole and says so in the log and on the
+screen."""
 
 import os
 import sys
@@ -15,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, near  # noqa: E402
 from test_demos import PROGRAM, demo_ticks, hold  # noqa: E402
-from test_options import settings_file  # noqa: E402
+from test_options import Pad, settings_file  # noqa: E402
 from test_startup import require_game_data  # noqa: E402
 
 RECORDS_ON = "[snowgame]\nrecords = on\n"
@@ -178,6 +180,40 @@ def records_name_typed(game_dir, artifacts):
               "the score's line is not on level 1 with the name typed: %r" % kept)
 
 
+def records_name_pad(game_dir, artifacts):
+    """Two game overs with the stand-in pad alone on the name's screen: the
+    stick up and down turns the letter (down from the blank wraps to 9),
+    right and left move, jump keeps the name; then back keeps the next
+    score with no name."""
+    shim = os.environ.get("SNOW_GAMEPAD_SHIM")
+    check(shim and os.path.exists(shim), "the gamepad shim is not built: %r" % shim)
+    require_game_data(game_dir, "data.dat", "maps/level1.map")
+    with tempfile.TemporaryDirectory(prefix="snow-pad-") as work:
+        pad = Pad(work)
+        env = {"LD_PRELOAD": shim, "SNOW_TEST_GAMEPAD": pad.path,
+               "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
+        with records_run(game_dir, artifacts, env=env) as run:
+            title2 = run.to_second_title()[2]
+            game_over_on_level_1(run)
+            name_screen = run.wait_stable(15, "the high score's name", accept=lambda image: image.differs(title2))
+            for move in ({"y": -1}, {"y": -1}, {"x": 1}, {"y": -1}, {"y": 1}, {"y": 1}, {"x": -1}, {"y": -1}):
+                pad.stick(**move)  # B, then A at the second letter, down to the blank and round to 9, then B to C
+            run.wait_stable(5, "the name set", accept=lambda image: image.differs(name_screen))
+            run.screenshot("name-pad")
+            pad.press(1)  # jump keeps the name
+            run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+            game_over_on_level_1(run)
+            run.wait_stable(15, "the second high score's name", accept=lambda image: image.differs(title2))
+            pad.press(6)  # back: no name
+            run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+            run.press("Escape")
+            status = run.wait_exit(15)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+            kept = read(run.path("records.txt")).splitlines()
+        names = sorted(line.split(" ", 3)[2:] for line in kept if line.startswith("score "))
+        check(names == [["1"], ["1", "C9"]], "not one score named C9 and one with no name, on level 1: %r" % kept)
+
+
 def records_damaged(game_dir, artifacts):
     require_game_data(game_dir, "data.dat")
     damaged = b"snowgame records 1\nreached 3\nlevel 2 12"  # cut short
@@ -200,21 +236,55 @@ def records_damaged(game_dir, artifacts):
               "not one line for the damaged file: %r" % lines)
 
 
+# A notice's plate, screen pixels at scale 2: its frost rim one pixel
+# outside the dark body, corners inclusive.
+NOTICE_BODY = (80, 172, 559, 277)  # left, top, right, bottom
+NOTICE_RIM, NOTICE_DARK = (142, 164, 208), (12, 16, 40)
+NOTICE_FIRST, NOTICE_SECOND = (255, 248, 160), (210, 210, 210)  # the lines' colours
+
+
+def notice_lines(image):
+    """The boxes of a notice's two lines when its plate is on the screen:
+    the rim all round, the body dark but for the lines' letters; else None."""
+    left, top, right, bottom = NOTICE_BODY
+    rim = [(x, y) for x in range(left - 2, right + 3) for y in (top - 2, top - 1, bottom + 1, bottom + 2)]
+    rim += [(x, y) for y in range(top, bottom + 1) for x in (left - 2, left - 1, right + 1, right + 2)]
+    if not all(near(image.pixel(x, y), NOTICE_RIM, 8) for x, y in rim):
+        return None
+    colours = (NOTICE_DARK, NOTICE_FIRST, NOTICE_SECOND)
+    if not all(any(near(image.pixel(x, y), c, 8) for c in colours)
+               for y in range(top, bottom + 1) for x in range(left, right + 1)):
+        return None
+    lines = [image.bounding_box(lambda c, want=want: near(c, want, 8), top, bottom + 1)
+             for want in (NOTICE_FIRST, NOTICE_SECOND)]
+    return lines if all(lines) else None
+
+
 def records_save_fails(game_dir, artifacts):
-    """Level 1 finished by its demo on a full disk: the old file whole, one log line."""
+    """Level 1 finished by its demo on a full disk: the old file whole, one
+    log line, and the notice on the screen until it goes by itself: its
+    plate, "Records not saved!" centred in the first line's colour over the
+    shorter "See log.txt"."""
     require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
     shim = os.environ.get("SNOW_FULL_DISK_SHIM")
     check(shim and os.path.exists(shim), "SNOW_FULL_DISK_SHIM names no shim")
     old = "snowgame records 1\nreached 0\nend\n"
     demo = os.path.join(game_dir, "demos", "level1.dem")
     with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim}) as run:
-        run.wait_for(lambda: os.path.exists(run.path("log.txt")) and b"records: not saved" in run.log(), 60,
-                     "the failed write's log line")
-        time.sleep(0.5)
+        first, second = run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
         run.screenshot("not-saved")
-        status = run.wait_exit(15)
+        check(b"records: not saved" in run.log(), "a notice but no log line:\n%s" % run.log().decode())
+        for name, box, rows in (("first", first, (200, 232)), ("second", second, (232, 264))):
+            check(rows[0] <= box[1] and box[3] < rows[1], "the notice's %s line is not in its row: %r" % (name, box))
+            check(abs(box[0] + box[2] + 1 - 640) <= 4, "the notice's %s line is not centred: %r" % (name, box))
+        check(first[2] - first[0] > (second[2] - second[0]) * 3 // 2,
+              "the first line is not the longer: %r over %r" % (first, second))
+        status = run.wait_exit(15)  # no key: the notice goes by itself
         check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
         check(read(run.path("records.txt")) == old, "the old records file was not kept whole")
+        lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
+        check(len(lines) == 1 and "the earlier file is kept whole" in lines[0],
+              "not one line for the failed write: %r" % lines)
 
 
 if __name__ == "__main__":
@@ -222,6 +292,7 @@ if __name__ == "__main__":
         "records_progress": records_progress,
         "records_best_time_recorded": records_best_time_recorded,
         "records_name_typed": records_name_typed,
+        "records_name_pad": records_name_pad,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
     }))
