@@ -25,6 +25,10 @@ written with the player's comment and unknown name kept, and the new keys
 or buttons at work at the next start.
 options_save_fails: a save on a full disk is refused on the screen and in
 the log, allegro.cfg kept whole.
+options_display_keys: Alt+Enter and F11 on the options screen switch the
+display and pick no line (not "Reset to defaults", not "Leave"); the full
+screen line follows the display and is saved on leaving; F11 on the second
+title screen then switches for this run only, allegro.cfg left alone.
 """
 
 import os
@@ -39,6 +43,7 @@ from snowrun import GameRun, check, main  # noqa: E402
 from test_flow import FLOW_LOG, level_screen_shown, loudness  # noqa: E402
 from test_startup import NORMAL_RUN, require_game_data  # noqa: E402
 from test_demos import WINDOW_TITLE  # noqa: E402
+from test_display import FULL_LINE, WINDOW_MODE_LINE, crop, log_lines, press_alt_enter  # noqa: E402
 
 WHITE = (255, 255, 255)
 
@@ -631,6 +636,42 @@ def options_save_fails(game_dir, artifacts):
         check(run.wait_exit(15) == 0, "exit status %d" % run.status)
 
 
+def options_display_keys(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat", "music/monster.it")
+    title2_line = "Displaying second title screen..."
+    with GameRun(game_dir, prepare=settings_file(OPTIONS_CFG), artifacts=artifacts, screen_size=(800, 600)) as run:
+        _, _, title2 = run.to_second_title()
+        menu = KeyboardMenu(run)
+        menu.open()
+        options_shown(run, title2)
+        menu.move(6)  # Music volume
+        menu.left()
+        menu.move(10)  # Reset to defaults
+        for press, line, count, what in ((lambda: press_alt_enter(run), FULL_LINE, 1, "reset"),
+                                         (lambda: menu.move(1) or press_alt_enter(run), WINDOW_MODE_LINE, 1, "left"),
+                                         (lambda: run.press("F11"), FULL_LINE, 2, "left")):
+            press()
+            run.wait_for(lambda: log_lines(run).count(line) == count, 10, "%r %d times in the log" % (line, count))
+            time.sleep(0.5)
+            lines = log_lines(run)
+            check(lines[-1] == line and lines.count(title2_line) == 1,
+                  "the switch %s the options screen: the log ends %r" % (what, lines[-4:]))
+        full = run.wait_stable(5, "the options screen in full screen")
+        run.screenshot("options-full-screen")
+        check(crop(full, 80, 60, 640, 480).differs(crop(title2, 0, 0, 640, 480)) and full.is_black(0, 60),
+              "not the options screen in the middle of the full screen")
+        menu.leave()
+        run.wait_for(lambda: log_lines(run).count(title2_line) == 2, 10, "the second title screen again")
+        expected = OPTIONS_CFG + "music_volume = 90\nfullscreen = on\n"
+        saved_settings(run, expected)
+        run.press("F11")  # outside the options screen: this run only
+        run.wait_for(lambda: log_lines(run).count(WINDOW_MODE_LINE) == 2, 10, "the window again after F11")
+        time.sleep(0.5)
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        saved_settings(run, expected)
+
+
 CASES = {
     "pause_by_p": pause_case(press_p, press_p),
     "pause_by_focus": pause_case(focus_away, focus_back_and_p),
@@ -641,6 +682,7 @@ CASES = {
     "options_keyboard": options_keyboard,
     "options_pad": options_pad,
     "options_save_fails": options_save_fails,
+    "options_display_keys": options_display_keys,
 }
 
 if __name__ == "__main__":
