@@ -63,8 +63,9 @@ target_link_libraries(snow_fullscreen_refused_shim PRIVATE PkgConfig::ALLEGRO ${
 foreach(case screenshot_keys fullscreen_keys fullscreen_refused fullscreen_in_demo)
   snow_add_e2e(test_display.py ${case} 180)
 endforeach()
+# The ticks are counted by the soak's shim (tests/e2e/tickwatch.py).
 set_tests_properties(e2e_fullscreen_refused PROPERTIES
-  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>")
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>;SNOW_SOAK_SHIM=$<TARGET_FILE:soak_shim>")
 
 # The records kept with `records = on`: levels reached and the level select,
 # the best time of a demo's level, a high score's typed name, a damaged file

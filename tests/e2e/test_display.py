@@ -14,8 +14,10 @@ title screen brings the window back with the same picture, no level
 started; the window keeps its title and class; each switch has its log line.
 fullscreen_refused: a display that has no full-screen mode (the shim
 tests/e2e/fullscreen_refused_shim.c, loaded with LD_PRELOAD) refuses F11 and
-Alt+Enter: the window stays with its picture, one log line each, and the
-game goes on at the next key.
+Alt+Enter on the first title screen: the window stays with its picture and
+its music plays on (ALSA recording), one log line each, also for two F11
+pressed a moment apart; in level 1 two more refusals leave the game ticking
+on at 60 a second (the soak's shim counting the ticks), and a key goes on.
 fullscreen_in_demo: level 1's proof played with -playdemo while F11 and
 Alt+Enter switch back and forth still ends with all its state hashes met.
 """
@@ -27,7 +29,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import CONVERT, GameRun, Image, check, main  # noqa: E402
-from test_flow import loudness  # noqa: E402
+from test_flow import level_screen_shown, loudness  # noqa: E402
+from tickwatch import TickWatch  # noqa: E402
 
 WINDOW_LINE = '"Tilko\'s Revenge": ("snowgame" "snowgame")'  # xwininfo's line of the game's window
 FULL_LINE = "Display: full screen at scale 2 (640x480)"
@@ -174,18 +177,55 @@ def fullscreen_refused(game_dir, artifacts):
     check(shim and os.path.exists(shim), "SNOW_FULLSCREEN_REFUSED_SHIM names no shim (run through ctest)")
     refused = ("The display refused full screen at scale 2 (640x480) "
                "(the test's display has no full-screen mode): left as it was")
-    with GameRun(game_dir, artifacts=artifacts, env={"LD_PRELOAD": shim}) as run:
+    watch = TickWatch(game_dir, more_preload=[shim])
+    with GameRun(game_dir, artifacts=artifacts, env=watch.env, capture_audio=True) as run:
         title = first_title(run)
         before = log_lines(run)
-        for press, count in ((lambda: run.press("F11"), 1), (lambda: press_alt_enter(run), 2)):
+        marks = [(time.monotonic(), run.audio_size())]
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        presses = (lambda: run.press("F11"), lambda: press_alt_enter(run), lambda: run.press("F11"),
+                   lambda: run.press("F11"))
+        for count, press in enumerate(presses, 1):
             press()
-            run.wait_for(lambda: log_lines(run).count(refused) == count, 10, "the refusal's log line")
+            if count == 3:
+                time.sleep(0.1)
+                continue  # the next F11 a moment later: it counts as well
+            run.wait_for(lambda: log_lines(run).count(refused) == count, 10, "refusal %d in the log" % count)
             now = run.wait_stable(10, "the picture after the refusal")
             check(not now.differs(title), "the window does not show the title screen as before")
             check(WINDOW_LINE in window_tree(run), "the window is gone or renamed:\n" + window_tree(run))
-        check(log_lines(run) == before + [refused, refused], "the log: %r" % log_lines(run)[len(before):])
+        check(log_lines(run) == before + [refused] * 4, "the log: %r" % log_lines(run)[len(before):])
+        marks.append((time.monotonic(), run.audio_size()))
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        raw = run.audio()
+        spans = (marks[0:2], marks[2:4])
+        rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
+        heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
+        check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
+        check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
+
+        # Level 1: the ticks go on through two more refusals.
         run.press("space")
         run.wait_for(lambda: run.screenshot().differs(title), 10, "the story after a key")
+        run.press("Escape")
+        run.wait_stable(15, "the second title screen", accept=lambda image: image.differs(title))
+        run.press("s")
+        run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after S")
+        run.press("s")
+        run.wait_for(lambda: watch.ticks() > 30, 10, "level 1 ticking")
+        t0, ticks0 = time.monotonic(), watch.ticks()
+        for press in (lambda: run.press("F11"), lambda: press_alt_enter(run)):
+            press()
+            time.sleep(0.3)
+        run.wait_for(lambda: log_lines(run).count(refused) == 6, 10, "two refusals in level 1")
+        time.sleep(1.0)
+        t1, ticks1 = time.monotonic(), watch.ticks()
+        rate = (ticks1 - ticks0) / (t1 - t0)
+        check(rate > 54, "%d ticks in %.2f s of level 1 with two refusals: %.1f a second" % (ticks1 - ticks0,
+                                                                                            t1 - t0, rate))
+        check(watch.screen() == "level", "not in level 1 after the refusals: %s" % watch.screen())
 
 
 def fullscreen_in_demo(game_dir, artifacts):
