@@ -60,12 +60,14 @@ endforeach()
 add_library(snow_fullscreen_refused_shim MODULE tests/e2e/fullscreen_refused_shim.c)
 target_compile_options(snow_fullscreen_refused_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_fullscreen_refused_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
-foreach(case screenshot_keys fullscreen_keys fullscreen_refused fullscreen_in_demo)
+foreach(case screenshot_keys fullscreen_keys fullscreen_refused fullscreen_in_demo fullscreen_story_and_pause)
   snow_add_e2e(test_display.py ${case} 180)
 endforeach()
 # The ticks are counted by the soak's shim (tests/e2e/tickwatch.py).
 set_tests_properties(e2e_fullscreen_refused PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>;SNOW_SOAK_SHIM=$<TARGET_FILE:soak_shim>")
+set_tests_properties(e2e_fullscreen_story_and_pause PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_SOAK_SHIM=$<TARGET_FILE:soak_shim>")
 
 # The records kept with `records = on`: levels reached and the level select,
 # the best time of a demo's level, a high score's typed name, a damaged file
