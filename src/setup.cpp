@@ -395,7 +395,7 @@ std::string _value_text(const SETUP_LINE &line, bool waits)
     char text[32] = "";
     int value = line.field ? settings.*line.field : 0;
     if (waits && line.kind == LINE_PAD)
-        snprintf(text, sizeof text, "press a button (%d)", _pad_wait_left());
+        snprintf(text, sizeof text, "press (%d)", _pad_wait_left()); // the help says what to press
     if (waits)
         return line.kind == LINE_KEY ? "press a key" : text;
     switch (line.kind) {

@@ -41,7 +41,10 @@ foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings game
     options_display_keys)
   snow_add_e2e(test_options.py ${case} 180)
 endforeach()
-set_tests_properties(e2e_gamepad e2e_options_pad PROPERTIES
+foreach(case options_lines_keyboard options_lines_pad)
+  snow_add_e2e(test_options.py ${case} 300)
+endforeach()
+set_tests_properties(e2e_gamepad e2e_options_pad e2e_options_lines_pad PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")
 # A save of the options on a full disk: the shim of tests/robust.cmake.
 snow_add_e2e(test_options.py options_save_fails 120)
