@@ -75,7 +75,8 @@ set_tests_properties(e2e_fullscreen_story_and_pause PROPERTIES
 # The records kept with `records = on`: levels reached and the level select,
 # the best time of a demo's level, a high score's typed name, a damaged file
 # set aside, and a failed write on a full disk (the shim of tests/robust.cmake).
-foreach(case records_progress records_name_typed records_damaged records_save_fails records_best_time_recorded)
+foreach(case records_progress records_name_typed records_damaged records_save_fails records_best_time_recorded
+    records_assisted_demo)
   snow_add_e2e(test_records.py ${case} 240)
 endforeach()
 set_tests_properties(e2e_records_save_fails PROPERTIES
