@@ -775,7 +775,7 @@ def options_lines(device):
                 visits = OptionsVisits(run, menu_of(run))
                 visits.open()
                 again = run.screenshot("options-next-start")
-                check(not again.differs(saved_screen), "the options screen at the next start differs from the saved one")
+                check(not again.differs(saved_screen), "the options screen at the next start is not the one saved")
                 visits.leave()
                 visits.visit(*RESET)
                 run.press("Escape")
