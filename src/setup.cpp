@@ -84,13 +84,14 @@ const int PAD_WAIT_SECONDS = 5;
 
 int selected;                // the line under the cursor, 0..LINE_COUNT-1
 WAIT waiting;                // what the selected line waits for
-std::chrono::steady_clock::time_point waiting_since; // when the wait began
 bool full_seen;              // the display's full screen at the last look, to follow F11 and Alt+Enter
 char message[MESSAGE_MAX];   // the last refusal or failure, shown at the bottom; "" for none
 bool leave_unsaved;          // a save failed: the next leave leaves without trying again
 unsigned char seen[KEY_MAX]; // the key table at the last look, so that only presses count
 int pad_seen;                // controls_pad_sample and controls_pad_directions at the last look, as bits
 unsigned pad_buttons_seen;   // the pad's buttons at the last look
+
+std::chrono::steady_clock::time_point waiting_since; // when the line began to wait
 
 void _log(const char *text)
 {
@@ -332,8 +333,8 @@ void _take_key(int scancode, int pad)
 int _pad_wait_left(void)
 {
     auto waited = std::chrono::steady_clock::now() - waiting_since;
-    int left = PAD_WAIT_SECONDS - static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
-    return left < 0 ? 0 : left;
+    int seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+    return seconds < PAD_WAIT_SECONDS ? PAD_WAIT_SECONDS - seconds : 0;
 }
 
 // A pad button (or a key) pressed while the selected line waits for a pad

@@ -23,7 +23,8 @@ void draw_frame(BITMAP *picture)
 {
     for (int y = 0; y < BUFFER_H; y++)
         for (int x = 0; x < BUFFER_W; x++)
-            putpixel(picture, x, y, makecol((x * 37) & 255, (y * 53) & 255, ((x % 7) * 30 + (y % 5) * 5) & 255));
+            putpixel(picture, x, y,
+                     makecol((x * 37) & 255, (y * 53) & 255, ((x % 7) * 30 + (y % 5) * 5) & 255));
 }
 
 // The paused picture as the game has always drawn it with Esc as the back
@@ -37,8 +38,8 @@ void draw_paused_with_esc(BITMAP *picture)
     solid_mode();
     FONT *f = asset_font(FONT_MAIN);
     textout_centre_ex(picture, f, "Paused", BUFFER_W / 2, 100, makecol(255, 255, 255), -1);
-    textout_centre_ex(picture, f, "P: go on   Esc: leave the level", BUFFER_W / 2, KEYS_Y, makecol(150, 150, 150),
-                      -1);
+    textout_centre_ex(picture, f, "P: go on   Esc: leave the level", BUFFER_W / 2, KEYS_Y,
+                      makecol(150, 150, 150), -1);
 }
 
 // The paused picture over the frame in buffer, as pause_hold draws it
@@ -106,7 +107,8 @@ TEST_F(AllegroTest, PausedPictureNamesARemappedBackKey)
         EXPECT_EQ(0, differing_pixels(buffer, with_esc, 0, KEYS_Y));
         EXPECT_EQ(0, differing_pixels(buffer, with_esc, line_bottom, BUFFER_H));
         clear_to_color(alone, 0);
-        textout_centre_ex(alone, asset_font(FONT_MAIN), c.keys, BUFFER_W / 2, KEYS_Y, makecol(150, 150, 150), -1);
+        textout_centre_ex(alone, asset_font(FONT_MAIN), c.keys, BUFFER_W / 2, KEYS_Y, makecol(150, 150, 150),
+                          -1);
         EXPECT_EQ(grey_mask(alone, KEYS_Y), grey_mask(buffer, KEYS_Y));
     }
     settings_reset();

@@ -6,10 +6,13 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "allegro_fixture.h"
 #include "assets.h"
@@ -26,7 +29,7 @@ constexpr int MESSAGE_Y = 222;
 constexpr int HELP_RGB[3] = {150, 150, 150};
 constexpr int MESSAGE_RGB[3] = {255, 160, 100};
 
-int looks;                       // rests so far: the screen's looks at the keys
+int looks;                        // rests so far: the screen's looks at the keys
 std::function<void(int)> on_look; // runs at every rest with the look's number
 
 void virtual_rest(unsigned int, void (*)(void))
@@ -63,8 +66,8 @@ std::vector<bool> text_mask(const std::string &text, int y, const int rgb[3])
 {
     BITMAP *alone = create_bitmap(BUFFER_W, BUFFER_H);
     clear_to_color(alone, 0);
-    textout_centre_ex(alone, asset_font(FONT_MAIN), text.c_str(), BUFFER_W / 2, y, makecol(rgb[0], rgb[1], rgb[2]),
-                      -1);
+    textout_centre_ex(alone, asset_font(FONT_MAIN), text.c_str(), BUFFER_W / 2, y,
+                      makecol(rgb[0], rgb[1], rgb[2]), -1);
     std::vector<bool> mask = colour_mask(alone, y, rgb);
     destroy_bitmap(alone);
     return mask;
@@ -231,7 +234,8 @@ TEST_F(OptionsScreen, AltEnterPicksNoLine)
         {"Alt+Enter on reset", reset + alt_enter, true, 50},
         {"Alt+Enter on leave", leave + alt_enter, true, 50},
         {"AltGr+Enter on leave", leave + LOOKS{{KEY_ALTGR}, {KEY_ALTGR, KEY_ENTER_PAD}, {}}, true, 50},
-        {"Alt let go before Enter on leave", leave + LOOKS{{KEY_ALT}, {KEY_ALT, KEY_ENTER}, {KEY_ENTER}, {}}, true, 50},
+        {"Alt let go before Enter on leave", leave + LOOKS{{KEY_ALT}, {KEY_ALT, KEY_ENTER}, {KEY_ENTER}, {}},
+         true, 50},
         {"Enter on reset", reset + keys({KEY_ENTER}), true, 100},
         {"Enter on leave", leave + keys({KEY_ENTER}), false, 50},
     };
