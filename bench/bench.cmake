@@ -37,4 +37,5 @@ foreach(target ${SNOW_BENCH_TARGETS})
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR}
                                              LIBRARY_OUTPUT_DIRECTORY ${SNOW_BENCH_DIR})
 endforeach()
-add_custom_target(bench_tools DEPENDS ${SNOW_BENCH_TARGETS} snowgame_windowed)
+# speed_real watches the real program with the soak's shim.
+add_custom_target(bench_tools DEPENDS ${SNOW_BENCH_TARGETS} snowgame_windowed soak_shim)

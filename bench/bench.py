@@ -6,6 +6,8 @@ same run. Python 3 standard library only; needs Xvfb and xdotool.
     bench.py --build <build-dir> steps|changes|pacing
     bench.py --build <build-dir> loaded [--seconds 600]
     bench.py --build <build-dir> speed [--seconds 60]   (ticks a second at game speed 50 % and 100 %)
+    bench.py --build <build-dir> speed_real [--seconds 60]
+                                         (the same in one run of the real program, and its music)
     bench.py --build <build-dir> latency [--presses 240] [--compare <other snowgame_windowed>]
                                          [--presses-log <file>]
     bench.py --build <build-dir> --game <other snowgame_windowed> startup
@@ -20,6 +22,7 @@ are really rendered although the machine has no sound card.
 """
 
 import argparse
+import array
 import contextlib
 import math
 import os
@@ -32,6 +35,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "soak"))
+import game_soak  # noqa: E402  the soak's shim and its counts
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 TICK = 1 / 60  # the game's tick, seconds
@@ -189,6 +195,148 @@ class Program:
                 self.steps = [line.split(None, 2)[1:] for line in f if line.startswith("STEP ")]
         shutil.rmtree(self.folder, ignore_errors=True)
         return output
+
+
+class RealGame:
+    """snowgame_windowed in a run folder beside the game's data, with an
+    allegro.cfg of game_speed, watched by the soak's shim (the ticks game_tick
+    runs and the timer makes due, the screen of each frame), its sound
+    recorded through ALSA's file plugin."""
+
+    def __init__(self, bench, display, game_speed):
+        self.display = display
+        self.folder = tempfile.mkdtemp(prefix="snow-bench-")
+        for name in ("data.dat", "maps", "music"):
+            os.symlink(os.path.join(bench.game_dir, name), os.path.join(self.folder, name))
+        shutil.copy2(bench.game_program, self.folder)
+        with open(os.path.join(self.folder, "allegro.cfg"), "w") as f:
+            f.write("[snowgame]\ngame_speed = %d\n" % game_speed)
+        self.audio_path = os.path.join(self.folder, "audio.raw")
+        conf = os.path.join(self.folder, "alsa.conf")
+        with open(conf, "w") as f:
+            f.write('pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" }\n' % self.audio_path)
+        self.counts_path = os.path.join(self.folder, "counts.bin")
+        shim = os.path.join(bench.build_dir, "soak", "libsoak_shim.so")
+        if not os.path.exists(shim):
+            fail("%s is missing: build the soak_shim target" % shim)
+        env = dict(os.environ, DISPLAY=display.name, HOME=self.folder, LD_PRELOAD=shim,
+                   SNOW_SOAK_COUNTS=self.counts_path, SNOW_SOAK_SYMBOLS=game_soak.symbols(bench.game_program),
+                   ALSA_CONFIG_PATH="/usr/share/alsa/alsa.conf:" + conf)
+        env.pop("ALLEGRO", None)
+        self.process = subprocess.Popen(["./" + os.path.basename(bench.game_program)], cwd=self.folder, env=env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def counts(self):
+        try:
+            with open(self.counts_path, "rb") as f:
+                raw = f.read(game_soak.COUNT_SIZE * 8)
+        except OSError:
+            raw = b""
+        if len(raw) < game_soak.COUNT_SIZE * 8:
+            return [0.0] * game_soak.COUNT_SIZE
+        return struct.unpack("%dd" % game_soak.COUNT_SIZE, raw)
+
+    def screen(self):
+        return game_soak.SCREENS[int(self.counts()[game_soak.SCREEN])]
+
+    def wait_screen(self, name, timeout):
+        deadline = time.monotonic() + timeout
+        while self.screen() != name:
+            if time.monotonic() > deadline or self.process.poll() is not None:
+                fail("the game did not reach its %s screen (at %s)" % (name, self.screen()))
+            time.sleep(0.01)
+
+    def audio_size(self):
+        try:
+            return os.path.getsize(self.audio_path)
+        except OSError:
+            return 0
+
+    def audio(self):
+        with open(self.audio_path, "rb") as f:
+            return f.read()
+
+    def play_level_1(self, seconds):
+        """From the second title screen into level 1, cursor right held for
+        `seconds` (the snowman stands at the first wall): the ticks run and
+        made due over them, each whole second's ticks, and where the level's
+        music begins and ends in the recording."""
+        self.display.press("s")  # the second title screen
+        self.wait_screen("level screen", 10)
+        self.display.press("s")
+        self.wait_screen("level", 10)
+        audio_start = self.audio_size()  # the level's module starts with its first frame
+        self.display.key("keydown", "Right")
+        time.sleep(0.5)
+        counts = self.counts()
+        start, ticks0, due0 = time.monotonic(), counts[game_soak.TICKS_SEEN], counts[game_soak.DUE]
+        per_second, last = [], ticks0
+        for second in range(1, seconds + 1):
+            time.sleep(max(0.0, start + second - time.monotonic()))
+            now = self.counts()[game_soak.TICKS_SEEN]
+            per_second.append(int(now - last))
+            last = now
+        counts = self.counts()
+        end = time.monotonic()
+        self.display.key("keyup", "Right")
+        return {"ticks": int(counts[game_soak.TICKS_SEEN] - ticks0), "due": int(counts[game_soak.DUE] - due0),
+                "seconds": end - start, "per_second": per_second, "audio_start": audio_start,
+                "audio_end": self.audio_size()}
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.send_signal(signal.SIGTERM)
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def music_envelope(raw, start, end):
+    """The loudness of the recording (44100 Hz, 16-bit stereo) in every 10 ms of it from start to end."""
+    frame = 441 * 4
+    probe = array.array("H", raw[start:start + 4096])
+    signed = abs(sum(probe) / max(1, len(probe)) - 32768) > 8192  # the library's ALSA driver writes unsigned
+    envelope = []
+    for at in range(start - start % 4, end - frame, frame):
+        samples = array.array("h" if signed else "H", raw[at:at + frame])
+        middle = 0 if signed else 32768
+        envelope.append(math.sqrt(sum((x - middle) ** 2 for x in samples) / len(samples)))
+    return envelope
+
+
+def _correlation(a, b):
+    n = min(len(a), len(b))
+    if n < 2:
+        return 0.0
+    a, b = a[:n], b[:n]
+    ma, mb = sum(a) / n, sum(b) / n
+    cov = sum((x - ma) * (y - mb) for x, y in zip(a, b))
+    va = sum((x - ma) ** 2 for x in a)
+    vb = sum((y - mb) ** 2 for y in b)
+    return cov / math.sqrt(va * vb) if va and vb else 0.0
+
+
+def best_alignment(a, b, length, max_lag):
+    """The lag of b against a (frames, within max_lag) where their first
+    `length` frames are most alike, and that correlation."""
+    best = (0, -1.0)
+    for lag in range(-max_lag, max_lag + 1):
+        x = a[max(0, -lag):][:length]
+        y = b[max(0, lag):][:length]
+        r = _correlation(x, y)
+        if r > best[1]:
+            best = (lag, r)
+    return best
+
+
+def envelope_period(envelope, shortest, longest):
+    """The lag (frames, shortest..longest) at which the envelope is most like itself."""
+    n = len(envelope) - longest
+    return max(range(shortest, longest + 1),
+               key=lambda lag: _correlation(envelope[:n], envelope[lag:lag + n]))
 
 
 def describe(name, cpu, frames, wall):
@@ -567,6 +715,59 @@ class Bench:
                 for line in probe.end(self.seconds + 60).splitlines():
                     print("  " + line)
 
+    # The game speed in one run of the real program: level 1 played at
+    # game_speed 50 (its allegro.cfg), then at 100 set on the options screen.
+    def speed_real(self):
+        print("game speed in the real program: %d s of level 1 at 50 %%, then at 100 %% set on the options screen"
+              % self.seconds)
+        with Display() as display:
+            game = RealGame(self, display, game_speed=50)
+            try:
+                game.wait_screen("title1", 30)
+                time.sleep(1.5)
+                display.press("space")   # the first title screen
+                time.sleep(1.5)
+                display.press("Escape")  # the story
+                game.wait_screen("title2", 10)
+                phases = [game.play_level_1(self.seconds)]
+                display.press("Escape")  # the level, back to the second title screen
+                game.wait_screen("title2", 10)
+                display.press("o")
+                time.sleep(1.0)
+                for _ in range(10):      # to the game speed line
+                    display.press("Down", 0.1)
+                    time.sleep(0.1)
+                for _ in range(5):       # 50 % to 100 %
+                    display.press("Right", 0.1)
+                    time.sleep(0.1)
+                display.press("Escape")  # leaves the options, saved
+                time.sleep(1.0)
+                phases.append(game.play_level_1(self.seconds))
+                display.press("Escape")
+                game.wait_screen("title2", 10)
+                display.press("Escape")
+                game.process.wait(15)
+                raw = game.audio()
+            finally:
+                game.close()
+        for percent, phase in zip((50, 100), phases):
+            ticks, seconds, per_second = phase["ticks"], phase["seconds"], phase["per_second"]
+            rate = ticks / seconds
+            target = 60 * percent / 100
+            print("  %3d %%: %d ticks run in %.3f s, %.4f a second (%+.3f %% from %g), each second %d to %d;"
+                  " %d made due by the timer, %.4f a second"
+                  % (percent, ticks, seconds, rate, 100 * (rate / target - 1), target, min(per_second),
+                     max(per_second), phase["due"], phase["due"] / seconds))
+        # The recording's own time: the mixer's 44100 Hz, 16-bit stereo.
+        envelopes = [music_envelope(raw, p["audio_start"], p["audio_end"]) for p in phases]
+        compared = min(30 * 100, len(envelopes[0]), len(envelopes[1])) - 50
+        lag, likeness = best_alignment(envelopes[0], envelopes[1], compared, 50)
+        print("  level 1's music from its start, at 50 %% against 100 %%: its loudness in every 10 ms of the"
+              " recording alike to %.3f (correlation over %.1f s, %+d ms apart)" % (likeness, compared / 100, 10 * lag))
+        periods = [envelope_period(e, 100, 1200) for e in envelopes]
+        print("  the music's strongest repeat (autocorrelation of its loudness, 1-12 s): %.2f s at 50 %%,"
+              " %.2f s at 100 %% (four bars at its 128 beats a minute)" % (periods[0] / 100, periods[1] / 100))
+
     # 7: sixty ticks a second on a loaded machine
     def loaded(self):
         print("loaded run: %d s of level 1 in the real game loop, two busy loops beside it" % self.seconds)
@@ -593,7 +794,7 @@ def main():
     parser.add_argument("--presses-log", help="latency: a file for the key presser's line per key-down")
     parser.add_argument("what", choices=["all", "frames", "title", "startup", "steps", "headless", "memory",
                                          "changes",
-                                         "pacing", "loaded", "latency", "speed"])
+                                         "pacing", "loaded", "latency", "speed", "speed_real"])
     args = parser.parse_args()
     bench = Bench(args.build, args.seconds, args.game, args.presses, args.compare, args.presses_log)
     if args.what == "all":

@@ -34,9 +34,13 @@ static std::atomic<bool> window_closed{false}; // set once by the close button, 
 // Each key is one entry of the library's key-state table, which the
 // keyboard handler keeps up to date; nonzero while the key is held. The
 // table holds plain chars, so the entry is widened with its sign whatever
-// the platform's char is.
+// the platform's char is. Alt+Enter switches the display, whatever Enter
+// is bound to.
 static int _held(int scancode)
 {
+    bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
+    if (enter && (key[KEY_ALT] || key[KEY_ALTGR]))
+        return 0;
     return static_cast<signed char>(key[scancode]);
 }
 
@@ -143,6 +147,11 @@ static int _pad_pressed(void)
     unsigned pressed = down & ~pad_waited;
     pad_waited = down;
     return pressed != 0;
+}
+
+int controls_key_held(int scancode)
+{
+    return _held(scancode);
 }
 
 int button_A(void)

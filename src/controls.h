@@ -17,6 +17,12 @@ int d_right(void);     // right key (cursor right); pad's left stick or d-pad
 int d_up(void);        // cursor up
 int d_down(void);      // cursor down
 
+// Nonzero while the key scancode is held and is the game's to read: Enter
+// (either one) with Alt held is the display's full-screen key (display.h)
+// and reads as up. The keys of the buttons above are read through it, and so
+// are the options screen's.
+int controls_key_held(int scancode);
+
 // Forgets the face, shoulder and Exit keys and pad buttons held from the
 // screen before.
 void clear_buttons(void);

@@ -5,10 +5,8 @@
 #include <allegro/internal/aintern.h>
 #include <allegro/platform/aintunix.h> // the library's X input handler, _xwin_handle_input
 #include <xalleg.h>                    // the library's X display and lock
-#include <X11/XKBlib.h>                // the keyboard's repeat delay
 
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -23,21 +21,24 @@ namespace
 
 enum { ASK_SWITCH = 1, ASK_SHOT = 2 }; // what the display's keys ask for, one bit each
 
-// A change of mode lets every key go in the library's key table (the old
-// window loses the focus) while the player may still hold F11: the key's
-// first repeat, one repeat delay after the press, would read as a new
-// press. Switch keys are not taken for so long after a switch (the delay
-// the display says, else X's default, 660 ms), and a little more.
-constexpr int SETTLE_DEFAULT_MS = 660;
-constexpr int SETTLE_MARGIN_MS = 100;
-
 bool fullscreen_now;       // the mode the game shows in now
 int scale_now = 2;         // display pixels per picture pixel now, 2..4
 void (*redress)(void);     // the shell's dressing of a new display, or none
 std::atomic<int> asked{0}; // ASK_ bits asked since the last look; set on the library's input thread
-std::atomic<int> held{0};  // ASK_ bits whose key has not been seen up since it asked: one request a press
+std::atomic<int> held{0};  // ASK_ bits whose key has not been let go since it asked: one request a press
 int (*earlier_callback)(int, int *); // the key callback there was before ours, handed every other key
-std::chrono::steady_clock::time_point settled_at; // switch keys are taken again from then on
+
+// The display's keys, with the request each makes (Enter only with Alt).
+struct DISPLAY_KEY {
+    int scancode;
+    int request;
+};
+const DISPLAY_KEY display_keys[] = {
+    {KEY_F11, ASK_SWITCH},
+    {KEY_ENTER, ASK_SWITCH},
+    {KEY_ENTER_PAD, ASK_SWITCH},
+    {KEY_F12, ASK_SHOT},
+};
 
 void _log(const std::string &line)
 {
@@ -68,15 +69,39 @@ int _display_key_typed(int character, int *scancode)
     return 0;
 }
 
+// The ASK_ bits of the display's keys that the keyboard itself holds down
+// now. Under X the display server is asked: the library's key table is
+// wrong about them across a change of mode (the old window's lost focus
+// lets every key go while F11 may still be held, and its repeats would read
+// as new presses; a window set anew may never hear a key let go, and the
+// next press would read as a repeat). Elsewhere the key table is all there is.
+int _keys_down(void)
+{
+    bool x = system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
+    char keymap[32] = {0};
+    if (x) {
+        XLOCK();
+        XQueryKeymap(_xwin.display, keymap);
+        XUNLOCK();
+    }
+    int down = 0;
+    for (const DISPLAY_KEY &k : display_keys) {
+        bool held_now = !x && key[k.scancode];
+        for (int code = 0; x && code < 256 && !held_now; code++)
+            held_now = _xwin.keycode_to_scancode[code] == k.scancode && (keymap[code / 8] >> (code % 8) & 1);
+        if (held_now)
+            down |= k.request;
+        else if (key[k.scancode])
+            _handle_key_release(k.scancode); // let go in the library too, and its repeat stopped
+    }
+    return down;
+}
+
 // The requests whose keys are up again may be asked anew.
 void _forget_released(void)
 {
-    int down = 0;
-    if (key[KEY_F11] || key[KEY_ENTER] || key[KEY_ENTER_PAD])
-        down |= ASK_SWITCH;
-    if (key[KEY_F12])
-        down |= ASK_SHOT;
-    held &= down;
+    if (held)
+        held &= _keys_down();
 }
 
 // Before work that takes the game's time: the music fed, the ticks due noted.
@@ -92,18 +117,6 @@ void _time_goes_on(int ticks)
 {
     timer_ticks = ticks;
     music_buffer_refill();
-}
-
-// How long after a switch its key's repeats may still come.
-std::chrono::milliseconds _settle_time(void)
-{
-    unsigned delay = SETTLE_DEFAULT_MS, interval = 0;
-    if (system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display) {
-        XLOCK();
-        XkbGetAutoRepeatRate(_xwin.display, XkbUseCoreKbd, &delay, &interval);
-        XUNLOCK();
-    }
-    return std::chrono::milliseconds(delay + SETTLE_MARGIN_MS);
 }
 
 // The focus that a window loses while the mode changes is no player's
@@ -222,11 +235,9 @@ bool display_hotkeys(void)
     if (!request || !buffer)
         return false;
     int ticks = _time_stops();
-    bool switched = (request & ASK_SWITCH) && std::chrono::steady_clock::now() >= settled_at;
-    if (switched) {
+    bool switched = request & ASK_SWITCH;
+    if (switched)
         _display_switch(!fullscreen_now, scale_now);
-        settled_at = std::chrono::steady_clock::now() + _settle_time();
-    }
     if (request & ASK_SHOT)
         _display_screenshot();
     _time_goes_on(ticks);

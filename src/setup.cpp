@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -77,14 +78,20 @@ const int HELP_Y = 208;
 const int MESSAGE_Y = 222;
 const int SLICE_MS = 10; // between two looks at the keys
 const int MESSAGE_MAX = 64;
+// A wait for a pad button ends by itself after this long with no press, so
+// that a player with the pad alone can leave it (the back button is bound).
+const int PAD_WAIT_SECONDS = 5;
 
 int selected;                // the line under the cursor, 0..LINE_COUNT-1
 WAIT waiting;                // what the selected line waits for
+bool full_seen;              // the display's full screen at the last look, to follow F11 and Alt+Enter
 char message[MESSAGE_MAX];   // the last refusal or failure, shown at the bottom; "" for none
 bool leave_unsaved;          // a save failed: the next leave leaves without trying again
 unsigned char seen[KEY_MAX]; // the key table at the last look, so that only presses count
 int pad_seen;                // controls_pad_sample and controls_pad_directions at the last look, as bits
 unsigned pad_buttons_seen;   // the pad's buttons at the last look
+
+std::chrono::steady_clock::time_point waiting_since; // when the line began to wait
 
 void _log(const char *text)
 {
@@ -112,13 +119,15 @@ void _forget_held(void)
     pad_buttons_seen = controls_pad_buttons();
 }
 
-// The first key pressed since the last look (0 for none); every key's state is noted.
+// The first key pressed since the last look (0 for none); every key's state
+// is noted. An Enter pressed with Alt held is the display's (full screen),
+// and stays no press when Alt goes up first.
 int _key_pressed(void)
 {
     int first = 0;
     for (int scancode = 1; scancode < KEY_MAX; scancode++) {
         bool held = key[scancode] != 0;
-        if (held && !seen[scancode] && !first)
+        if (held && !seen[scancode] && !first && controls_key_held(scancode))
             first = scancode;
         seen[scancode] = held;
     }
@@ -275,6 +284,7 @@ bool _save(const SETTINGS &before)
 void _pick(const SETUP_LINE &line, bool *leave)
 {
     message[0] = '\0';
+    waiting_since = std::chrono::steady_clock::now();
     if (line.kind == LINE_KEY)
         waiting = WAIT_KEY;
     else if (line.kind == LINE_PAD)
@@ -319,8 +329,17 @@ void _take_key(int scancode, int pad)
     waiting = WAIT_NONE;
 }
 
+// Seconds left of a wait for a pad button, PAD_WAIT_SECONDS..0.
+int _pad_wait_left(void)
+{
+    auto waited = std::chrono::steady_clock::now() - waiting_since;
+    int seconds = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(waited).count());
+    return seconds < PAD_WAIT_SECONDS ? PAD_WAIT_SECONDS - seconds : 0;
+}
+
 // A pad button (or a key) pressed while the selected line waits for a pad
-// button: Esc or the back key cancels, a pad button is bound.
+// button: Esc or the back key cancels, a pad button is bound; with no press
+// for PAD_WAIT_SECONDS the wait ends, nothing bound.
 void _take_pad(int scancode, int button)
 {
     if (scancode == KEY_ESC || (scancode && scancode == settings.key_back)) {
@@ -330,12 +349,26 @@ void _take_pad(int scancode, int button)
     if (button >= 0) {
         settings_bind_pad(setup_lines[selected].field, button);
         waiting = WAIT_NONE;
+    } else if (!_pad_wait_left()) {
+        _say("No button pressed: cancelled");
+        waiting = WAIT_NONE;
     }
+}
+
+// F11 or Alt+Enter switched the display here: the full screen line, which
+// shows the display, is the setting saved on the way out.
+void _follow_display(void)
+{
+    bool full = display_fullscreen();
+    if (full != full_seen)
+        settings.fullscreen = full ? 1 : 0;
+    full_seen = full;
 }
 
 // One look at the keys and the pad; true when the player leaves.
 bool _advance(void)
 {
+    _follow_display();
     int scancode = _key_pressed();
     int button = _pad_button_pressed();
     int pad = _pad_pressed();
@@ -362,8 +395,10 @@ std::string _value_text(const SETUP_LINE &line, bool waits)
 {
     char text[32] = "";
     int value = line.field ? settings.*line.field : 0;
+    if (waits && line.kind == LINE_PAD)
+        snprintf(text, sizeof text, "press (%d)", _pad_wait_left()); // the help says what to press
     if (waits)
-        return line.kind == LINE_KEY ? "press a key" : "press a button";
+        return line.kind == LINE_KEY ? "press a key" : text;
     switch (line.kind) {
     case LINE_KEY:
         return settings_key_name(value);
@@ -419,7 +454,7 @@ void _display_help(FONT *f)
     if (waiting == WAIT_KEY)
         snprintf(help, sizeof help, "Press the new key; Esc cancels");
     else if (waiting == WAIT_PAD)
-        snprintf(help, sizeof help, "Press the new pad button; Esc cancels");
+        snprintf(help, sizeof help, "Press the new pad button; wait or Esc cancels");
     else if (settings.key_back == KEY_ESC)
         snprintf(help, sizeof help, "Enter or %s: change   Esc: leave", settings_key_name(settings.key_jump));
     else
@@ -447,6 +482,7 @@ void setup_screen(void)
     SETTINGS before = settings;
     selected = 0;
     waiting = WAIT_NONE;
+    full_seen = display_fullscreen();
     message[0] = '\0';
     leave_unsaved = false;
     _forget_held();

@@ -40,10 +40,14 @@ endforeach()
 add_library(snow_gamepad_shim MODULE tests/e2e/gamepad_shim.c)
 target_compile_options(snow_gamepad_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_gamepad_shim PRIVATE PkgConfig::ALLEGRO)
-foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings gamepad options_keyboard options_pad)
+foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings gamepad options_keyboard options_pad
+    options_display_keys)
   snow_add_e2e(test_options.py ${case} 180)
 endforeach()
-set_tests_properties(e2e_gamepad e2e_options_pad PROPERTIES
+foreach(case options_lines_keyboard options_lines_pad)
+  snow_add_e2e(test_options.py ${case} 300)
+endforeach()
+set_tests_properties(e2e_gamepad e2e_options_pad e2e_options_lines_pad PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")
 # A save of the options on a full disk: the shim of tests/robust.cmake.
 snow_add_e2e(test_options.py options_save_fails 120)
@@ -62,18 +66,21 @@ endforeach()
 add_library(snow_fullscreen_refused_shim MODULE tests/e2e/fullscreen_refused_shim.c)
 target_compile_options(snow_fullscreen_refused_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_fullscreen_refused_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
-foreach(case screenshot_keys fullscreen_keys fullscreen_refused fullscreen_in_demo)
+foreach(case screenshot_keys fullscreen_keys fullscreen_refused fullscreen_in_demo fullscreen_story_and_pause)
   snow_add_e2e(test_display.py ${case} 180)
 endforeach()
+# The ticks are counted by the soak's shim (tests/e2e/tickwatch.py).
 set_tests_properties(e2e_fullscreen_refused PROPERTIES
-  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>")
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULLSCREEN_REFUSED_SHIM=$<TARGET_FILE:snow_fullscreen_refused_shim>;SNOW_SOAK_SHIM=$<TARGET_FILE:soak_shim>")
+set_tests_properties(e2e_fullscreen_story_and_pause PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_SOAK_SHIM=$<TARGET_FILE:soak_shim>")
 
 # The records kept with `records = on`: levels reached and the level select,
 # the best time of a demo's level, a high score's name typed or set with the
-# pad, a damaged file set aside, and a failed write on a full disk (the shim
-# of tests/robust.cmake).
+# pad, a damaged file set aside, a failed write on a full disk (the shim of
+# tests/robust.cmake), and an assisted demo that keeps no best time or score.
 foreach(case records_progress records_name_typed records_name_pad records_damaged records_save_fails
-    records_best_time_recorded)
+    records_best_time_recorded records_assisted_demo)
   snow_add_e2e(test_records.py ${case} 240)
 endforeach()
 # The high score's name set with the stand-in pad of the options' cases.

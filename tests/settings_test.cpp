@@ -250,6 +250,27 @@ TEST(SettingsEffect, ARemappedKeyActsAndTheKeyItReplacedNoLonger)
     load("");
 }
 
+// Alt+Enter switches the display: a button on Enter does not act meanwhile.
+TEST(SettingsEffect, AButtonOnEnterDoesNotActWithAltHeld)
+{
+    const struct {
+        int enter, alt;
+    } cases[] = {{KEY_ENTER, KEY_ALT}, {KEY_ENTER_PAD, KEY_ALTGR}};
+    for (const auto &c : cases) {
+        std::string name = settings_key_name(c.enter);
+        for (const KeyCase &k : key_cases) {
+            load(std::string("[snowgame]\n") + k.setting + " = " + name + "\n");
+            release_all_keys();
+            key[c.enter] = -1;
+            EXPECT_NE(k.read(), 0) << k.setting << " on " << name;
+            key[c.alt] = -1;
+            EXPECT_EQ(k.read(), 0) << k.setting << " on " << name << " acts with Alt held";
+        }
+    }
+    release_all_keys();
+    load("");
+}
+
 TEST(SettingsEffect, ClearButtonsForgetsTheRemappedJumpAndBackKeys)
 {
     load("[snowgame]\nkey_jump = SPACE\nkey_back = Q\n");

@@ -223,6 +223,7 @@ class GameRun:
         self.display = None
         self.status = None
         self.started_at = None
+        self.pointer = None  # where press() puts the pointer first, (x, y); None: the screen's middle
 
     # ---- life cycle ----
 
@@ -374,7 +375,8 @@ class GameRun:
         """Holds a key long enough for a screen that polls key[] to see it.
         Without a window manager the X server's focus follows the pointer,
         so the pointer is put over the game's window first."""
-        self.xdotool("mousemove", str(self.screen_size[0] // 2), str(self.screen_size[1] // 2))
+        x, y = self.pointer or (self.screen_size[0] // 2, self.screen_size[1] // 2)
+        self.xdotool("mousemove", str(x), str(y))
         self.xdotool("keydown", key)
         time.sleep(hold)
         self.xdotool("keyup", key)

@@ -14,8 +14,17 @@ title screen brings the window back with the same picture, no level
 started; the window keeps its title and class; each switch has its log line.
 fullscreen_refused: a display that has no full-screen mode (the shim
 tests/e2e/fullscreen_refused_shim.c, loaded with LD_PRELOAD) refuses F11 and
-Alt+Enter: the window stays with its picture, one log line each, and the
-game goes on at the next key.
+Alt+Enter on the first title screen: the window stays with its picture and
+its music plays on (ALSA recording), one log line each, also for two F11
+pressed a moment apart; in level 1 two more refusals leave the game ticking
+on at 60 a second (the soak's shim counting the ticks), and a key goes on.
+fullscreen_story_and_pause: on an 800x600 screen F11 while a story page
+waits for a key shows the page in the middle of the full screen, and F11
+while the next page is typed brings the window back with that page typed
+whole over the same picture, the story's music heard on throughout; in
+level 1, F11 twice during the pause keeps the paused picture in both modes,
+the music silent and no tick run, and P then goes on at 60 ticks a second
+with none of the paused time caught up, the music heard again.
 fullscreen_in_demo: level 1's proof played with -playdemo while F11 and
 Alt+Enter switch back and forth still ends with all its state hashes met.
 """
@@ -27,7 +36,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import CONVERT, GameRun, Image, check, main  # noqa: E402
-from test_flow import loudness  # noqa: E402
+from test_flow import level_screen_shown, loudness  # noqa: E402
+from tickwatch import TickWatch  # noqa: E402
 
 WINDOW_LINE = '"Tilko\'s Revenge": ("snowgame" "snowgame")'  # xwininfo's line of the game's window
 FULL_LINE = "Display: full screen at scale 2 (640x480)"
@@ -174,18 +184,147 @@ def fullscreen_refused(game_dir, artifacts):
     check(shim and os.path.exists(shim), "SNOW_FULLSCREEN_REFUSED_SHIM names no shim (run through ctest)")
     refused = ("The display refused full screen at scale 2 (640x480) "
                "(the test's display has no full-screen mode): left as it was")
-    with GameRun(game_dir, artifacts=artifacts, env={"LD_PRELOAD": shim}) as run:
+    watch = TickWatch(game_dir, more_preload=[shim])
+    with GameRun(game_dir, artifacts=artifacts, env=watch.env, capture_audio=True) as run:
         title = first_title(run)
         before = log_lines(run)
-        for press, count in ((lambda: run.press("F11"), 1), (lambda: press_alt_enter(run), 2)):
+        marks = [(time.monotonic(), run.audio_size())]
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        presses = (lambda: run.press("F11"), lambda: press_alt_enter(run), lambda: run.press("F11"),
+                   lambda: run.press("F11"))
+        for count, press in enumerate(presses, 1):
             press()
-            run.wait_for(lambda: log_lines(run).count(refused) == count, 10, "the refusal's log line")
+            if count == 3:
+                time.sleep(0.1)
+                continue  # the next F11 a moment later: it counts as well
+            run.wait_for(lambda: log_lines(run).count(refused) == count, 10, "refusal %d in the log" % count)
             now = run.wait_stable(10, "the picture after the refusal")
             check(not now.differs(title), "the window does not show the title screen as before")
             check(WINDOW_LINE in window_tree(run), "the window is gone or renamed:\n" + window_tree(run))
-        check(log_lines(run) == before + [refused, refused], "the log: %r" % log_lines(run)[len(before):])
+        check(log_lines(run) == before + [refused] * 4, "the log: %r" % log_lines(run)[len(before):])
+        marks.append((time.monotonic(), run.audio_size()))
+        time.sleep(1.5)
+        marks.append((time.monotonic(), run.audio_size()))
+        raw = run.audio()
+        spans = (marks[0:2], marks[2:4])
+        rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
+        heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
+        check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
+        check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
+
+        # Level 1: the ticks go on through two more refusals.
         run.press("space")
         run.wait_for(lambda: run.screenshot().differs(title), 10, "the story after a key")
+        run.press("Escape")
+        run.wait_stable(15, "the second title screen", accept=lambda image: image.differs(title))
+        run.press("s")
+        run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after S")
+        run.press("s")
+        run.wait_for(lambda: watch.ticks() > 30, 10, "level 1 ticking")
+        t0, ticks0 = time.monotonic(), watch.ticks()
+        for press in (lambda: run.press("F11"), lambda: press_alt_enter(run)):
+            press()
+            time.sleep(0.3)
+        run.wait_for(lambda: log_lines(run).count(refused) == 6, 10, "two refusals in level 1")
+        time.sleep(1.0)
+        t1, ticks1 = time.monotonic(), watch.ticks()
+        rate = (ticks1 - ticks0) / (t1 - t0)
+        check(rate > 54, "%d ticks in %.2f s of level 1 with two refusals: %.1f a second" % (ticks1 - ticks0,
+                                                                                            t1 - t0, rate))
+        check(watch.screen() == "level", "not in level 1 after the refusals: %s" % watch.screen())
+
+
+class Heard:
+    """Marks in the ALSA recording of a run: the loudness between two."""
+
+    def __init__(self, run):
+        self.run, self.marks = run, {}
+
+    def mark(self, name):
+        self.marks[name] = self.run.audio_size()
+
+    def loudness(self, start, end):
+        return loudness(self.run.audio(), self.marks[start], self.marks[end])
+
+
+def centre_shows(run, picture):
+    """The screenshot once the middle of the 800x600 full screen shows picture (640x480)."""
+    return run.wait_for(lambda: (lambda now: now if not crop(now, 80, 60, 640, 480).differs(picture) else None)(
+        run.screenshot()), 10, "the picture in the middle of the full screen")
+
+
+def window_shows(run, picture):
+    return run.wait_for(lambda: (lambda now: now if not crop(now, 0, 0, 640, 480).differs(picture) else None)(
+        run.screenshot()), 10, "the picture back in the window")
+
+
+def fullscreen_story_and_pause(game_dir, artifacts):
+    from test_options import paused_picture  # it imports this script
+    watch = TickWatch(game_dir)
+    with GameRun(game_dir, artifacts=artifacts, env=watch.env, capture_audio=True, screen_size=(800, 600)) as run:
+        heard = Heard(run)
+        title = first_title(run)
+        run.press("space")
+        page1 = crop(run.wait_stable(10, "the first page typed", accept=lambda image: image.differs(title)),
+                     0, 0, 640, 480)
+        heard.mark("story")
+        run.press("F11")
+        centre_shows(run, page1)
+        run.screenshot("page1-full-screen")
+        run.press("space")
+        time.sleep(0.3)  # the second page's first line being typed
+        run.press("F11")
+        page2 = crop(run.wait_stable(10, "the second page typed in the window"), 0, 0, 640, 480)
+        run.screenshot("page2-window")
+        heard.mark("story end")
+        check(not page2.differs(page1, 0, 370) and page2.differs(page1, 370, 450),
+              "the second page is not its lines typed whole over the first page's picture")
+        check(not page2.is_black(370, 450), "no lines on the second page")
+        check(heard.loudness("story", "story end") > 0.01, "the story's music fell silent over the switches")
+
+        run.press("Escape")
+        run.wait_stable(15, "the second title screen", accept=lambda image: image.differs(page2, 0, 370))
+        run.press("s")
+        run.wait_for(lambda: level_screen_shown(run.screenshot()), 10, "the level screen after S")
+        run.press("s")
+        run.wait_for(lambda: watch.ticks() > 60, 10, "level 1 ticking")
+        heard.mark("level")
+        time.sleep(1.0)
+        heard.mark("level end")
+        run.press("p")
+        paused = run.wait_for(lambda: (lambda now: now if paused_picture(now) else None)(run.screenshot()), 10,
+                              "the paused picture")
+        paused = crop(run.wait_stable(5, "the paused picture still"), 0, 0, 640, 480)
+        ticks = watch.ticks()
+        heard.mark("paused")
+        run.press("F11")
+        centre_shows(run, paused)
+        run.screenshot("paused-full-screen")
+        time.sleep(1.0)
+        run.press("F11")
+        window_shows(run, paused)
+        time.sleep(0.5)
+        heard.mark("paused end")
+        check(watch.ticks() == ticks, "%d ticks ran during the pause" % (watch.ticks() - ticks))
+        check(watch.screen() == "pause", "the pause was left: %s" % watch.screen())
+        run.press("p")
+        run.wait_for(lambda: watch.ticks() > ticks, 5, "level 1 going on after P")
+        t0, ticks0 = time.monotonic(), watch.ticks()
+        heard.mark("again")
+        time.sleep(1.5)
+        t1, ticks1 = time.monotonic(), watch.ticks()
+        heard.mark("again end")
+        rate = (ticks1 - ticks0) / (t1 - t0)
+        check(54 < rate < 66 and ticks0 - ticks < 30,
+              "after the pause: %d ticks at once, then %.1f a second" % (ticks0 - ticks, rate))
+        levels = {name: heard.loudness(name, name + " end") for name in ("level", "paused", "again")}
+        check(levels["level"] > 0.01 and levels["again"] > 0.01 and levels["paused"] < 0.001,
+              "the music's loudness before, during and after the pause: %r" % levels)
+        run.press("Escape")
+        run.wait_for(lambda: watch.screen() == "title2", 10, "the second title screen")
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
 
 
 def fullscreen_in_demo(game_dir, artifacts):
@@ -210,6 +349,7 @@ CASES = {
     "fullscreen_keys": fullscreen_keys,
     "fullscreen_refused": fullscreen_refused,
     "fullscreen_in_demo": fullscreen_in_demo,
+    "fullscreen_story_and_pause": fullscreen_story_and_pause,
 }
 
 if __name__ == "__main__":

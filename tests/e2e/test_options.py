@@ -25,6 +25,17 @@ written with the player's comment and unknown name kept, and the new keys
 or buttons at work at the next start.
 options_save_fails: a save on a full disk is refused on the screen and in
 the log, allegro.cfg kept whole.
+options_lines_keyboard, options_lines_pad: every line below the volumes
+(scale, full screen, game speed, endless lives, no shake, timer, records,
+ghost, reset to defaults) changed with the keyboard alone, or the stand-in
+pad alone, in three visits of the screen, each checked in allegro.cfg after
+leaving (steps of 10, the ends of each range kept); the screen at the next
+start shows what was saved, and reset to defaults writes the defaults. With
+the pad alone, a wait for a pad button counts down and ends by itself.
+options_display_keys: Alt+Enter and F11 on the options screen switch the
+display and pick no line (not "Reset to defaults", not "Leave"); the full
+screen line follows the display and is saved on leaving; F11 on the second
+title screen then switches for this run only, allegro.cfg left alone.
 """
 
 import os
@@ -39,6 +50,7 @@ from snowrun import GameRun, check, main  # noqa: E402
 from test_flow import FLOW_LOG, level_screen_shown, loudness  # noqa: E402
 from test_startup import NORMAL_RUN, require_game_data  # noqa: E402
 from test_demos import WINDOW_TITLE  # noqa: E402
+from test_display import FULL_LINE, WINDOW_MODE_LINE, crop, log_lines, press_alt_enter  # noqa: E402
 
 WHITE = (255, 255, 255)
 
@@ -399,6 +411,10 @@ class KeyboardMenu:
         self.run.press("Left", 0.1)
         time.sleep(0.1)
 
+    def right(self):
+        self.run.press("Right", 0.1)
+        time.sleep(0.1)
+
     def pick(self):
         self.run.press("Return")
 
@@ -428,6 +444,9 @@ class PadMenu:
 
     def left(self):
         self.pad.stick(x=-1)
+
+    def right(self):
+        self.pad.stick(x=1)
 
     def pick(self):
         self.tap(self.jump)
@@ -640,6 +659,199 @@ def options_save_fails(game_dir, artifacts):
         check(run.wait_exit(15) == 0, "exit status %d" % run.status)
 
 
+# The lines of the options screen, in order.
+LINES = ["Walk left", "Walk right", "Jump", "Back", "Pad jump", "Pad back", "Music volume", "Effects volume",
+         "Scale", "Full screen", "Game speed", "Endless lives", "No shake", "Timer", "Records", "Ghost",
+         "Reset to defaults", "Leave"]
+DISPLAY_LINES = ("Scale", "Full screen")  # the display is set anew: the screen waits for it
+
+# Visits of the options screen: each line's presses, then the [snowgame]
+# section's values after leaving (the player's own name kept).
+VISITS = [
+    ([("Scale", ["right"]), ("Full screen", ["pick"]), ("Game speed", ["right", "left"]),
+      ("Endless lives", ["pick"]), ("No shake", ["right"]), ("Timer", ["pick"]), ("Records", ["left"]),
+      ("Ghost", ["pick"])],
+     {"scale": "3", "fullscreen": "on", "game_speed": "90", "endless_lives": "on", "no_shake": "on",
+      "timer": "on", "records": "on", "ghost": "on"}),
+    ([("Scale", ["right", "right"]), ("Full screen", ["left"]), ("Game speed", ["left"] * 5),
+      ("Endless lives", ["left"]), ("No shake", ["pick"])],
+     {"scale": "4", "fullscreen": "off", "game_speed": "50", "endless_lives": "off", "no_shake": "off",
+      "timer": "on", "records": "on", "ghost": "on"}),
+    ([("Scale", ["left"]), ("Game speed", ["right", "right"])],
+     {"scale": "3", "fullscreen": "off", "game_speed": "70", "endless_lives": "off", "no_shake": "off",
+      "timer": "on", "records": "on", "ghost": "on"}),
+]
+# Reset to defaults at the next start: the defaults written, the full screen
+# line taken away (the program's own mode).
+RESET = ([("Reset to defaults", ["pick"])],
+         {"scale": "2", "game_speed": "100", "endless_lives": "off", "no_shake": "off", "timer": "off",
+          "records": "off", "ghost": "off"})
+
+
+def section_values(path):
+    """The names and values of allegro.cfg's [snowgame] section."""
+    values, inside = {}, False
+    with open(path) as f:
+        for line in f.read().splitlines():
+            text = line.strip()
+            if text.startswith("["):
+                inside = text.lower() == "[snowgame]"
+            elif inside and "=" in text and not text.startswith("#"):
+                name, value = text.split("=", 1)
+                values[name.strip()] = value.strip()
+    return values
+
+
+class OptionsVisits:
+    """The options screen opened from the second title screen, lines
+    changed, left; synchronised by the log's lines."""
+
+    def __init__(self, run, menu):
+        self.run, self.menu = run, menu
+
+    def count(self, line):
+        return log_lines(self.run).count(line)
+
+    def open(self):
+        opened = self.count("Displaying options screen...")
+        self.menu.open()
+        self.run.wait_for(lambda: self.count("Displaying options screen...") > opened, 10, "the options screen")
+        time.sleep(0.5)
+
+    def leave(self):
+        back = self.count("Displaying second title screen...")
+        self.menu.leave()
+        self.run.wait_for(lambda: self.count("Displaying second title screen...") > back, 10,
+                          "the second title screen after leaving the options")
+        time.sleep(0.3)
+
+    def visit(self, changes, expected):
+        self.open()
+        at = 0
+        for line, presses in changes:
+            self.menu.move(LINES.index(line) - at)
+            at = LINES.index(line)
+            for press in presses:
+                getattr(self.menu, press)()
+                if line in DISPLAY_LINES:
+                    time.sleep(1.0)  # the display set anew; the screen looks again after it
+        self.leave()
+        values = section_values(self.run.path("allegro.cfg"))
+        expected = dict(expected, my_note="kept too")
+        check(values == expected, "after %r: allegro.cfg's values %r, expected %r" % (changes, values, expected))
+        with open(self.run.path("allegro.cfg")) as f:
+            check(f.read().startswith("# my settings, kept\n"), "the player's comment was not kept")
+
+
+def options_lines(device):
+    """options_lines_keyboard or options_lines_pad: see the top."""
+    def case(game_dir, artifacts):
+        require_game_data(game_dir, "data.dat", "music/monster.it")
+        env = {}
+        if device == "pad":
+            shim = os.environ.get("SNOW_GAMEPAD_SHIM")
+            check(shim and os.path.exists(shim), "the gamepad shim is not built: %r" % shim)
+            work = tempfile.mkdtemp(prefix="snow-pad-")
+            pad = Pad(work)
+            env = {"LD_PRELOAD": shim, "SNOW_TEST_GAMEPAD": pad.path,
+                   "ASAN_OPTIONS": "detect_leaks=0:verify_asan_link_order=0"}
+        try:
+            def started(cfg):
+                run = GameRun(game_dir, prepare=settings_file(cfg), env=env, artifacts=artifacts,
+                              screen_size=(1280, 960))
+                run.pointer = (20, 20)  # over the window at every scale
+                return run
+
+            def menu_of(run):
+                return PadMenu(run, pad) if device == "pad" else KeyboardMenu(run)
+
+            with started(OPTIONS_CFG) as run:
+                run.to_second_title()
+                visits = OptionsVisits(run, menu_of(run))
+                if device == "pad":
+                    pad_wait_ends(run, visits)
+                for changes, expected in VISITS:
+                    visits.visit(changes, expected)
+                visits.open()
+                saved_screen = run.screenshot("options-saved")
+                visits.leave()
+                saved = open(run.path("allegro.cfg")).read()
+                run.press("Escape")
+                check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+
+            with started(saved) as run:
+                run.to_second_title()
+                visits = OptionsVisits(run, menu_of(run))
+                visits.open()
+                again = run.screenshot("options-next-start")
+                check(not again.differs(saved_screen), "the options screen at the next start is not the one saved")
+                visits.leave()
+                visits.visit(*RESET)
+                run.press("Escape")
+                check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        finally:
+            if device == "pad":
+                if os.path.exists(pad.path):
+                    os.remove(pad.path)
+                os.rmdir(work)
+    return case
+
+
+def pad_wait_ends(run, visits):
+    """Pad jump picked and no button pressed: the line counts down, and after
+    five seconds the wait ends with a message, nothing bound or saved."""
+    visits.open()
+    visits.menu.move(LINES.index("Pad jump"))
+    before = run.wait_stable(5, "the options screen on Pad jump")
+    visits.menu.pick()
+    first = run.wait_stable(2, "the line waiting", settle=0.2, accept=lambda image: image.differs(before))
+    time.sleep(1.0)
+    check(run.screenshot("pad-waiting").differs(first, 0, 440), "the wait for a pad button shows no count down")
+    time.sleep(4.5)
+    ended = run.screenshot("pad-wait-ended")
+    check(not ended.differs(before, 0, 440), "the line still waits after five seconds")
+    check(ended.differs(before, 440, 480), "no message that the wait ended")
+    visits.leave()
+    check(not os.path.exists(run.path("allegro.cfg")) or "pad_jump" not in section_values(run.path("allegro.cfg")),
+          "a pad button was saved")
+
+
+def options_display_keys(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat", "music/monster.it")
+    title2_line = "Displaying second title screen..."
+    with GameRun(game_dir, prepare=settings_file(OPTIONS_CFG), artifacts=artifacts, screen_size=(800, 600)) as run:
+        _, _, title2 = run.to_second_title()
+        menu = KeyboardMenu(run)
+        menu.open()
+        options_shown(run, title2)
+        menu.move(6)  # Music volume
+        menu.left()
+        menu.move(10)  # Reset to defaults
+        for press, line, count, what in ((lambda: press_alt_enter(run), FULL_LINE, 1, "reset"),
+                                         (lambda: menu.move(1) or press_alt_enter(run), WINDOW_MODE_LINE, 1, "left"),
+                                         (lambda: run.press("F11"), FULL_LINE, 2, "left")):
+            press()
+            run.wait_for(lambda: log_lines(run).count(line) == count, 10, "%r %d times in the log" % (line, count))
+            time.sleep(0.5)
+            lines = log_lines(run)
+            check(lines[-1] == line and lines.count(title2_line) == 1,
+                  "the switch %s the options screen: the log ends %r" % (what, lines[-4:]))
+        full = run.wait_stable(5, "the options screen in full screen")
+        run.screenshot("options-full-screen")
+        check(crop(full, 80, 60, 640, 480).differs(crop(title2, 0, 0, 640, 480)) and full.is_black(0, 60),
+              "not the options screen in the middle of the full screen")
+        menu.leave()
+        run.wait_for(lambda: log_lines(run).count(title2_line) == 2, 10, "the second title screen again")
+        expected = OPTIONS_CFG + "music_volume = 90\nfullscreen = on\n"
+        saved_settings(run, expected)
+        run.press("F11")  # outside the options screen: this run only
+        run.wait_for(lambda: log_lines(run).count(WINDOW_MODE_LINE) == 2, 10, "the window again after F11")
+        time.sleep(0.5)
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        saved_settings(run, expected)
+
+
 CASES = {
     "pause_by_p": pause_case(press_p, press_p),
     "pause_by_focus": pause_case(focus_away, focus_back_and_p),
@@ -650,6 +862,9 @@ CASES = {
     "options_keyboard": options_keyboard,
     "options_pad": options_pad,
     "options_save_fails": options_save_fails,
+    "options_display_keys": options_display_keys,
+    "options_lines_keyboard": options_lines("keyboard"),
+    "options_lines_pad": options_lines("pad"),
 }
 
 if __name__ == "__main__":

@@ -16,6 +16,7 @@ The deb comes from the environment variable SNOW_DEB (set by CTest)."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,6 +26,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, near, without_silent_line  # noqa: E402
 from test_startup import HEAD, STATUS_FAILED, UP_TO_DATA  # noqa: E402
+from test_packs import TABLE, finish_holding_right, pack  # noqa: E402
 
 DATA = ("data.dat", "maps", "music", "levels")
 DATA_DIR = "usr/share/games/snowgame"
@@ -206,8 +208,9 @@ def package_settings(game_dir, artifacts):
 def package_relative_files(game_dir, artifacts):
     """Started from another folder, the windowed launcher takes a relative
     file argument from that folder: a demo there plays (and, records being
-    on under the launcher, its level is kept in the state folder), and an
-    error names the command as typed and the path it tried there."""
+    on under the launcher, its level is kept in the state folder), a
+    recording is written there, a level pack there is played, and an error
+    names the command as typed and the path it tried there."""
     demo = os.path.join(os.path.abspath(game_dir), "demos", "level1.dem")
     check(os.path.isfile(demo), "no demo at %s" % demo)
     with Unpacked() as deb:
@@ -224,6 +227,26 @@ def package_relative_files(game_dir, artifacts):
         with open(os.path.join(state, "records.txt")) as f:
             check("reached 2" in f.read().splitlines(), "the launcher's game kept no records")
         check(not os.path.exists(os.path.join(state, "allegro.cfg")), "the launcher wrote an allegro.cfg")
+        # A recording and a level pack named from there.
+        with GameRun(game_dir, command=command + ["-warp", "1", "-record", "new.dem"], env=env,
+                     artifacts=artifacts) as run:
+            run.wait_for(lambda: is_level_screen(run.screenshot()), 20, "level 1's screen")
+            run.press("s")
+            run.wait_for(lambda: not is_level_screen(run.screenshot()), 10, "level 1 after S")
+            time.sleep(1.0)
+            run.press("Escape")
+            status = run.wait_exit(15)
+            check(status == 0, "-record new.dem: status %d; stderr:\n%s" % (status, run.stderr_text()))
+            with open(run.path("new.dem")) as f:
+                recorded = f.read()
+            check("\nsnowdemo 2\n" in recorded and "\nattempt 1\n" in recorded,
+                  "new.dem where the launcher was started is no recording of level 1:\n%s" % recorded[:400])
+        with GameRun(game_dir, command=command + ["-levels", "pack", "-warp", "2"], env=env, prepare=pack(TABLE),
+                     artifacts=artifacts) as run:
+            status = finish_holding_right(run)
+            check(status == 0, "-levels pack: status %d; stderr:\n%s" % (status, run.stderr_text()))
+        with open(os.path.join(state, "log.txt"), "rb") as f:
+            check(b"Playing one level...\n" in f.read(), "the pack's level was not played")
         cases = [
             (["-playdemo", "gone.dem"], "snowgame-windowed: %s: cannot be opened", "gone.dem"),
             (["-record", "no/new.dem"], "snowgame-windowed: -record: '%s' cannot be written there", "no/new.dem"),
@@ -267,6 +290,36 @@ def package_levels(game_dir, artifacts):
         with open(kept[0]) as f:
             check("reached 2" in f.read().splitlines(), "the pack's level 1 was not kept")
         check(not os.path.exists(os.path.join(state, "records.txt")), "the pack's game wrote records.txt")
+
+
+def is_level_screen(image):
+    """Black but for the level screen's lines in the middle (a best time below them)."""
+    return image.is_black(0, 190) and image.is_black(330, 480) and not image.is_black(190, 290)
+
+
+def package_names(game_dir, artifacts):
+    """The game has one name: the window's title, the desktop entry's Name
+    and the AppStream metadata's name, as the package installs them."""
+    with Unpacked() as deb:
+        entry = open(deb.root + "/usr/share/applications/snowgame.desktop").read()
+        group = entry.split("[Desktop Entry]", 1)[1].split("\n[", 1)[0]
+        desktop = re.search(r"^Name=(.*)$", group, re.M).group(1)
+        metainfo = glob.glob(deb.root + "/usr/share/metainfo/*.metainfo.xml")
+        check(len(metainfo) == 1, "AppStream files: %r" % metainfo)
+        appstream = re.search(r"<name>([^<]*)</name>", open(metainfo[0]).read()).group(1)
+        appstream = appstream.replace("&apos;", "'").replace("&amp;", "&")
+        with GameRun(game_dir, command=[deb.launcher("snowgame-windowed")],
+                     env=deb.env(os.path.join(deb.top, "state home")), artifacts=artifacts) as run:
+            run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+            def xdotool(*args):
+                return subprocess.run(["xdotool"] + list(args), env=dict(os.environ, DISPLAY=run.display),
+                                      stdout=subprocess.PIPE, check=True, timeout=10).stdout.decode()
+
+            names = {xdotool("getwindowname", w).strip() for w in xdotool("search", "--class", "snowgame").split()}
+            run.press("Escape")
+            check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        check(names == {desktop} and appstream == desktop,
+              "the window's title %r, the desktop entry's Name %r, the AppStream name %r" % (names, desktop, appstream))
 
 
 # ---- the level editor ----
@@ -435,6 +488,7 @@ CASES = {
     "package_settings": package_settings,
     "package_relative_files": package_relative_files,
     "package_levels": package_levels,
+    "package_names": package_names,
 }
 
 if __name__ == "__main__":

@@ -7,7 +7,9 @@ shown on the records screen, or set with the stand-in pad alone; level 5
 recorded with keys to the battle's end keeps the recorded attempt's tick
 count as its best time; a damaged records file is set aside; a failed
 write keeps the old file whole and says so in the log and on the
-screen."""
+screen. Level 1 finished by a demo played with assists (half speed, no
+shake) keeps the level reached but no best time or score, and shows the
+notice that says so."""
 
 import os
 import sys
@@ -260,6 +262,27 @@ def notice_lines(image):
     return lines if all(lines) else None
 
 
+def assist_notice_shown(image):
+    """The notice's plate (night0, rimmed in light blue) over the middle of the picture."""
+    return (near(image.pixel(160, 200), (12, 16, 40), 8) and near(image.pixel(470, 260), (12, 16, 40), 8)
+            and near(image.pixel(78, 220), (142, 164, 208), 8))
+
+
+def records_assisted_demo(game_dir, artifacts):
+    demo = os.path.join(game_dir, "demos", "assists.dem")
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/assists.dem")
+    kept = "snowgame records 1\nreached 1\nlevel 1 900\nscore 1500 3 SNOW\nscore 200 1\nend\n"
+    with records_run(game_dir, artifacts, records=kept, args=["-playdemo", os.path.abspath(demo)]) as run:
+        run.wait_for(lambda: assist_notice_shown(run.screenshot()), 60, "the notice of an assisted game",
+                     interval=0.2)
+        run.screenshot("assist-notice")
+        status = run.wait_exit(15)
+        check(status == 0, "-playdemo: status %d; stderr:\n%s" % (status, run.stderr_text()))
+        after = read(run.path("records.txt"))
+    check(after == kept.replace("reached 1", "reached 2"),
+          "records.txt after an assisted level 1 (best time %d ticks):\n%s" % (demo_ticks(demo), after))
+
+
 def records_save_fails(game_dir, artifacts):
     """Level 1 finished by its demo on a full disk: the old file whole, one
     log line, and the notice on the screen until it goes by itself: its
@@ -295,4 +318,5 @@ if __name__ == "__main__":
         "records_name_pad": records_name_pad,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
+        "records_assisted_demo": records_assisted_demo,
     }))
