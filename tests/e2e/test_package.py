@@ -284,9 +284,9 @@ def solver_dots(image):
 
 
 def package_editor(game_dir, artifacts):
-    """snowgame-editor -pack mine: a foe placed with the mouse, a hurdle, a
-    title typed and the ground painted are saved as a new pack in the data
-    folder (table and map); F5 plays it in the unpacked game, whose log in
+    """snowgame-editor -pack mine: a foe placed with the mouse (the ground
+    it is clicked on kept), a hurdle, a title typed and the ground painted
+    are saved as a new pack in the data folder (table and map); F5 plays it in the unpacked game, whose log in
     the state folder shows the level played, and the copy it played is
     gone afterwards; F6 draws the solver's way."""
     with Unpacked() as deb:
@@ -301,7 +301,7 @@ def package_editor(game_dir, artifacts):
             run.wait_stable(30, "the editor's window", accept=lambda image: not image.is_black(0, 480))
             point_at(run, 5, 1)  # focus follows the pointer
             editor_key(run, "6")  # brush: a foe going right
-            point_at(run, 5, 3)
+            point_at(run, 5, 6)  # over the ground, which stays
             run.xdotool("click", "1")
             editor_key(run, "0")  # brush: solid
             point_at(run, 3, 4)
