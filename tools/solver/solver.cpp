@@ -159,7 +159,8 @@ int main(int argc, char **argv)
         argc--;
     }
     if (argc < 3) {
-        fprintf(stderr, "usage: snow_solver [--levels DIR] [--human-timed] <level> <demo out> [beam width]\n");
+        fprintf(stderr,
+                "usage: snow_solver [--levels DIR] [--human-timed] <level> <demo out> [beam width]\n");
         return 2;
     }
     int level = atoi(argv[1]);
@@ -200,7 +201,7 @@ int main(int argc, char **argv)
     }
     std::string command = std::string("../tools/snow_solver ") +
                           (levels_folder.empty() ? "" : "--levels " + levels_folder + " ") +
-                          (human ? "--human-timed " : "") +
-                          std::to_string(level) + " " + out_path + " " + std::to_string(beam);
+                          (human ? "--human-timed " : "") + std::to_string(level) + " " + out_path + " " +
+                          std::to_string(beam);
     return _write(out_path, demo, _comment(demo, report, command)) ? 0 : 1;
 }

@@ -154,9 +154,8 @@ int main(int argc, char **argv)
         first = 3;
     }
     if (first >= argc || trials < 1) {
-        fprintf(stderr,
-                "usage: snow_tolerance [--levels DIR] [--trials N] <demo>...\n"
-                "       snow_tolerance [--levels DIR] --windows <demo>\n");
+        fprintf(stderr, "usage: snow_tolerance [--levels DIR] [--trials N] <demo>...\n"
+                        "       snow_tolerance [--levels DIR] --windows <demo>\n");
         return 2;
     }
     if (!sim_start_headless())
