@@ -5,6 +5,9 @@ launcher makes the state folder, links the unpacked data into it, keeps
 what the player put there, runs the game in it (log.txt lands there, the
 player's allegro.cfg is read) and passes the exit status on.
 
+The level packs that ship with the game are installed in the data folder,
+and their proofs play there.
+
 The level editor likewise: started through its launcher it makes a pack in
 the player's data folder (XDG_DATA_HOME inside the temporary folder) and
 test-plays it in the unpacked game.
@@ -232,6 +235,31 @@ def package_relative_files(game_dir, artifacts):
                       "%r: status %d, stderr %r" % (args, status, lines))
 
 
+def package_level_pack(game_dir, artifacts):
+    """The packs that ship with the game are installed in the data folder,
+    levels/<pack>, each file as the build made it, and the windowed launcher
+    plays each pack's proofs there with -levels to their recorded end."""
+    game_dir = os.path.abspath(game_dir)
+    demos = os.path.join(game_dir, "demos")
+    packs = sorted(name for name in os.listdir(demos) if os.path.isdir(os.path.join(demos, name)))
+    check(packs, "no pack's proofs in %s" % demos)
+    with Unpacked() as deb:
+        env = deb.env(os.path.join(deb.top, "state home"))
+        for pack in packs:
+            built, installed = os.path.join(game_dir, "levels", pack), deb.data(os.path.join("levels", pack))
+            check(os.path.isdir(installed), "the pack %s is not installed in %s" % (pack, installed))
+            check(snapshot(installed) == snapshot(built), "the installed pack %s differs from the build's" % pack)
+            proofs = os.path.join(demos, pack)
+            for name in sorted(os.listdir(proofs)):
+                demo = os.path.join(proofs, name)
+                command = [deb.launcher("snowgame-windowed"), "-levels", installed, "-timedemo", demo]
+                with GameRun(game_dir, command=command, env=env, artifacts=artifacts) as run:
+                    status = run.wait_exit(60)
+                    out = run.stdout_text()
+                    check(status == 0 and out.startswith("timedemo %s: " % demo),
+                          "%s/%s: status %d, stdout %r, stderr:\n%s" % (pack, name, status, out, run.stderr_text()))
+
+
 # ---- the level editor ----
 
 EDITOR_WINDOW = (640, 560)
@@ -395,6 +423,7 @@ CASES = {
     "package_title": package_title,
     "package_settings": package_settings,
     "package_relative_files": package_relative_files,
+    "package_level_pack": package_level_pack,
 }
 
 if __name__ == "__main__":
