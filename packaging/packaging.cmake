@@ -2,7 +2,7 @@
 # --prefix P`), and its .deb (`cpack -G DEB` or the `package` target):
 #   P/games/                     the launchers snowgame, snowgame-windowed, snowgame-editor
 #   P/lib/games/snowgame/        the programs
-#   P/share/games/snowgame/      data.dat, maps/, music/
+#   P/share/games/snowgame/      data.dat, maps/, music/, levels/<pack>/
 #   P/share/{applications,metainfo,icons/hicolor,man/man6,doc/snowgame}
 # Only the game and its level editor are installed: no tests, other tools,
 # benchmarks or test data.
@@ -30,6 +30,13 @@ endforeach()
 install(FILES ${SNOW_GAME_DIR}/maps/levels.txt DESTINATION ${SNOW_INSTALL_DATADIR}/maps)
 foreach(module ${SNOW_MODULES})
   install(FILES ${SNOW_GAME_DIR}/music/${module} DESTINATION ${SNOW_INSTALL_DATADIR}/music)
+endforeach()
+# The level packs that ship with the game: each pack's table and maps.
+foreach(pack ${SNOW_PACKS})
+  install(FILES ${SNOW_GAME_DIR}/levels/${pack}/levels.txt DESTINATION ${SNOW_INSTALL_DATADIR}/levels/${pack})
+  foreach(level ${SNOW_PACK_${pack}_LEVELS})
+    install(FILES ${SNOW_GAME_DIR}/levels/${pack}/${level}.map DESTINATION ${SNOW_INSTALL_DATADIR}/levels/${pack})
+  endforeach()
 endforeach()
 
 # One launcher per program, each finding the programs and data from its own folder.

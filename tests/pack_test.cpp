@@ -1,16 +1,20 @@
 // Level packs: the game's own levels read from their table, tables refused
 // with their file and line, and packs checked against the files they name.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "assets.h"
+#include "level_text.h"
 #include "levels.h"
 #include "map.h"
 #include "pack.h"
@@ -60,6 +64,20 @@ struct PackFolder {
         map_destroy(&map);
     }
 };
+
+std::string file_text(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool same_map(const MAP *a, const MAP *b)
+{
+    return a->width == b->width && memcmp(a->tiles, b->tiles, a->width) == 0 &&
+           memcmp(a->powerups, b->powerups, sizeof a->powerups) == 0;
+}
 
 const char *const ONE_LEVEL = "snowgame levels 1\nname Test\nlevel One\nmap one.map\nmusic breeze.xm\n"
                               "background background1\n";
@@ -281,4 +299,39 @@ TEST(Pack, ThePackInPlayIsTheOneWhoseRowsArePlayed)
     EXPECT_EQ(pack_in_play(), nullptr);
     levels_use(nullptr, 0);
     EXPECT_EQ(pack_in_play(), nullptr);
+}
+
+// Each pack that ships with the game (assets/packs/<pack>) stands whole in
+// the runnable folder's levels/<pack>, as -levels checks it before play:
+// every map readable, every foe and hurdle on its map, every module there;
+// its table is the sources' and each map is built from its level text.
+TEST(Pack, TheShippedPacksAreWhole)
+{
+    std::string sources = std::string(SNOW_SOURCE_DIR) + "/assets/packs";
+    DIR *dir = opendir(sources.c_str());
+    ASSERT_NE(dir, nullptr) << sources;
+    std::vector<std::string> names;
+    while (dirent *entry = readdir(dir))
+        if (entry->d_name[0] != '.' && !strchr(entry->d_name, '.'))
+            names.push_back(entry->d_name);
+    closedir(dir);
+    ASSERT_FALSE(names.empty()) << "no pack ships with the game";
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        std::string folder = "levels/" + name, source = sources + "/" + name, error;
+        PACK pack;
+        ASSERT_TRUE(pack_load(folder.c_str(), &pack, &error)) << error;
+        EXPECT_TRUE(pack_check(pack, &error)) << error;
+        EXPECT_EQ(file_text(folder + "/levels.txt"), file_text(source + "/levels.txt"));
+        for (const PACK_LEVEL &level : pack.levels) {
+            std::string text =
+                source + level.map.substr(folder.size(), level.map.size() - folder.size() - 4) + ".txt";
+            MAP *built = level_read_file(level.map.c_str(), &error);
+            MAP *made = level_read_file(text.c_str(), &error);
+            ASSERT_TRUE(built && made) << error;
+            EXPECT_TRUE(same_map(built, made)) << level.map << " is not built from " << text;
+            map_destroy(&built);
+            map_destroy(&made);
+        }
+    }
 }

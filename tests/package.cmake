@@ -20,7 +20,7 @@ set_tests_properties(package_desktop_entry package_metainfo package_lintian PROP
 set_tests_properties(package_lintian PROPERTIES FIXTURES_REQUIRED snow_deb)
 
 foreach(case package_launcher_state package_title package_settings package_relative_files package_names
-             package_levels package_editor package_editor_relative)
+             package_levels package_level_pack package_editor package_editor_relative)
   add_test(NAME ${case}
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/test_package.py
       --game-dir ${SNOW_GAME_DIR} --artifacts ${SNOW_E2E_ARTIFACTS} ${case})

@@ -2,7 +2,8 @@
 and played back with the same state hashes and the same picture; a game
 recorded from the title screens and ended by the window's close button;
 level 5 recorded through the battle and its outro; a map played alone and
-recorded; every demo of the regression set timed; an existing file never
+recorded; every demo of the regression set timed, and the proofs of the
+packs that ship with the game with their pack; an existing file never
 replaced without asking; bad command lines and bad demos refused in one
 line with status 1; a demo from changed levels refused at once naming both
 levels' hashes; a level pack's demo recorded and played back with its pack."""
@@ -277,6 +278,31 @@ def demo_timedemo_levels(game_dir, artifacts):
         print("%s: %d ticks, %d frames, %.2f s" % (name, ticks, frames, seconds))
 
 
+def demo_timedemo_packs(game_dir, artifacts):
+    """Every proof of a pack that ships with the game (demos/<pack>/ of the
+    runnable folder) times to its end with its pack in play, -levels
+    levels/<pack>: one line, ticks as the demo holds them, a frame presented
+    for each tick."""
+    game_dir = os.path.abspath(game_dir)
+    demos = os.path.join(game_dir, "demos")
+    packs = sorted(name for name in os.listdir(demos) if os.path.isdir(os.path.join(demos, name)))
+    check(packs, "no pack's proofs in %s" % demos)
+
+    def with_levels(folder):
+        os.symlink(os.path.join(game_dir, "levels"), os.path.join(folder, "levels"))
+    for pack in packs:
+        require_game_data(game_dir, os.path.join("levels", pack, "levels.txt"))
+        names = sorted(os.listdir(os.path.join(demos, pack)))
+        check(names, "the pack %s has no proofs" % pack)
+        for name in names:
+            demo = os.path.join(demos, pack, name)
+            ticks, frames, seconds = timedemo(game_dir, demo, artifacts, args=["-levels", "levels/" + pack],
+                                              prepare=with_levels)
+            check(ticks == demo_ticks(demo), "%s/%s: %d ticks of %d" % (pack, name, ticks, demo_ticks(demo)))
+            check(frames >= ticks and seconds > 0, "%s/%s: %d frames in %s s" % (pack, name, frames, seconds))
+            print("%s/%s: %d ticks, %d frames, %.2f s" % (pack, name, ticks, frames, seconds))
+
+
 def levels_line(path):
     """The (hash, name) of a demo's 'levels' line."""
     with open(path) as f:
@@ -450,6 +476,7 @@ CASES = {
     "demo_record_battle": demo_record_battle,
     "demo_map_level": demo_map_level,
     "demo_timedemo_levels": demo_timedemo_levels,
+    "demo_timedemo_packs": demo_timedemo_packs,
     "demo_refuse_replace": demo_refuse_replace,
     "demo_bad_inputs": demo_bad_inputs,
     "demo_changed_levels": demo_changed_levels,

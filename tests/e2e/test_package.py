@@ -7,6 +7,8 @@ player's allegro.cfg is read) and passes the exit status on.
 
 Through the launcher the levels screen lists and plays a pack of the
 player's data folder, its records kept in the state folder apart.
+The level packs that ship with the game are installed in the data folder,
+and their proofs play there.
 
 The level editor likewise: started through its launcher it makes a pack in
 the player's data folder (XDG_DATA_HOME inside the temporary folder) and
@@ -322,6 +324,31 @@ def package_names(game_dir, artifacts):
               "the window's title %r, the desktop entry's Name %r, the AppStream name %r" % (names, desktop, appstream))
 
 
+def package_level_pack(game_dir, artifacts):
+    """The packs that ship with the game are installed in the data folder,
+    levels/<pack>, each file as the build made it, and the windowed launcher
+    plays each pack's proofs there with -levels to their recorded end."""
+    game_dir = os.path.abspath(game_dir)
+    demos = os.path.join(game_dir, "demos")
+    packs = sorted(name for name in os.listdir(demos) if os.path.isdir(os.path.join(demos, name)))
+    check(packs, "no pack's proofs in %s" % demos)
+    with Unpacked() as deb:
+        env = deb.env(os.path.join(deb.top, "state home"))
+        for pack in packs:
+            built, installed = os.path.join(game_dir, "levels", pack), deb.data(os.path.join("levels", pack))
+            check(os.path.isdir(installed), "the pack %s is not installed in %s" % (pack, installed))
+            check(snapshot(installed) == snapshot(built), "the installed pack %s differs from the build's" % pack)
+            proofs = os.path.join(demos, pack)
+            for name in sorted(os.listdir(proofs)):
+                demo = os.path.join(proofs, name)
+                command = [deb.launcher("snowgame-windowed"), "-levels", installed, "-timedemo", demo]
+                with GameRun(game_dir, command=command, env=env, artifacts=artifacts) as run:
+                    status = run.wait_exit(60)
+                    out = run.stdout_text()
+                    check(status == 0 and out.startswith("timedemo %s: " % demo),
+                          "%s/%s: status %d, stdout %r, stderr:\n%s" % (pack, name, status, out, run.stderr_text()))
+
+
 # ---- the level editor ----
 
 EDITOR_WINDOW = (640, 560)
@@ -374,9 +401,9 @@ def solver_dots(image):
 
 
 def package_editor(game_dir, artifacts):
-    """snowgame-editor -pack mine: a foe placed with the mouse, a hurdle, a
-    title typed and the ground painted are saved as a new pack in the data
-    folder (table and map); F5 plays it in the unpacked game, whose log in
+    """snowgame-editor -pack mine: a foe placed with the mouse (the ground
+    it is clicked on kept), a hurdle, a title typed and the ground painted
+    are saved as a new pack in the data folder (table and map); F5 plays it in the unpacked game, whose log in
     the state folder shows the level played, and the copy it played is
     gone afterwards; F6 draws the solver's way."""
     with Unpacked() as deb:
@@ -391,7 +418,7 @@ def package_editor(game_dir, artifacts):
             run.wait_stable(30, "the editor's window", accept=lambda image: not image.is_black(0, 480))
             point_at(run, 5, 1)  # focus follows the pointer
             editor_key(run, "6")  # brush: a foe going right
-            point_at(run, 5, 3)
+            point_at(run, 5, 6)  # over the ground, which stays
             run.xdotool("click", "1")
             editor_key(run, "0")  # brush: solid
             point_at(run, 3, 4)
@@ -489,6 +516,7 @@ CASES = {
     "package_relative_files": package_relative_files,
     "package_levels": package_levels,
     "package_names": package_names,
+    "package_level_pack": package_level_pack,
 }
 
 if __name__ == "__main__":

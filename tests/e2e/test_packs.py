@@ -9,12 +9,19 @@ written as text is played and finished.
 pack_refused: a pack whose foe stands beyond its map is refused before the
 game starts: one line naming the table, its line and what is wrong,
 status 1, no log.
+pack_solver_tools: the solver's tools on a pack that ships with the game,
+from the runnable folder: snow_tolerance --levels measures its proofs,
+without --levels it refuses them naming both levels, snow_proof_hashes
+--levels records a proof anew to the same bytes, and a folder that holds
+no pack is refused in one line.
 """
 
 import os
+import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -103,10 +110,48 @@ def pack_refused(game_dir, artifacts):
         check(not os.path.exists(run.path("log.txt")), "a refused start wrote log.txt")
 
 
+def tool(game_dir, name, *args):
+    """One of the solver's tools run in the runnable folder: (status, stdout lines, stderr lines)."""
+    program = os.path.join(game_dir, "..", "tools", name)
+    check(os.path.exists(program), "%s is not built: %s" % (name, program))
+    done = subprocess.run([program] + list(args), cwd=game_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          timeout=120)
+    return done.returncode, done.stdout.decode().splitlines(), done.stderr.decode().splitlines()
+
+
+def pack_solver_tools(game_dir, artifacts):
+    game_dir = os.path.abspath(game_dir)
+    proofs = ["demos/longthaw/level%d.dem" % level for level in (1, 2, 3)]
+    status, out, err = tool(game_dir, "snow_tolerance", "--levels", "levels/longthaw", "--trials", "4", *proofs)
+    rows = [line.split("|")[1].strip() for line in out[2:]]
+    check(status == 0 and rows == ["1", "2", "3"], "snow_tolerance --levels: status %d, %r %r" % (status, out, err))
+
+    status, out, err = tool(game_dir, "snow_tolerance", "--trials", "4", proofs[0])
+    expected = ("ERROR: %s: recorded on the levels 'The Long Thaw', these are 'Tilko's Revenge' "
+                "(--levels DIR plays a pack's)" % proofs[0])
+    check(status == 1 and err == [expected], "snow_tolerance without --levels: status %d, %r" % (status, err))
+
+    scratch = tempfile.mkdtemp(prefix="snow-proofs-")
+    try:
+        copy = os.path.join(scratch, "level2.dem")
+        shutil.copy(os.path.join(game_dir, proofs[1]), copy)
+        status, out, err = tool(game_dir, "snow_proof_hashes", "--levels", "levels/longthaw", copy)
+        with open(copy, "rb") as a, open(os.path.join(game_dir, proofs[1]), "rb") as b:
+            same = a.read() == b.read()
+        check(status == 0 and same, "snow_proof_hashes --levels: status %d, same bytes %s, %r" % (status, same, err))
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+    status, out, err = tool(game_dir, "snow_tolerance", "--levels", "maps/none", proofs[0])
+    check(status == 2 and err == ["ERROR: --levels: maps/none/levels.txt: No such file or directory"],
+          "snow_tolerance --levels maps/none: status %d, %r" % (status, err))
+
+
 CASES = {
     "pack_played": pack_played,
     "map_text": map_text,
     "pack_refused": pack_refused,
+    "pack_solver_tools": pack_solver_tools,
 }
 
 if __name__ == "__main__":

@@ -317,8 +317,10 @@ void _mouse_advance(void)
             return;
         painting = (pressed & 1) ? PAINT_BRUSH : PAINT_EMPTY;
         if (brushes[brush_index] == FOE_LEFT || brushes[brush_index] == FOE_RIGHT) {
+            // A foe takes its column; the cell under the pointer stays as it is.
             _place_foe(view_column + std::min(std::max(x, 0), VIEW_W - 1) / CELL, (pressed & 1) != 0);
             painting = PAINT_FOE;
+            return;
         }
         last_column = last_row = -1;
         edit_stroke_begin();

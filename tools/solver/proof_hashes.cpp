@@ -3,13 +3,15 @@
 // modules and writes the demo again as the game records it, with the hashes
 // (and, should the battle now last otherwise, the ticks) of the new play.
 //
-//   snow_proof_hashes <demo>...
+//   snow_proof_hashes [--levels DIR] <demo>...
 //
-// The comment that heads a demo is kept, its margins line made anew. Run it
-// in the runnable folder (data.dat, maps/). A demo that no longer beats its
-// level is left as it is: find a new run with snow_solver first. A demo of a
-// whole game (several attempts) or with assists keeps its buttons and takes
-// its hashes anew, as the game plays it back.
+// --levels DIR: demos of the pack in the folder DIR, played with it.
+//
+// The comment that heads a demo is kept, its margins line made anew. Run
+// it in the runnable folder (data.dat, maps/, levels/). A demo that no
+// longer beats its level is left as it is: find a new run with snow_solver
+// first. A demo of a whole game (several attempts) or with assists keeps
+// its buttons and takes its hashes anew, as the game plays it back.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -61,6 +63,10 @@ bool _rehash_game(const char *path, DEMO *demo)
 {
     std::vector<DEMO_ATTEMPT> played;
     std::string error;
+    if (!sim_demo_of_these_levels(*demo, path, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return false;
+    }
     sim_play_demo(*demo, &played);
     for (size_t i = 0; i < played.size(); i++) {
         if (played[i].ticks.size() != demo->attempts[i].ticks.size()) {
@@ -116,8 +122,13 @@ bool _record_anew(const char *path)
 int main(int argc, char **argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
+    std::string levels_folder, error;
+    if (!sim_levels_option(&argc, argv, &levels_folder, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return 2;
+    }
     if (argc < 2) {
-        fprintf(stderr, "usage: snow_proof_hashes <demo>...\n");
+        fprintf(stderr, "usage: snow_proof_hashes [--levels DIR] <demo>...\n");
         return 2;
     }
     if (!sim_start_headless())

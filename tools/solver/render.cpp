@@ -3,10 +3,11 @@
 // BMP pictures; or the whole level in one picture with the path that the
 // run takes through it.
 //
-//   snow_replay_render <demo> <out dir> [every n ticks] [first tick] [last tick]
-//   snow_replay_render --map <demo> <out.bmp>
+//   snow_replay_render [--levels DIR] <demo> <out dir> [every n ticks] [first tick] [last tick]
+//   snow_replay_render [--levels DIR] --map <demo> <out.bmp>
 //
-// Run it in the runnable folder (data.dat, maps/).
+// --levels DIR: a demo of the pack in the folder DIR, played with it.
+// Run it in the runnable folder (data.dat, maps/, levels/).
 #include <allegro.h>
 
 #include <cstdio>
@@ -112,6 +113,11 @@ bool _read_run(const char *path, DEMO_ATTEMPT *run)
 int main(int argc, char **argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
+    std::string levels_folder, error;
+    if (!sim_levels_option(&argc, argv, &levels_folder, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return 2;
+    }
     if (argc == 4 && std::string(argv[1]) == "--map") {
         DEMO_ATTEMPT run;
         if (!_read_run(argv[2], &run) || !sim_start_headless())
@@ -120,8 +126,9 @@ int main(int argc, char **argv)
     }
     if (argc < 3) {
         fprintf(stderr,
-                "usage: snow_replay_render <demo> <out dir> [every n ticks] [first tick] [last tick]\n"
-                "       snow_replay_render --map <demo> <out.bmp>\n");
+                "usage: snow_replay_render [--levels DIR] <demo> <out dir> [every n ticks] [first tick] "
+                "[last tick]\n"
+                "       snow_replay_render [--levels DIR] --map <demo> <out.bmp>\n");
         return 2;
     }
     RENDER render = {argv[2], argc > 3 ? atoi(argv[3]) : 1, argc > 4 ? atoi(argv[4]) : 0,

@@ -18,7 +18,9 @@
 #include "game.h"
 #include "level_text.h"
 #include "levels.h"
+#include "pack.h"
 #include "screen.h"
+#include "statehash.h"
 
 constexpr int FAR_AWAY = 1 << 30; // lead on a level without a collapse
 
@@ -43,6 +45,37 @@ bool sim_start_headless(bool allow_stand_in)
     if (!data) {
         fprintf(stderr, "ERROR: Couldn't open 'data.dat'\n");
         return false;
+    }
+    return true;
+}
+
+bool sim_levels_option(int *argc, char **argv, std::string *folder, std::string *error)
+{
+    static PACK pack; // in play until the tool ends
+    bool taken = false;
+    folder->clear();
+    for (int i = 1; i < *argc; i++) {
+        if (strcmp(argv[i], "--levels") != 0)
+            continue;
+        if (taken) {
+            *error = "--levels: a second --levels";
+            return false;
+        }
+        if (i + 1 >= *argc) {
+            *error = "--levels: the folder of a level pack is missing";
+            return false;
+        }
+        if (!pack_load(argv[i + 1], &pack, error)) {
+            *error = "--levels: " + *error;
+            return false;
+        }
+        pack_use(pack);
+        *folder = argv[i + 1];
+        taken = true;
+        for (int k = i; k + 2 <= *argc; k++)
+            argv[k] = argv[k + 2]; // argv[argc] is null, and stays the last
+        *argc -= 2;
+        i--;
     }
     return true;
 }
@@ -192,10 +225,20 @@ int sim_collapse_lead_ticks(const SIM_GAME *game)
     return next_fill + later_fills * cadence * (col_delay + 1);
 }
 
+bool sim_demo_of_these_levels(const DEMO &demo, const char *path, std::string *error)
+{
+    std::string name = statehash_levels_name();
+    if (!demo.levels.known || demo.levels.name == name)
+        return true;
+    *error = std::string(path) + ": recorded on the levels '" + demo.levels.name + "', these are '" + name +
+             "' (--levels DIR plays a pack's)";
+    return false;
+}
+
 bool sim_read_demo(const char *path, DEMO_ATTEMPT *attempt, std::string *error)
 {
     DEMO demo;
-    if (!demofile_read(path, &demo, error))
+    if (!demofile_read(path, &demo, error) || !sim_demo_of_these_levels(demo, path, error))
         return false;
     if (demo.attempts.size() != 1 || demo.map_level) {
         *error = std::string(path) + ": not a run: a run is a demo of one attempt on its level's own map";

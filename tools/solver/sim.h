@@ -31,6 +31,14 @@ constexpr int SIM_CINEMA_TICKS = 171 * 6;
 // allow_stand_in: then blank stand-ins serve (the logic only plays samples).
 bool sim_start_headless(bool allow_stand_in = false);
 
+// The tools' "--levels DIR", taken out of argv wherever it stands: the
+// level pack in the folder DIR loaded and put in play in place of the game's
+// own levels, as the game's -levels does (pack_load, pack_use), so that the
+// levels, their rows and the demos written are the pack's. False with one
+// line in *error for a missing folder, a second --levels or a pack that
+// pack_load refuses. *folder: DIR, or empty without the option.
+bool sim_levels_option(int *argc, char **argv, std::string *folder, std::string *error);
+
 // One attempt at a level, set up as the screen flow and game() set it up.
 struct SIM_GAME {
     int level = 0;
@@ -77,8 +85,16 @@ int sim_collapse_lead_ticks(const SIM_GAME *game);
 // that the levels can be beaten (assets/demos/levelN.dem) are such demos,
 // as the game records them; the solver writes its runs so.
 
-// Reads a demo of one attempt on its level's own map (no "map" line) into
-// *attempt; false with a message in *error for anything else.
+// Whether a demo names the levels in play by their name (a demo without a
+// "levels" line does): a pack's demo read without its pack, or the game's
+// own with a pack in play, is refused with one line in *error. The hash is
+// not compared: after an intended change of a level its proofs are
+// recorded anew (snow_proof_hashes).
+bool sim_demo_of_these_levels(const DEMO &demo, const char *path, std::string *error);
+
+// Reads a demo of one attempt on its level's own map (no "map" line), of
+// the levels in play (sim_demo_of_these_levels), into *attempt; false with
+// a message in *error for anything else.
 bool sim_read_demo(const char *path, DEMO_ATTEMPT *attempt, std::string *error);
 // Writes the attempt as a demo of its own (seed 1, the C library's first),
 // headed by comment; false with a message in *error.

@@ -2,14 +2,15 @@
 // tick, played through the game's real modules, written as a demo of one
 // attempt (-playdemo plays it).
 //
-//   snow_solver [--human-timed] <level> <demo out> [beam width]
+//   snow_solver [--levels DIR] [--human-timed] <level> <demo out> [beam width]
 //
+// --levels DIR: a level of the pack in the folder DIR, as -levels plays it.
 // --human-timed: every run of equal buttons lasts at least 6 ticks (100 ms),
 // held or released alike, and each boundary between two runs is then moved
 // to the middle of the window of ticks in which the run still beats the
 // level, so that a person's timing has room on both sides.
 //
-// Run it in the runnable folder (data.dat, maps/). It prints the margins of
+// Run it in the runnable folder (data.dat, maps/, levels/). It prints the margins of
 // the run found: ticks, the smallest lead over the collapse, stomps and
 // power-ups, after playing it again from a fresh start, and writes the demo
 // as the game records it: every tick (on a level that ends in the battle,
@@ -24,6 +25,7 @@
 #include "levels.h"
 #include "search.h"
 #include "sim.h"
+#include "statehash.h"
 
 namespace
 {
@@ -118,8 +120,10 @@ DEMO_ATTEMPT _human_timed(const DEMO_ATTEMPT &found)
 // What heads the demo: what it is, its margins and how it was made.
 std::string _comment(const DEMO_ATTEMPT &demo, const SIM_REPORT &report, const std::string &command)
 {
-    std::string what =
-        "Level " + std::to_string(demo.level) + ", found by snow_solver: a demo of one attempt that beats it";
+    std::string what = "Level " + std::to_string(demo.level);
+    if (statehash_levels_name() != STATEHASH_OWN_LEVELS)
+        what += " of the pack '" + statehash_levels_name() + "'";
+    what += ", found by snow_solver: a demo of one attempt that beats it";
     if (sim_ends_in_battle(demo.level))
         what += ",\nthe player's buttons up to the battle's start, then the battle with none"
                 " but Esc in its last step";
@@ -144,13 +148,19 @@ bool _write(const std::string &path, const DEMO_ATTEMPT &demo, const std::string
 int main(int argc, char **argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
+    std::string levels_folder, error;
+    if (!sim_levels_option(&argc, argv, &levels_folder, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return 2;
+    }
     bool human = argc > 1 && strcmp(argv[1], "--human-timed") == 0;
     if (human) {
         argv++;
         argc--;
     }
     if (argc < 3) {
-        fprintf(stderr, "usage: snow_solver [--human-timed] <level> <demo out> [beam width]\n");
+        fprintf(stderr,
+                "usage: snow_solver [--levels DIR] [--human-timed] <level> <demo out> [beam width]\n");
         return 2;
     }
     int level = atoi(argv[1]);
@@ -189,7 +199,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "level %d: the run found does not hold when played again\n", level);
         return 1;
     }
-    std::string command = std::string("../tools/snow_solver ") + (human ? "--human-timed " : "") +
-                          std::to_string(level) + " " + out_path + " " + std::to_string(beam);
+    std::string command = std::string("../tools/snow_solver ") +
+                          (levels_folder.empty() ? "" : "--levels " + levels_folder + " ") +
+                          (human ? "--human-timed " : "") + std::to_string(level) + " " + out_path + " " +
+                          std::to_string(beam);
     return _write(out_path, demo, _comment(demo, report, command)) ? 0 : 1;
 }

@@ -6,13 +6,14 @@
 // to 10 ticks, and reports the share of trials that finish the level
 // without a death. A measure, not a test.
 //
-//   snow_tolerance [--trials N] <demo>...
-//   snow_tolerance --windows <demo>
+//   snow_tolerance [--levels DIR] [--trials N] <demo>...
+//   snow_tolerance [--levels DIR] --windows <demo>
 //
+// --levels DIR: demos of the pack in the folder DIR, played with it.
 // --windows lists every boundary between two runs with the window of ticks
 // it may move alone (up to 20 either way) while the run still beats the
 // level: the narrow ones are the places a level asks too much of a hand.
-// Run it in the runnable folder (data.dat, maps/).
+// Run it in the runnable folder (data.dat, maps/, levels/).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +137,11 @@ int _windows(const char *path)
 int main(int argc, char **argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, BUFSIZ); // each line reaches a file or a pipe as it is printed
+    std::string levels_folder, error;
+    if (!sim_levels_option(&argc, argv, &levels_folder, &error)) {
+        fprintf(stderr, "ERROR: %s\n", error.c_str());
+        return 2;
+    }
     if (argc == 3 && strcmp(argv[1], "--windows") == 0) {
         if (!sim_start_headless())
             return 1;
@@ -148,8 +154,8 @@ int main(int argc, char **argv)
         first = 3;
     }
     if (first >= argc || trials < 1) {
-        fprintf(stderr,
-                "usage: snow_tolerance [--trials N] <demo>...\n       snow_tolerance --windows <demo>\n");
+        fprintf(stderr, "usage: snow_tolerance [--levels DIR] [--trials N] <demo>...\n"
+                        "       snow_tolerance [--levels DIR] --windows <demo>\n");
         return 2;
     }
     if (!sim_start_headless())
