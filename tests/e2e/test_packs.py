@@ -12,7 +12,8 @@ status 1, no log.
 pack_solver_tools: the solver's tools on a pack that ships with the game,
 from the runnable folder: snow_tolerance --levels measures its proofs,
 without --levels it refuses them naming both levels, snow_proof_hashes
---levels records a proof anew to the same bytes, and a folder that holds
+--levels records a proof anew to the same bytes (and a level played by
+hand and left, the game's own, likewise without it), and a folder that holds
 no pack is refused in one line.
 """
 
@@ -139,6 +140,14 @@ def pack_solver_tools(game_dir, artifacts):
         with open(copy, "rb") as a, open(os.path.join(game_dir, proofs[1]), "rb") as b:
             same = a.read() == b.read()
         check(status == 0 and same, "snow_proof_hashes --levels: status %d, same bytes %s, %r" % (status, same, err))
+        # A level played by hand and left with Esc is no proof: its hashes are taken anew all the same.
+        by_hand = os.path.join(scratch, "ghost-timer.dem")
+        shutil.copy(os.path.join(game_dir, "demos", "ghost-timer.dem"), by_hand)
+        status, out, err = tool(game_dir, "snow_proof_hashes", by_hand)
+        with open(by_hand, "rb") as a, open(os.path.join(game_dir, "demos", "ghost-timer.dem"), "rb") as b:
+            same = a.read() == b.read()
+        check(status == 0 and same, "snow_proof_hashes of a game left by hand: status %d, same bytes %s, %r"
+              % (status, same, err))
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

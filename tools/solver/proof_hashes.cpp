@@ -10,8 +10,9 @@
 // The comment that heads a demo is kept, its margins line made anew. Run
 // it in the runnable folder (data.dat, maps/, levels/). A demo that no
 // longer beats its level is left as it is: find a new run with snow_solver
-// first. A demo of a whole game (several attempts) or with assists keeps
-// its buttons and takes its hashes anew, as the game plays it back.
+// first. A demo of a whole game (several attempts), with assists, or of a
+// level left with Esc (played by hand, not a proof) keeps its buttons and
+// takes its hashes anew, as the game plays it back.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -86,6 +87,16 @@ bool _rehash_game(const char *path, DEMO *demo)
     return true;
 }
 
+// A demo of one attempt that Esc ends outside the battle: a game played by
+// hand and left, not a run that beats its level.
+bool _left_by_hand(const DEMO &demo)
+{
+    if (demo.attempts.size() != 1 || demo.attempts[0].ticks.empty())
+        return false;
+    const DEMO_ATTEMPT &only = demo.attempts[0];
+    return (only.ticks.back() & BUTTON_EXIT) && !sim_ends_in_battle(only.level);
+}
+
 // Plays one demo's run and writes it again; false, said on stderr, when it
 // cannot be read, no longer beats its level or cannot be written.
 bool _record_anew(const char *path)
@@ -97,7 +108,7 @@ bool _record_anew(const char *path)
         fprintf(stderr, "ERROR: %s\n", error.c_str());
         return false;
     }
-    if (whole.attempts.size() > 1 || demofile_assisted(whole.assists))
+    if (whole.attempts.size() > 1 || demofile_assisted(whole.assists) || _left_by_hand(whole))
         return _rehash_game(path, &whole);
     if (!sim_read_demo(path, &run, &error)) {
         fprintf(stderr, "ERROR: %s\n", error.c_str());
