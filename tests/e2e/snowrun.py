@@ -431,6 +431,14 @@ class GameRun:
 
         return self.wait_for(settled, timeout, what, interval=0)
 
+    def quit_from_second_title(self, title2):
+        """Waits for the second title screen (as title2 showed it), ends the
+        game there with Esc and checks that it exits with status 0."""
+        self.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+        self.press("Escape")
+        status = self.wait_exit(15)
+        check(status == 0, "exit status %d, expected 0; stderr:\n%s" % (status, self.stderr_text()))
+
     def to_second_title(self, shots=False):
         """First title screen, a key, the intro, Esc: waits for each screen
         and returns the screenshots (title1, intro, title2). With shots, the

@@ -86,6 +86,21 @@ def press_alt_enter(run):
     run.xdotool("keyup", "Return", "keyup", "alt")
 
 
+def check_music_went_on(run, marks):
+    """marks holds two (time, audio bytes) taken before a switch; two more
+    are taken 1.5 s apart now. The music after the switch must be heard,
+    and as many bytes a second as before it."""
+    marks.append((time.monotonic(), run.audio_size()))
+    time.sleep(1.5)
+    marks.append((time.monotonic(), run.audio_size()))
+    raw = run.audio()
+    spans = (marks[0:2], marks[2:4])
+    rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
+    heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
+    check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
+    check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
+
+
 def screenshot_keys(game_dir, artifacts):
     for scale, size in ((2, (640, 480)), (3, (960, 720))):
         def prepare(folder, scale=scale):
@@ -141,16 +156,8 @@ def fullscreen_keys(game_dir, artifacts):
             run.screenshot()), 10, "the title picture in the middle of the full screen after F11")
         run.screenshot("fullscreen")
         time.sleep(0.5)
-        marks.append((time.monotonic(), run.audio_size()))
-        time.sleep(1.5)
-        marks.append((time.monotonic(), run.audio_size()))
         # The title's music after the switch: as loud, and as many bytes a second, as before it.
-        raw = run.audio()
-        spans = (marks[0:2], marks[2:4])
-        rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
-        heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
-        check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
-        check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
+        check_music_went_on(run, marks)
         check(full.bounding_box(any, 0, 60) is None and full.bounding_box(any, 540, 600) is None,
               "the full screen is not black around the picture")
         check(FULL_LINE in log_lines(run) and WINDOW_MODE_LINE not in log_lines(run),
@@ -203,15 +210,7 @@ def fullscreen_refused(game_dir, artifacts):
             check(not now.differs(title), "the window does not show the title screen as before")
             check(WINDOW_LINE in window_tree(run), "the window is gone or renamed:\n" + window_tree(run))
         check(log_lines(run) == before + [refused] * 4, "the log: %r" % log_lines(run)[len(before):])
-        marks.append((time.monotonic(), run.audio_size()))
-        time.sleep(1.5)
-        marks.append((time.monotonic(), run.audio_size()))
-        raw = run.audio()
-        spans = (marks[0:2], marks[2:4])
-        rates = [(b1 - b0) / (t1 - t0) for (t0, b0), (t1, b1) in spans]
-        heard = [loudness(raw, b0, b1) for (_, b0), (_, b1) in spans]
-        check(all(v is not None and v > 0.01 for v in heard), "the music fell silent: loudness %r" % heard)
-        check(rates[1] > 0.8 * rates[0], "the music slowed: bytes a second %r" % rates)
+        check_music_went_on(run, marks)
 
         # Level 1: the ticks go on through two more refusals.
         run.press("space")

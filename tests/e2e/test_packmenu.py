@@ -131,10 +131,7 @@ def packmenu_played(game_dir, artifacts):
         check(grey_title(own_level) != grey_title(pack_level),
               "S after the pack's game should start the game's own level 1, not the pack's level again")
         run.press("Escape")
-        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
-        run.press("Escape")
-        status = run.wait_exit(15)
-        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        run.quit_from_second_title(title2)
         log = run.log().decode()
         picked = ("Displaying levels...\nPlaying the level pack 'Quick' from %s/quick\n"
                   % data_packs(run.folder))
@@ -162,10 +159,7 @@ def packmenu_refused(game_dir, artifacts):
                 % data_packs(run.folder))
         check(line in run.log().decode(), "log.txt has not %r:\n%s" % (line, run.log().decode()))
         run.press("Escape")
-        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
-        run.press("Escape")
-        status = run.wait_exit(15)
-        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        run.quit_from_second_title(title2)
         log = run.log().decode()
         check(log.count("Playing the level pack") == 0, "a refused pack was played:\n%s" % log)
         after = {name: os.listdir(os.path.join(data_packs(run.folder), name)) for name in ["broken"]}
@@ -204,10 +198,7 @@ def packmenu_records(game_dir, artifacts):
         run.press("Return")  # the select starts on the last level reached
         run.wait_stable(10, "level 2's screen", accept=level_screen_shown)
         run.press("Escape")
-        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
-        run.press("Escape")
-        status = run.wait_exit(15)
-        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        run.quit_from_second_title(title2)
         log = run.log().decode()
         check("Displaying level select...\nStarting at level 2, chosen in the level select\n" in log,
               "level 2 was not started from the pack's level select:\n%s" % log)
