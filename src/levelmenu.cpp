@@ -99,6 +99,27 @@ int _pick(const PACK_FOUND &line, bool own, std::string *message)
     return _start_level();
 }
 
+// The records of a line's levels, shown while they are in play for a
+// moment; false with why a pack was refused in *message.
+bool _show_records(const PACK_FOUND &line, bool own, std::string *message)
+{
+    std::string error;
+    if (own) {
+        _use(pack_own());
+    } else if (pack_load(line.folder.c_str(), &picked, &error)) {
+        _use(&picked);
+    } else {
+        _log("levels: " + error + "\n");
+        *message = error;
+        return false;
+    }
+    _log("Displaying records of '" + line.name + "'...\n");
+    recordscreen_show(progress_records());
+    levelmenu_put_back();
+    _log("Displaying levels...\n");
+    return true;
+}
+
 } // namespace
 
 int levelmenu_run(void)
@@ -107,8 +128,13 @@ int levelmenu_run(void)
     std::vector<PACK_FOUND> lines = _lines();
     int selected = 0;
     std::string message;
-    while (recordscreen_levels(lines, &selected, message)) {
+    int asked;
+    while ((asked = recordscreen_levels(lines, &selected, message, progress_on())) != LEVELS_BACK) {
         message.clear();
+        if (asked == LEVELS_RECORDS) {
+            _show_records(lines[selected], selected == 0, &message);
+            continue;
+        }
         int level = _pick(lines[selected], selected == 0, &message);
         if (level)
             return level;

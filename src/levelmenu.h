@@ -12,6 +12,7 @@ constexpr const char *LEVELMENU_GAME_PACKS = "levels";
 // The levels screen until a pick or Esc: the level to start at (1..) with
 // the levels picked in play, or 0 with those of before in play. A pack
 // that is not whole is refused on the screen and in the log, in one line.
+// With records kept, R shows the records of the line chosen.
 int levelmenu_run(void);
 
 // The levels in play before the screen's last pick in play again (the

@@ -237,7 +237,8 @@ void _levels_more(int y, bool up)
     triangle(buffer, x, tip, x - 4, base, x + 4, base, _colour_help());
 }
 
-void _levels_display(const std::vector<PACK_FOUND> &lines, int top, int selected, const std::string &message)
+void _levels_display(const std::vector<PACK_FOUND> &lines, int top, int selected, const std::string &message,
+                     bool records)
 {
     _backdrop();
     _centre("Levels", PLATE_TOP + 8, _colour_title());
@@ -252,7 +253,8 @@ void _levels_display(const std::vector<PACK_FOUND> &lines, int top, int selected
     for (size_t i = 0; i < said.size(); i++)
         _centre(said[i].c_str(), LEVELS_MESSAGE_TOP + static_cast<int>(i) * LEVELS_MESSAGE_H,
                 makecol(255, 150, 120));
-    _centre("Up, Down, Enter: play   Esc: back", PLATE_BOTTOM - 14, _colour_help());
+    _centre(records ? "Enter: play   R: records   Esc: back" : "Up, Down, Enter: play   Esc: back",
+            PLATE_BOTTOM - 14, _colour_help());
 }
 
 // Text ending at x: the font's letters are not all one width.
@@ -391,7 +393,8 @@ int recordscreen_level_select(const RECORDS &records)
     }
 }
 
-bool recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message)
+int recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message,
+                        bool records)
 {
     int count = static_cast<int>(lines.size());
     int top = *selected >= LEVELS_ROWS_SHOWN ? *selected - LEVELS_ROWS_SHOWN + 1 : 0; // first row in sight
@@ -400,9 +403,11 @@ bool recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, co
         int letter = 0, scancode = 0;
         ACTION action = _action(&letter, &scancode);
         if (action == ACT_BACK)
-            return false;
+            return LEVELS_BACK;
         if (action == ACT_PICK || (scancode && scancode == settings.key_jump))
-            return count > 0;
+            return count > 0 ? LEVELS_PLAY : LEVELS_BACK;
+        if (records && count > 0 && action == ACT_LETTER && letter == 'R')
+            return LEVELS_RECORDS;
         if (action == ACT_UP && *selected > 0)
             (*selected)--;
         if (action == ACT_DOWN && *selected < count - 1)
@@ -411,7 +416,7 @@ bool recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, co
             top = *selected;
         if (*selected >= top + LEVELS_ROWS_SHOWN)
             top = *selected - LEVELS_ROWS_SHOWN + 1;
-        _levels_display(lines, top, *selected, message);
+        _levels_display(lines, top, *selected, message, records);
         _present();
     }
 }

@@ -17,9 +17,12 @@ int recordscreen_level_select(const RECORDS &records);
 // The levels screen: a row for each of lines (name and number of levels;
 // 0 levels reads as "?"), scrolled to keep *selected (0..) in sight, and
 // message under them (a pack refused: why), broken into up to three lines.
-// Up and down (keys, pad's stick) move *selected; true when Enter, the jump
-// key or the pad's jump picks it, false on Esc or the pad's back.
-bool recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message);
+// Up and down (keys, pad's stick) move *selected; LEVELS_PLAY when Enter,
+// the jump key or the pad's jump picks it, LEVELS_BACK on Esc or the pad's
+// back, and, with records (kept), LEVELS_RECORDS when R asks for its records.
+enum { LEVELS_BACK, LEVELS_PLAY, LEVELS_RECORDS };
+int recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message,
+                        bool records);
 
 // Best time of each level, the best whole game and the high scores, until a key.
 void recordscreen_show(const RECORDS &records);

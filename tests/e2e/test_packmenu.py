@@ -190,9 +190,24 @@ def packmenu_records(game_dir, artifacts):
         check(not os.path.exists(run.path("records.txt")) and not os.path.exists(run.path("ghosts")),
               "the pack's game wrote the game's own records or ghosts")
 
+        # R on a line shows the records of its levels: the pack's time of level 1, none of the game's own.
         run.press("l")
         levels = run.wait_stable(10, "the levels screen", accept=lambda image: image.differs(title2))
-        pick_row(run, levels, 1)
+        run.press("r")
+        own_records = run.wait_stable(10, "the own levels' records", accept=lambda image: image.differs(levels))
+        run.press("Escape")
+        run.wait_stable(10, "the levels screen again", accept=lambda image: not image.differs(levels))
+        run.press("Down")
+        on_pack = run.wait_stable(5, "the pack chosen", accept=lambda image: highlighted_row(image) == 1)
+        run.press("r")
+        pack_records = run.wait_stable(10, "the pack's records", accept=lambda image: image.differs(on_pack))
+        run.screenshot("pack-records")
+        check(pack_records.differs(own_records), "the pack's records look like the game's own")
+        run.press("Escape")
+        run.wait_stable(10, "the levels screen again", accept=lambda image: not image.differs(on_pack))
+        check("Displaying records of 'Quick'...\nDisplaying levels...\n" in run.log().decode(),
+              "the pack's records were not shown:\n%s" % run.log().decode())
+        run.press("Return")
         run.wait_stable(10, "the pack's level select", accept=lambda image: image.differs(levels))
         run.screenshot("pack-level-select")
         run.press("Return")  # the select starts on the last level reached
