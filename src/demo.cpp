@@ -141,7 +141,7 @@ void demo_record(const char *path, unsigned seed, int map_level, const char *map
     mode = DEMO_RECORDING;
     current = DEMO();
     current.logic_version = STATE_LOGIC_VERSION;
-    current.levels = {true, statehash_levels(), statehash_levels_name()};
+    current.levels = demofile_levels_in_play();
     current.seed = seed;
     current.map_level = map_path ? map_level : 0;
     current.map_path = map_path ? map_path : "";
@@ -152,7 +152,7 @@ void demo_record(const char *path, unsigned seed, int map_level, const char *map
 void demo_levels_changed(void)
 {
     if (mode == DEMO_RECORDING && current.attempts.empty())
-        current.levels = {true, statehash_levels(), statehash_levels_name()};
+        current.levels = demofile_levels_in_play();
 }
 
 void demo_play(const DEMO &demo, const char *path, bool timed)

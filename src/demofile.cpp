@@ -306,6 +306,11 @@ bool demofile_assisted(const DEMO_ASSISTS &assists)
     return assists.game_speed < 100 || assists.endless_lives || assists.no_shake;
 }
 
+DEMO_LEVELS demofile_levels_in_play(void)
+{
+    return {true, statehash_levels(), statehash_levels_name()};
+}
+
 bool demofile_read(const char *path, DEMO *demo, std::string *error)
 {
     std::ifstream in(path, std::ios::binary);

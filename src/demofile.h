@@ -46,6 +46,9 @@ constexpr int DEMO_LEVELS_MAX = 32; // the highest level a demo that names its l
 // Whether any assist was on: a slower game, endless lives or no shake.
 bool demofile_assisted(const DEMO_ASSISTS &assists);
 
+// The levels in play, as a demo played on them names them.
+DEMO_LEVELS demofile_levels_in_play(void);
+
 // Reads a demo file: its attempts' levels within the table in play, or up
 // to DEMO_LEVELS_MAX when it names its levels (checked by demo_belongs);
 // false with "FILE:LINE: what is wrong" (or "FILE: ...")

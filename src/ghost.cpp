@@ -143,7 +143,7 @@ DEMO _attempt_demo(void)
 {
     DEMO demo;
     demo.logic_version = STATE_LOGIC_VERSION;
-    demo.levels = {true, statehash_levels(), statehash_levels_name()};
+    demo.levels = demofile_levels_in_play();
     const DEMO_ASSISTS *assists = demo_assists();
     if (assists)
         demo.assists = *assists;

@@ -78,7 +78,7 @@ bool _rehash_game(const char *path, DEMO *demo)
         demo->attempts[i].hashes = played[i].hashes;
     }
     demo->logic_version = STATE_LOGIC_VERSION;
-    demo->levels = {true, statehash_levels(), statehash_levels_name()};
+    demo->levels = demofile_levels_in_play();
     if (!demofile_write(path, *demo, _comment_as_is(path), &error)) {
         fprintf(stderr, "ERROR: %s\n", error.c_str());
         return false;

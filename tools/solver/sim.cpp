@@ -253,7 +253,7 @@ bool sim_write_demo(const char *path, const DEMO_ATTEMPT &attempt, const std::st
 {
     DEMO demo;
     demo.logic_version = STATE_LOGIC_VERSION;
-    demo.levels = {true, statehash_levels(), statehash_levels_name()};
+    demo.levels = demofile_levels_in_play();
     demo.seed = 1; // the C library's own start
     demo.attempts.push_back(attempt);
     return demofile_write(path, demo, comment, error);
