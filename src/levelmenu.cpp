@@ -79,45 +79,45 @@ int _start_level(void)
     return level;
 }
 
-// The line picked put in play: the level to start at, or 0 with why a pack
-// was refused in *message (empty when the level select was left).
-int _pick(const PACK_FOUND &line, bool own, std::string *message)
+// A line's levels put in play: the game's own, or its pack read and
+// checked whole; false with why it was refused in *message and the log.
+bool _put_in_play(const PACK_FOUND &line, bool own, std::string *message)
 {
     if (own) {
         _use(pack_own());
-        _log("Playing the game's own levels\n");
-        return _start_level();
+        return true;
     }
     std::string error;
     if (!pack_load(line.folder.c_str(), &picked, &error)) {
         _log("levels: " + error + "\n");
         *message = error;
-        return 0;
+        return false;
     }
     _use(&picked);
-    _log("Playing the level pack '" + picked.name + "' from " + line.folder + "\n");
+    return true;
+}
+
+// The line picked put in play: the level to start at, or 0 with why a pack
+// was refused in *message (empty when the level select was left).
+int _pick(const PACK_FOUND &line, bool own, std::string *message)
+{
+    if (!_put_in_play(line, own, message))
+        return 0;
+    _log(own ? std::string("Playing the game's own levels\n")
+             : "Playing the level pack '" + picked.name + "' from " + line.folder + "\n");
     return _start_level();
 }
 
 // The records of a line's levels, shown while they are in play for a
-// moment; false with why a pack was refused in *message.
-bool _show_records(const PACK_FOUND &line, bool own, std::string *message)
+// moment; a pack refused says why in *message.
+void _show_records(const PACK_FOUND &line, bool own, std::string *message)
 {
-    std::string error;
-    if (own) {
-        _use(pack_own());
-    } else if (pack_load(line.folder.c_str(), &picked, &error)) {
-        _use(&picked);
-    } else {
-        _log("levels: " + error + "\n");
-        *message = error;
-        return false;
-    }
+    if (!_put_in_play(line, own, message))
+        return;
     _log("Displaying records of '" + line.name + "'...\n");
     recordscreen_show(progress_records());
     levelmenu_put_back();
     _log("Displaying levels...\n");
-    return true;
 }
 
 } // namespace

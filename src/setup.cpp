@@ -395,10 +395,12 @@ std::string _value_text(const SETUP_LINE &line, bool waits)
 {
     char text[32] = "";
     int value = line.field ? settings.*line.field : 0;
-    if (waits && line.kind == LINE_PAD)
+    if (waits && line.kind == LINE_KEY)
+        return "press a key";
+    if (waits) {
         snprintf(text, sizeof text, "press (%d)", _pad_wait_left()); // the help says what to press
-    if (waits)
-        return line.kind == LINE_KEY ? "press a key" : text;
+        return text;
+    }
     switch (line.kind) {
     case LINE_KEY:
         return settings_key_name(value);
