@@ -50,8 +50,9 @@ bool safefile_set_aside(const char *path, std::string *aside, std::string *reaso
 // A FIFO, a device, a socket or a folder where a file should be is refused
 // at once in one line naming it ("'PATH' is a FIFO, not a file"); a file that
 // cannot be opened gives "couldn't read 'PATH' (why)". On failure errno is
-// ENOENT when there is no such file, so a reader for which a missing file is
-// normal can tell that case apart.
+// ENOENT when there is no such file (a reader for which a missing file is
+// normal can tell that case apart) and EINVAL for a file of another kind (a
+// reader with its own words for a failed open keeps them for the rest).
 
 // The file opened for reading ("rb"), or null with the line in *reason.
 FILE *safefile_open_read(const char *path, std::string *reason);
