@@ -58,7 +58,8 @@ bool safefile_set_aside(const char *path, std::string *aside, std::string *reaso
 FILE *safefile_open_read(const char *path, std::string *reason);
 
 // The whole file into *bytes, refused when it is larger than limit bytes
-// ("'PATH' is larger than N bytes"). False with the line in *reason.
+// ("'PATH' is larger than N bytes", errno EFBIG). False with the line in
+// *reason.
 bool safefile_read(const char *path, size_t limit, std::string *bytes, std::string *reason);
 
 // For the library's loaders, which open by name: true when path is a regular

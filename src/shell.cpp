@@ -175,6 +175,8 @@ int _shell_start_devices(int gfx_card, int sound_card)
 int _shell_take_data(int status, DATAFILE *loaded)
 {
     _log("Loading data...\n");
+    if (status == ASSET_LOAD_NOT_A_FILE)
+        return _shell_fail("Unable to load Datafile: data.dat", assets_load_refusal().c_str());
     if (status == ASSET_LOAD_MALFORMED)
         return _shell_fail("Unable to load Datafile: data.dat", "missing, cut short or not a datafile");
     if (status != ASSET_LOAD_OK)
