@@ -224,6 +224,21 @@ bool safefile_check_read(const char *path, std::string *reason)
     return false;
 }
 
+FILE *safefile_open_log(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    FILE *out = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "w") : nullptr;
+    if (!out) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return out;
+}
+
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
 {
     file->path = path;

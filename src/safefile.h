@@ -68,4 +68,9 @@ bool safefile_read(const char *path, size_t limit, std::string *bytes, std::stri
 // and the loader's own open could still block the loader.
 bool safefile_check_read(const char *path, std::string *reason);
 
+// The log, the one file written in place, line by line as the run goes:
+// opened for writing (emptied), without blocking on a FIFO that no one
+// reads (null then, errno ENXIO). Null with errno set when it cannot be.
+FILE *safefile_open_log(const char *path);
+
 #endif
