@@ -43,6 +43,11 @@ snow_add_e2e(robust_input.py robust_broken_datafile 300)
 snow_add_e2e(robust_input.py robust_garbage_maps_and_music 120)
 snow_add_e2e(robust_input.py robust_broken_level_maps 600)
 
+# A FIFO, a device or a folder in place of every file the game and the
+# editor read.
+snow_add_test(robust_special_files_test tests/robust_special_files_test.cpp)
+target_link_libraries(robust_special_files_test PRIVATE snowedit)
+
 # ---- Golden frames ----
 include(tests/golden/golden.cmake)
 
