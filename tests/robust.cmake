@@ -68,6 +68,13 @@ snow_add_test(robust_safefile_test tests/robust_safefile_test.cpp)
 foreach(moment start_up title story level pause record editor editor_play editor_solve)
   snow_add_e2e(robust_ending.py ending_signal_${moment} 300)
 endforeach()
+# A game held in a call that no signal breaks off: the shim below, preloaded.
+add_library(snow_hang_shim MODULE tests/e2e/hang_shim.c)
+target_compile_options(snow_hang_shim PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_hang_shim PRIVATE ${CMAKE_DL_LIBS})
+snow_add_e2e(robust_ending.py ending_held_game 120)
+set_tests_properties(e2e_ending_held_game PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_HANG_SHIM=$<TARGET_FILE:snow_hang_shim>")
 foreach(case x_killed killed_log silent_sound demo_write_fails level_compile_fails editor_save_fails)
   snow_add_e2e(robust_ending.py ending_${case} 120)
   set_tests_properties(e2e_ending_${case} PROPERTIES
