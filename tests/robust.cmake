@@ -80,3 +80,10 @@ foreach(case x_killed killed_log silent_sound demo_write_fails level_compile_fai
   set_tests_properties(e2e_ending_${case} PROPERTIES
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")
 endforeach()
+
+# ---- A FIFO where a file should be ----
+# The real programs given FIFOs on the command line, in a pack of the levels
+# screen, as data.dat and as log.txt.
+foreach(case special_command_line special_levels_screen special_start_up)
+  snow_add_e2e(robust_special_files.py ${case} 180)
+endforeach()
