@@ -141,15 +141,18 @@ sigset_t _caught_set(void)
 
 // The library's timer thread, every WATCH_MS: after a signal the screens
 // are told to leave, and the screens' thread is nudged out of any call that
-// waits; when the program has not begun its shutdown ANSWER_MS after the
-// signal (or after the watch began, for one caught before), it ends at once.
+// waits; when the program has not ended ANSWER_MS after the signal (or
+// after the watch began, for one caught before), it ends at once, with its
+// last lines unless its shutdown has written them.
 void _watch(void)
 {
-    if (!caught || ending)
+    if (!caught)
         return;
     long long since = caught_ms > watched_ms ? caught_ms.load() : watched_ms.load();
     if (_now_ms() - since >= ANSWER_MS)
         _end_at_once();
+    if (ending)
+        return;
     if (on_signal)
         on_signal();
     pthread_kill(main_thread, caught);
