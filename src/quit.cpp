@@ -19,9 +19,9 @@ namespace
 
 const int caught_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-constexpr int WATCH_MS = 100;    // how often the timer looks for a signal
-constexpr int ANSWER_MS = 900;   // from a signal to the end at once, when the program has not begun to end
-constexpr int LAST_WORDS = 160;  // bytes of the lines an end at once leaves, per signal
+constexpr int WATCH_MS = 100;   // how often the timer looks for a signal
+constexpr int ANSWER_MS = 900;  // from a signal to the end at once, when the program has not ended
+constexpr int LAST_WORDS = 160; // bytes of the lines an end at once leaves, per signal
 
 volatile sig_atomic_t caught = 0; // the first signal caught, 0 for none; set by the handler only
 std::atomic<long long> caught_ms{0};  // when it came (CLOCK_MONOTONIC, ms); set by the handler only

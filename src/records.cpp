@@ -209,9 +209,9 @@ bool records_load(const char *path, RECORDS *records, std::string *note)
     if (read && records_parse(text, records, &error))
         return true;
     if (!read)
-        error = in ? "cannot be read whole, or longer than 64 KiB"
-                   : open_error == EINVAL ? refusal.substr(strlen(path) + 3) // "'PATH' is a FIFO, ..."
-                                          : strerror(open_error);
+        error = in                     ? "cannot be read whole, or longer than 64 KiB"
+                : open_error == EINVAL ? refusal.substr(strlen(path) + 3) // "'PATH' is a FIFO, ..."
+                                       : strerror(open_error);
     std::string aside, why;
     if (!safefile_set_aside(path, &aside, &why)) {
         *note = std::string("records: '") + path + "' " + error +

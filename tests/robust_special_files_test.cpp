@@ -42,8 +42,10 @@ struct KIND {
 
 const KIND kinds[] = {
     {"FIFO", "a FIFO", [](const std::string &path) { return mkfifo(path.c_str(), 0644) == 0; }},
-    {"/dev/zero", "a device", [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }},
-    {"/dev/null", "a device", [](const std::string &path) { return symlink("/dev/null", path.c_str()) == 0; }},
+    {"/dev/zero", "a device",
+     [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+    {"/dev/null", "a device",
+     [](const std::string &path) { return symlink("/dev/null", path.c_str()) == 0; }},
     {"folder", "a folder", [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0; }},
 };
 
@@ -78,7 +80,8 @@ const READER readers[] = {
          std::string error;
          return pack_load(folder.c_str(), &pack, &error) ? "(read)" : error;
      }},
-    {"a pack's map", "a.map", [](const std::string &folder) { write(folder + "/levels.txt", table_naming("a.map")); },
+    {"a pack's map", "a.map",
+     [](const std::string &folder) { write(folder + "/levels.txt", table_naming("a.map")); },
      [](const std::string &folder, const std::string &) {
          PACK pack;
          std::string error;
@@ -133,7 +136,8 @@ const READER readers[] = {
          int status = assets_load_finish(&loaded);
          if (loaded)
              unload_datafile(loaded);
-         return status == ASSET_LOAD_NOT_A_FILE ? assets_load_refusal() : "(status " + std::to_string(status) + ")";
+         return status == ASSET_LOAD_NOT_A_FILE ? assets_load_refusal()
+                                                : "(status " + std::to_string(status) + ")";
      }},
     {"the editor's level text", "level1.txt", nullptr,
      [](const std::string &, const std::string &path) {
