@@ -5,7 +5,8 @@ line naming it, never a hang.
 
 special_command_line: the game with a pack (-levels) whose map, level text or
 table is a FIFO, with -map or -playdemo naming one, the editor on a FIFO level
-text, map or pack table, and the level compiler on a FIFO: each ends by itself
+text, map or pack table, and the level compiler, the music writer and the
+solver (its data.dat) on a FIFO: each ends by itself
 with status 1 and its line on stderr, and the game writes no log.
 special_levels_screen: a FIFO as the table of a pack in the player's data
 folder: L still opens the levels screen, the pack picked shows its refusal,
@@ -57,7 +58,6 @@ def _refused(game_dir, artifacts, program, args, prepare, line_of):
 
 def special_command_line(game_dir, artifacts):
     require_game_data(game_dir, "data.dat", "maps/level1.map")
-    compile_tool = os.path.join(os.path.dirname(os.path.abspath(game_dir)), "tools", "snow_level_compile")
 
     def pack(fifo, text=None):
         return lambda folder: fifo_pack(os.path.join(folder, "P"), fifo, text)
@@ -87,15 +87,21 @@ def special_command_line(game_dir, artifacts):
     for program, args, prepare, line_of in cases:
         _refused(game_dir, artifacts, program, args, prepare, line_of)
 
-    # The level compiler, run in a folder of its own.
-    def compiler(folder):
-        os.mkfifo(os.path.join(folder, "a.txt"))
-    with GameRun(game_dir, command=[compile_tool, "a.txt", "a.map"], display=False, prepare=compiler,
-                 artifacts=artifacts) as run:
-        status = run.wait_exit(ENDS_WITHIN)
-        check(status == 1 and "ERROR: 'a.txt' is a FIFO, not a file" in run.stderr_text().splitlines(),
-              "the level compiler: status %s, stderr:\n%s" % (status, run.stderr_text()))
-        check(not os.path.exists(run.path("a.map")), "the level compiler wrote a map")
+    # The tools, each in a folder of its own holding the FIFO: the level
+    # compiler's source, the music writer's song, the solver's data.dat.
+    build = os.path.dirname(os.path.abspath(game_dir))
+    tools = [
+        ([os.path.join(build, "tools", "snow_level_compile"), "a.txt", "out"], "a.txt",
+         "ERROR: 'a.txt' is a FIFO, not a file"),
+        ([os.path.join(build, "snow_modwriter"), "a.song", "out"], "a.song", "'a.song' is a FIFO, not a file"),
+        ([os.path.join(build, "tools", "snow_solver"), "1", "out"], "data.dat", "ERROR: 'data.dat' is a FIFO, not a file"),
+    ]
+    for command, fifo_name, line in tools:
+        with GameRun(game_dir, command=command, display=False, prepare=fifo(fifo_name), artifacts=artifacts) as run:
+            status = run.wait_exit(ENDS_WITHIN)
+            check(status == 1 and line in run.stderr_text().splitlines(),
+                  "%s: status %s, stderr:\n%s" % (command[0], status, run.stderr_text()))
+            check(not os.path.exists(run.path("out")), "%s wrote its output" % command[0])
 
 
 def end_on_sigterm(run):
