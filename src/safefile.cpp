@@ -101,7 +101,128 @@ int _rename_new(const std::string &from, const std::string &to)
     return 0;
 }
 
+// What a file that is not a regular one is, for the line refusing it.
+const char *_kind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// The one open every reader goes through: without blocking (a FIFO with no
+// writer would wait for one for good), never taking a terminal as the
+// controlling one, then the kind checked on the opened file itself, and only
+// then back to blocking reads. The descriptor, or -1 with errno set and
+// *kind naming what was refused (null when open itself failed).
+int _open_regular(const char *path, const char **kind)
+{
+    *kind = nullptr;
+    struct stat there;
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket cannot be opened at all (ENXIO): named by its kind too.
+        int error = errno;
+        if (stat(path, &there) == 0 && !S_ISREG(there.st_mode))
+            *kind = _kind(there.st_mode);
+        errno = error;
+        return -1;
+    }
+    if (fstat(fd, &there) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(there.st_mode)) {
+        *kind = _kind(there.st_mode);
+        close(fd);
+        errno = S_ISDIR(there.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+// The line for a file that could not be opened to read.
+std::string _read_failure(const char *path, const char *kind, int error)
+{
+    std::string quoted = std::string("'") + path + "'";
+    if (kind)
+        return quoted + " is " + kind + ", not a file";
+    return "couldn't read " + quoted + " (" + strerror(error) + ")";
+}
+
 } // namespace
+
+FILE *safefile_open_read(const char *path, std::string *reason)
+{
+    const char *kind = nullptr;
+    int fd = _open_regular(path, &kind);
+    FILE *in = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (in)
+        return in;
+    int error = errno;
+    if (fd >= 0)
+        close(fd);
+    *reason = _read_failure(path, kind, error);
+    errno = error;
+    return nullptr;
+}
+
+bool safefile_read(const char *path, size_t limit, std::string *bytes, std::string *reason)
+{
+    FILE *in = safefile_open_read(path, reason);
+    if (!in)
+        return false;
+    bytes->clear();
+    char chunk[65536];
+    size_t got = 0;
+    errno = 0;
+    // One byte past the limit tells a file of exactly limit bytes from a larger one.
+    while (bytes->size() <= limit && (got = fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes->append(chunk, got);
+    bool failed = ferror(in) != 0;
+    int error = errno ? errno : EIO;
+    fclose(in);
+    if (failed) {
+        *reason = _read_failure(path, nullptr, error);
+        errno = error;
+        return false;
+    }
+    if (bytes->size() > limit) {
+        bytes->clear();
+        *reason = std::string("'") + path + "' is larger than " + std::to_string(limit) + " bytes";
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+bool safefile_check_read(const char *path, std::string *reason)
+{
+    const char *kind = nullptr;
+    int fd = _open_regular(path, &kind);
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    int error = errno;
+    *reason = _read_failure(path, kind, error);
+    errno = error;
+    return false;
+}
 
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
 {
