@@ -563,8 +563,7 @@ std::string edit_pack_rewrite(const std::string &source, const PACK &parsed, int
 bool edit_pack_save(std::string *message)
 {
     // Looked at again: a link may have been made since the pack was opened.
-    std::string level_file = edit_file_text_path().empty() ? edit_file_map_path() : edit_file_text_path();
-    if (!_stays_inside(_written(level_file), "not saved", message))
+    if (!_stays_inside(_written(slot ? pack.levels[slot - 1].map : ""), "not saved", message))
         return false;
     if (!_make_folder(folder, message) || !_may_replace(message) || !edit_file_save(message))
         return false;
