@@ -7,6 +7,7 @@
 #include <string>
 
 #include "assets.h"
+#include "gamelog.h"
 #include "screen.h"
 
 namespace
@@ -188,7 +189,7 @@ MAP *map_load(const char *path)
     std::string why;
     MAP *map = map_read_file(path, &why);
     if (!map)
-        fprintf(stderr, "ERROR: %s\n", why.c_str());
+        gamelog_print(stderr, "ERROR: " + why);
     return map;
 }
 
