@@ -363,7 +363,7 @@ int _shell_save_demo(void)
     std::string error;
     int saved = demo_save(options.record_over, &error);
     if (saved < 0) {
-        _log((error + "\n").c_str());
+        gamelog_line(error);
         return _shell_refuse(error);
     }
     if (saved > 0)
