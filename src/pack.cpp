@@ -500,11 +500,6 @@ bool pack_load(const char *folder, PACK *pack, std::string *error)
 int pack_use_own(const char *folder, std::string *error)
 {
     int read = _pack_read(folder, &own, error);
-    const PACK_LEVEL *outside = read == 0 ? _level_outside(own) : nullptr;
-    if (outside) {
-        *error = own.table + ":" + std::to_string(outside->line) + ": " + _outside(outside->map);
-        read = -1;
-    }
     own_read = read == 0;
     if (own_read)
         pack_use(own);

@@ -60,8 +60,8 @@ void pack_use(const PACK &pack);
 
 // The game's own levels from folder/levels.txt, read at start-up: 0 when
 // they are in play, 1 when there is no table (the built-in levels stay in
-// play), -1 with one line in *error when the table is malformed or a map
-// it names leads out of folder. Its maps
+// play), -1 with one line in *error when the table is malformed or is a
+// link leading out of folder. Its maps
 // and modules are met as each level is played, as they always were.
 int pack_use_own(const char *folder, std::string *error);
 

@@ -429,22 +429,20 @@ TEST(Pack, NothingIsReadFromOutsideThePacksFolder)
     EXPECT_NE(error.find("'one.map' leads out of the pack's folder"), std::string::npos) << error;
 }
 
-// The game's own table is held to its folder too, the folder being a link
-// as the launcher makes it.
-TEST(Pack, TheGamesOwnMapsLieInTheirFolder)
+// The game's own table is read through a maps/ that is a link, as the
+// launcher makes it; its maps are the game's install, met as each level is
+// played (a player's own maps/ may link them from anywhere).
+TEST(Pack, TheGamesOwnTableReadsThroughTheLaunchersLink)
 {
     PackFolder top;
     std::string maps = top.path + "/installed-maps", link = top.path + "/maps";
     mkdir(maps.c_str(), 0777);
     ASSERT_EQ(symlink(maps.c_str(), link.c_str()), 0);
     std::ofstream(maps + "/levels.txt", std::ios::binary) << ONE_LEVEL;
-    std::ofstream(maps + "/one.map") << "a map";
+    ASSERT_EQ(symlink((std::string(SNOW_GAME_DIR) + "/maps/level1.map").c_str(), (maps + "/one.map").c_str()), 0);
     std::string error;
     EXPECT_EQ(pack_use_own(link.c_str(), &error), 0) << error;
-    unlink((maps + "/one.map").c_str());
-    ASSERT_EQ(symlink("/etc/passwd", (maps + "/one.map").c_str()), 0);
-    EXPECT_EQ(pack_use_own(link.c_str(), &error), -1);
-    EXPECT_EQ(error, link + "/levels.txt:3: 'one.map' leads out of the pack's folder (or nowhere); not read");
+    EXPECT_EQ(pack_own()->name, "Test");
     levels_use(nullptr, 0);
     EXPECT_EQ(pack_use_own("maps", &error), 0) << error;
     EXPECT_EQ(pack_own()->name, "Tilko's Revenge");
