@@ -87,7 +87,7 @@ bool _stays_inside(const std::vector<std::string> &files, const char *what, std:
         return false;
     }
     for (const std::string &file : files)
-        if (!file.empty() && !pack_lies_in(file, folder)) {
+        if (!pack_lies_in(file, folder)) {
             *error = _outside(file, what);
             return false;
         }
@@ -97,8 +97,10 @@ bool _stays_inside(const std::vector<std::string> &files, const char *what, std:
 // The files a save writes: the table, and the level's text and map.
 std::vector<std::string> _written(const std::string &level_file)
 {
+    if (level_file.size() < 4)
+        return {table_path};
     std::string stem = level_file.substr(0, level_file.size() - 4);
-    return {table_path, level_file.empty() ? "" : stem + ".txt", level_file.empty() ? "" : stem + ".map"};
+    return {table_path, stem + ".txt", stem + ".map"};
 }
 
 std::string _background_name(int picture)
