@@ -367,7 +367,8 @@ int _shell_save_demo(void)
         return _shell_refuse(error);
     }
     if (saved > 0)
-        gamelog_print(stderr, std::string(program) + ": no attempt was played: '" + options.record + "' not written");
+        gamelog_print(stderr,
+                      std::string(program) + ": no attempt was played: '" + options.record + "' not written");
     return 0;
 }
 

@@ -353,7 +353,8 @@ TEST_F(DemoFile, RefusesAnythingMalformedNamingTheLine)
         {"snowdemo 1\nseed 1\n5 R\n", 3, "ticks before the first 'attempt'"},
         {head + "5 Q\n", 4, "not '<count> <buttons>'"},
         {head + "0 R\n", 4, "not '<count> <buttons>'"},
-        {head + "99999999999 R\n", 4, "not '<count> <buttons>' (a count of 1 to 2160000) (read '99999999999')"},
+        {head + "99999999999 R\n", 4,
+         "not '<count> <buttons>' (a count of 1 to 2160000) (read '99999999999')"},
         {head + "5 R\n", 4, "cut short: no 'end' line"}, // named by its last line
         {head + "5 R\nhash 5 0000000", 5, "not 'hash <tick> <five hashes>'"},
         {head + "5 R\nhash 5" + HASH0 + "5 R\n", 6, "ticks after the attempt's hashes"},

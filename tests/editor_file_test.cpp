@@ -482,23 +482,29 @@ TEST_F(EditPack, NothingIsWrittenOutsideThePack)
     };
     link(documents, levels + "/evil");
     EXPECT_FALSE(edit_pack_open(levels + "/evil", &message));
-    EXPECT_EQ(message, "'" + levels + "/evil' leads out of the folder it lies in (or nowhere); "
-                       "not opened, as a save would write there");
+    EXPECT_EQ(message, "'" + levels +
+                           "/evil' leads out of the folder it lies in (or nowhere); "
+                           "not opened, as a save would write there");
     link("../nowhere", levels + "/dangling");
     EXPECT_FALSE(edit_pack_open(levels + "/dangling", &message));
 
     std::string pack = levels + "/p";
     mkdir(pack.c_str(), 0777);
-    const std::string table = "snowgame levels 1\nname P\nlevel A\nmap level1.map\nmusic none\nbackground none\n";
+    const std::string table =
+        "snowgame levels 1\nname P\nlevel A\nmap level1.map\nmusic none\nbackground none\n";
     link(documents + "/notes.txt", pack + "/levels.txt");
     EXPECT_FALSE(edit_pack_open(pack, &message));
-    EXPECT_EQ(message, "'levels.txt' leads out of the pack's folder (or nowhere); not opened, as a save would write there");
+    EXPECT_EQ(
+        message,
+        "'levels.txt' leads out of the pack's folder (or nowhere); not opened, as a save would write there");
     unlink((pack + "/levels.txt").c_str());
     write_text(pack + "/levels.txt", table);
     link(documents + "/notes.txt", pack + "/level1.txt");
     ASSERT_TRUE(edit_pack_open(pack, &message)) << message;
     EXPECT_FALSE(edit_pack_choose(1, &file, &message));
-    EXPECT_EQ(message, "'level1.txt' leads out of the pack's folder (or nowhere); not opened, as a save would write there");
+    EXPECT_EQ(
+        message,
+        "'level1.txt' leads out of the pack's folder (or nowhere); not opened, as a save would write there");
     edit_pack_close();
 
     // Opened while all was well, then a link made before the save.

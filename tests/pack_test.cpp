@@ -439,7 +439,8 @@ TEST(Pack, TheGamesOwnTableReadsThroughTheLaunchersLink)
     mkdir(maps.c_str(), 0777);
     ASSERT_EQ(symlink(maps.c_str(), link.c_str()), 0);
     std::ofstream(maps + "/levels.txt", std::ios::binary) << ONE_LEVEL;
-    ASSERT_EQ(symlink((std::string(SNOW_GAME_DIR) + "/maps/level1.map").c_str(), (maps + "/one.map").c_str()), 0);
+    ASSERT_EQ(symlink((std::string(SNOW_GAME_DIR) + "/maps/level1.map").c_str(), (maps + "/one.map").c_str()),
+              0);
     std::string error;
     EXPECT_EQ(pack_use_own(link.c_str(), &error), 0) << error;
     EXPECT_EQ(pack_own()->name, "Test");

@@ -79,7 +79,8 @@ void check_numbers(const std::string &text, const PACK &pack)
         if (first == std::string::npos || line[first] == '#')
             continue;
         size_t space = line.find(' ');
-        std::string key = line.substr(0, space), value = space == std::string::npos ? "" : line.substr(space + 1);
+        std::string key = line.substr(0, space),
+                    value = space == std::string::npos ? "" : line.substr(space + 1);
         if (key == "level") {
             if (level >= 0 && foes != pack.levels[level].spawns.size())
                 abort();
@@ -92,7 +93,8 @@ void check_numbers(const std::string &text, const PACK &pack)
             for (size_t i = 0; i < hurdles.size(); i++) {
                 std::vector<std::string> parts = split(hurdles[i], '/');
                 const LEVEL_HURDLE &hurdle = pack.levels[level].hurdles[i];
-                if (said(parts[0]) != std::to_string(hurdle.position) || said(parts[1]) != std::to_string(hurdle.progress))
+                if (said(parts[0]) != std::to_string(hurdle.position) ||
+                    said(parts[1]) != std::to_string(hurdle.progress))
                     abort();
             }
         } else if (key == "battle" && said(value) != std::to_string(pack.levels[level].battle_column)) {

@@ -28,7 +28,8 @@ namespace
 const char *const TABLE_NAME = "levels.txt";
 const char *const PLAY_MAP = "snow-editor-level.map"; // the level being edited, in the test-play copy
 constexpr int HURDLE_STAGE_LAST = 5;
-constexpr size_t LEVEL_FILE_MAX = 1 << 20; // bytes of a map or level text copied for test-play; any level is less
+constexpr size_t LEVEL_FILE_MAX =
+    1 << 20; // bytes of a map or level text copied for test-play; any level is less
 
 std::string folder;     // the pack's folder
 std::string table_path; // folder/levels.txt
