@@ -79,8 +79,9 @@ int music_play(const char *path)
     MODULE_FILE file;
     if (!read_ahead.path.empty() && read_ahead.path == path) {
         file = std::move(read_ahead);
-    } else if (!modguard_read(path, &file)) {
-        gamelog_print(stderr, std::string("Failed to load ") + path + "!");
+    } else if (std::string refusal; !modguard_read(path, &file, &refusal)) {
+        gamelog_print(stderr, std::string("Failed to load ") + path + "!" +
+                                  (refusal.empty() ? "" : " (" + refusal + ")"));
         return -1;
     }
     read_ahead = MODULE_FILE();
