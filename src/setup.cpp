@@ -276,7 +276,7 @@ bool _save(const SETTINGS &before)
     if (settings_save(path.c_str(), before, &reason))
         return true;
     _log(("Settings not saved: " + reason + "\n").c_str());
-    _say("Not saved (see log.txt): leave again");
+    _say(("Not saved (" + gamelog_see(reason) + "): leave again").c_str());
     leave_unsaved = true;
     return false;
 }

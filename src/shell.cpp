@@ -72,21 +72,11 @@ int _shell_fail(const char *message, const char *detail)
     return -1;
 }
 
-// The title screens write to the log unconditionally, so when "log.txt"
-// cannot be written the run goes on with a scratch file in its place.
+// The log, or a scratch file in its place (gamelog_open). 0, or -1 when neither opens.
 int _shell_open_log(void)
 {
-    f_log = fopen("log.txt", "w");
-    if (!f_log) {
-        fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
-        f_log = tmpfile();
-    }
-    if (f_log) {
-        // Each line reaches the file as it is written: a crash or a kill
-        // leaves every line up to it.
-        setvbuf(f_log, nullptr, _IOLBF, BUFSIZ);
+    if (gamelog_open())
         return 0;
-    }
     fprintf(stderr, "Unable to open a log file!\n");
     return -1;
 }

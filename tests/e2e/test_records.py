@@ -5,7 +5,8 @@ follows the pick of the game's own levels on the levels screen; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
 shown on the records screen, or set with the stand-in pad alone; level 5
 recorded with keys to the battle's end keeps the recorded attempt's tick
-count as its best time; a damaged records file is set aside; a failed
+count as its best time; a damaged records file keeps the lines that read,
+is set aside, and the records screen says so; a failed
 write keeps the old file whole and says so in the log and on the
 screen. Level 1 finished by a demo played with assists (half speed, no
 shake) keeps the level reached but no best time or score, and shows the
@@ -210,26 +211,55 @@ def records_name_pad(game_dir, artifacts):
         check(names == [["1"], ["1", "C9"]], "not one score named C9 and one with no name, on level 1: %r" % kept)
 
 
+# The records screen's warning under its tables, screen pixels at scale 2:
+# its colour, and the rows between the scores and the help line.
+WARNING = (255, 150, 120)
+WARNING_ROWS = (330, 410)
+
+
+def records_screen(run, title2, name):
+    """R on the second title screen: the records screen (kept as name), then back."""
+    run.press("r")
+    image = run.wait_stable(10, "the records screen", accept=lambda image: image.differs(title2))
+    run.screenshot(name)
+    run.press("Escape")
+    run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+    return image
+
+
 def records_damaged(game_dir, artifacts):
+    """A damaged records file (a line that reads as no record, the last one
+    cut short): the lines that read are kept and written anew, the whole
+    file is set aside, and the records screen says so under its tables;
+    at the next start the file reads whole and the screen has no warning."""
     require_game_data(game_dir, "data.dat")
-    damaged = b"snowgame records 1\nreached 3\nlevel 2 12"  # cut short
+    damaged = b"snowgame records 1\nreached 3\nlevel 1 6x0\nlevel 2 900\nscore 1200 2 SNOW\nend"
+    kept = "snowgame records 1\nreached 3\nlevel 2 900\nscore 1200 2 SNOW\nend\n"
     with records_run(game_dir, artifacts, records=damaged) as run:
         title2 = run.to_second_title()[2]
-        run.press("r")
-        run.wait_stable(10, "the records screen", accept=lambda image: image.differs(title2))
-        run.screenshot("records-empty")
-        run.press("Escape")
-        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+        screen = records_screen(run, title2, "records-damaged")
         check(not title2.differs(run.screenshot()), "the second title screen changed")
         run.press("Escape")
         status = run.wait_exit(15)
         check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
-        check(not os.path.exists(run.path("records.txt")), "a records file was written with nothing to keep")
+        check(read(run.path("records.txt")) == kept, "the lines that read were not kept:\n%s"
+              % read(run.path("records.txt")))
         with open(run.path("records.txt.damaged"), "rb") as f:
             check(f.read() == damaged, "the damaged file was not set aside as it was")
         lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
-        check(len(lines) == 1 and "set aside as" in lines[0] and "starting with no records" in lines[0],
+        check(len(lines) == 1 and "set aside as" in lines[0] and "3 lines of it kept" in lines[0],
               "not one line for the damaged file: %r" % lines)
+    warning = screen.bounding_box(lambda c: near(c, WARNING, 8))
+    check(warning is not None, "no warning on the records screen")
+    check(WARNING_ROWS[0] <= warning[1] and warning[3] < WARNING_ROWS[1] and 40 < warning[0] and warning[2] < 598,
+          "the warning is not on the plate between the scores and the help line: %r" % (warning,))
+    check(warning[3] - warning[1] > 30, "the warning is not two lines or more (what, and where): %r" % (warning,))
+    with records_run(game_dir, artifacts, records=kept) as run:
+        title2 = run.to_second_title()[2]
+        screen = records_screen(run, title2, "records-whole")
+        run.quit_from_second_title(title2)
+        check(not os.path.exists(run.path("records.txt.damaged")), "a whole file was set aside")
+    check(screen.bounding_box(lambda c: near(c, WARNING, 8)) is None, "a warning with the records whole")
 
 
 # A notice's plate, screen pixels at scale 2: its frost rim one pixel
