@@ -1,6 +1,8 @@
 // The start-up log, and the one way text from files reaches it.
 #include "gamelog.h"
 
+#include "safefile.h"
+
 FILE *f_log = nullptr; // "log.txt", from the first step of start-up to shutdown
 
 static bool log_scratch; // f_log is a scratch file: log.txt could not be made
@@ -82,7 +84,7 @@ void gamelog_line(const std::string &text)
 
 bool gamelog_open(void)
 {
-    f_log = fopen("log.txt", "w");
+    f_log = safefile_open_log("log.txt"); // a FIFO no one reads is no log, and no wait
     log_scratch = !f_log;
     if (!f_log) {
         fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");

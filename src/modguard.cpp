@@ -2,8 +2,11 @@
 // does, and keeps the verdicts for the run.
 #include "modguard.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "safefile.h"
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <cerrno>
@@ -65,12 +68,17 @@ static uint64_t _modguard_fingerprint(const std::vector<char> &bytes)
     return hash;
 }
 
-// The whole file's bytes; false when it cannot be read.
-static bool _modguard_read_bytes(const char *path, std::vector<char> *bytes)
+// The whole file's bytes; false when it cannot be read, with the line in
+// *refusal when it is not a regular file.
+static bool _modguard_read_bytes(const char *path, std::vector<char> *bytes, std::string *refusal = nullptr)
 {
-    FILE *f = fopen(path, "rb");
-    if (!f)
+    std::string reason;
+    FILE *f = safefile_open_read(path, &reason);
+    if (!f) {
+        if (refusal && errno == EINVAL)
+            *refusal = reason;
         return false;
+    }
     bytes->clear();
     long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
     rewind(f);
@@ -89,9 +97,9 @@ static bool _modguard_read_bytes(const char *path, std::vector<char> *bytes)
 
 // The file read into one buffer of its size (when it has one: the title
 // module is read while the game starts), and fingerprinted once.
-bool modguard_read(const char *path, MODULE_FILE *file)
+bool modguard_read(const char *path, MODULE_FILE *file, std::string *refusal)
 {
-    if (!_modguard_read_bytes(path, &file->bytes))
+    if (!_modguard_read_bytes(path, &file->bytes, refusal))
         return false;
     file->path = path;
     file->fingerprint = _modguard_fingerprint(file->bytes);

@@ -17,6 +17,7 @@
 #include "enemy.h"
 #include "level_text.h"
 #include "map.h"
+#include "safefile.h"
 #include "statehash.h"
 
 static const char *const PACK_HEADER = "snowgame levels 1";
@@ -381,20 +382,14 @@ bool pack_check(const PACK &pack, std::string *error)
 static int _pack_read(const char *folder, PACK *pack, std::string *error)
 {
     std::string table = std::string(folder) + "/" + PACK_TABLE;
-    FILE *in = fopen(table.c_str(), "rb");
-    if (!in) {
-        *error = table + ": " + strerror(errno);
-        return errno == ENOENT ? 1 : -1;
-    }
     std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && static_cast<long>(text.size()) <= PACK_TABLE_MAX)
-        text.append(chunk, got);
-    bool whole = !ferror(in) && static_cast<long>(text.size()) <= PACK_TABLE_MAX;
-    fclose(in);
-    if (!whole) {
-        *error = table + ": cannot be read whole, or longer than 256 KiB";
+    if (!safefile_read(table.c_str(), PACK_TABLE_MAX, &text, error)) {
+        if (errno == ENOENT) {
+            *error = table + ": " + strerror(errno);
+            return 1;
+        }
+        if (errno == EFBIG)
+            *error = table + ": longer than 256 KiB";
         return -1;
     }
     return pack_parse(table.c_str(), folder, text, pack, error) ? 0 : -1;

@@ -3,11 +3,14 @@
 
 #include <X11/Xlib.h>
 #include <allegro.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "gamelog.h"
 
@@ -16,46 +19,30 @@ namespace
 
 const int caught_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-constexpr int WATCH_MS = 100; // how often the timer looks for a signal
+constexpr int WATCH_MS = 100;    // how often the timer looks for a signal
+constexpr int ANSWER_MS = 900;   // from a signal to the end at once, when the program has not begun to end
+constexpr int LAST_WORDS = 160;  // bytes of the lines an end at once leaves, per signal
 
 volatile sig_atomic_t caught = 0; // the first signal caught, 0 for none; set by the handler only
+std::atomic<long long> caught_ms{0};  // when it came (CLOCK_MONOTONIC, ms); set by the handler only
+std::atomic<long long> watched_ms{0}; // when the watch began to look
+std::atomic<bool> ending{false};      // the program's own shutdown has begun (quit_ending)
+pthread_t main_thread;                // the one that caught the signals: the screens' thread
 void (*on_signal)(void);          // quit_watch's leave; null when not watching
 const char *lost_line = "";       // quit_on_display_lost's line
 int lost_status = 1;
 std::atomic<bool> lost{false}; // the display's loss is being told
 
-// The whole of the handler. SA_RESETHAND puts the default action back, so
-// that a second signal of the kind ends a program that no longer answers.
-void _note(int signal)
-{
-    if (!caught)
-        caught = signal;
-}
+// quit_last_words' lines for each caught signal, made before any signal
+// comes (the handler may not build text), and where they go.
+char last_words[3][LAST_WORDS];
+bool last_words_to_log;
 
-void _catch(int signal)
+long long _now_ms(void)
 {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = _note;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(signal, &action, nullptr);
-}
-
-sigset_t _caught_set(void)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : caught_signals)
-        sigaddset(&set, signal);
-    return set;
-}
-
-// The library's timer thread, every WATCH_MS.
-void _watch(void)
-{
-    if (caught && on_signal)
-        on_signal();
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void _write_all(int fd, const char *text)
@@ -68,6 +55,89 @@ void _write_all(int fd, const char *text)
         text += done;
         left -= static_cast<size_t>(done);
     }
+}
+
+// The end at once, from the handler or the timer's thread: what is left
+// of the program's own end is not done, but its last lines are written
+// (unless its shutdown wrote them already). Only calls that are safe in a
+// signal handler. A signal from here on has its default action, so a
+// process stuck even here can still be ended.
+[[noreturn]] void _end_at_once(void)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : caught_signals) {
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_handler = SIG_DFL;
+        sigaction(signal, &action, nullptr);
+        sigaddset(&set, signal);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr); // held while the handler runs
+    if (!ending.exchange(true)) {
+        int kind = 0;
+        while (kind < 2 && caught_signals[kind] != caught)
+            kind++;
+        FILE *log = f_log;
+        int fd = last_words_to_log ? (log ? fileno(log) : -1) : STDERR_FILENO;
+        if (fd >= 0)
+            _write_all(fd, last_words[kind]);
+    }
+    _exit(0);
+}
+
+// The whole of the handler: the first signal is noted, and the screens
+// leave as on Esc; a second one (of any of the three kinds) ends the
+// program at once. The watch's own nudge to the screens' thread (a signal
+// it sends itself) only breaks off a call that waits: no SA_RESTART, so
+// that such a call returns to the screens.
+void _note(int signal, siginfo_t *info, void *)
+{
+    if (info && info->si_code == SI_TKILL && info->si_pid == getpid())
+        return;
+    if (!caught) {
+        caught_ms = _now_ms();
+        caught = signal;
+        return;
+    }
+    _end_at_once();
+}
+
+void _catch(int signal)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_sigaction = _note;
+    sigemptyset(&action.sa_mask);
+    for (int other : caught_signals)
+        sigaddset(&action.sa_mask, other); // one handler at a time
+    action.sa_flags = SA_SIGINFO;
+    sigaction(signal, &action, nullptr);
+}
+
+sigset_t _caught_set(void)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : caught_signals)
+        sigaddset(&set, signal);
+    return set;
+}
+
+// The library's timer thread, every WATCH_MS: after a signal the screens
+// are told to leave, and the screens' thread is nudged out of any call that
+// waits; when the program has not begun its shutdown ANSWER_MS after the
+// signal (or after the watch began, for one caught before), it ends at once.
+void _watch(void)
+{
+    if (!caught || ending)
+        return;
+    if (on_signal)
+        on_signal();
+    pthread_kill(main_thread, caught);
+    long long since = caught_ms > watched_ms ? caught_ms.load() : watched_ms.load();
+    if (_now_ms() - since >= ANSWER_MS)
+        _end_at_once();
 }
 
 // Xlib calls this when the connection breaks, on whichever thread met it,
@@ -91,8 +161,21 @@ int _display_lost(Display *)
 
 void quit_catch_signals(void)
 {
+    main_thread = pthread_self();
     for (int signal : caught_signals)
         _catch(signal);
+}
+
+void quit_last_words(const char *format, bool to_log)
+{
+    for (int kind = 0; kind < 3; kind++)
+        snprintf(last_words[kind], sizeof last_words[kind], format, quit_signal_name(caught_signals[kind]));
+    last_words_to_log = to_log;
+}
+
+void quit_ending(void)
+{
+    ending = true;
 }
 
 int quit_allegro_init(void)
@@ -100,14 +183,8 @@ int quit_allegro_init(void)
     sigset_t held = _caught_set(), before;
     pthread_sigmask(SIG_BLOCK, &held, &before);
     int result = allegro_init();
-    // A kind caught before has its default action back, as after its
-    // first signal; the others are caught again.
-    for (int number : caught_signals) {
-        if (caught == number)
-            signal(number, SIG_DFL);
-        else
-            _catch(number);
-    }
+    for (int number : caught_signals)
+        _catch(number);
     // SIGQUIT (Ctrl and backslash) asks to quit at once, as it does everywhere,
     // not through the library's shutdown from inside the signal.
     signal(SIGQUIT, SIG_DFL);
@@ -118,6 +195,7 @@ int quit_allegro_init(void)
 void quit_watch(void (*leave)(void))
 {
     on_signal = leave;
+    watched_ms = _now_ms();
     install_int(_watch, WATCH_MS);
 }
 

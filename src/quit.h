@@ -2,15 +2,28 @@
 // logout, Ctrl+C, a closed terminal) are only noted by their handler; the
 // program then leaves its screens as on Esc and shuts down in order. The
 // library puts handlers of its own on these signals, which would shut it
-// down from inside the signal, so ours go back over them. A lost display
-// ends the program at once with one line. Used by the shell and the editor.
+// down from inside the signal, so ours go back over them. A program that
+// has not begun its shutdown within a second of the signal (a call that
+// waits and will not be broken off, a loop) ends at once with its last
+// lines, and so does one that gets a second signal; a third, or one while
+// ending at once, has the default action. A lost display ends the program
+// at once with one line. Used by the shell and the editor.
 #ifndef SNOW_QUIT_H
 #define SNOW_QUIT_H
 
-// Once, first thing: the three signals are caught from here on. The
-// handler only notes the signal; a second one of the same kind ends the
-// program the usual way.
+// Once, first thing, on the thread that runs the screens: the three
+// signals are caught from here on. The handler only notes the first; no
+// call is restarted after it, so a call that waits returns to the screens.
 void quit_catch_signals(void);
+
+// The lines an end at once leaves, made now from format, whose one %s is
+// the signal's name ("Ending on %s...\n"); they go to the log (to_log) or
+// to stderr. Written unless quit_ending was called before.
+void quit_last_words(const char *format, bool to_log);
+
+// The program's own shutdown has begun, and it writes its last lines
+// itself: from here on only a second signal ends it at once, without them.
+void quit_ending(void);
 
 // allegro_init with the signals held until ours are back over the
 // library's own; SIGQUIT gets its default action back. Returns what
@@ -19,8 +32,9 @@ int quit_allegro_init(void);
 
 // After install_timer: from a tenth of a second after a signal (or after
 // the watch starts, for one caught before) leave is called every tenth of
-// a second, on the library's timer thread. quit_watch_off before the
-// library shuts down.
+// a second, on the library's timer thread, the screens' thread is nudged
+// out of any call that waits, and the end at once comes when due.
+// quit_watch_off before the library shuts down.
 void quit_watch(void (*leave)(void));
 void quit_watch_off(void);
 

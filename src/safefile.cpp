@@ -118,8 +118,8 @@ const char *_kind(mode_t mode)
 // The one open every reader goes through: without blocking (a FIFO with no
 // writer would wait for one for good), never taking a terminal as the
 // controlling one, then the kind checked on the opened file itself, and only
-// then back to blocking reads. The descriptor, or -1 with errno set and
-// *kind naming what was refused (null when open itself failed).
+// then back to blocking reads. The descriptor, or -1 with errno set (EINVAL
+// for a file of another kind, *kind then naming it; else *kind is null).
 int _open_regular(const char *path, const char **kind)
 {
     *kind = nullptr;
@@ -130,7 +130,7 @@ int _open_regular(const char *path, const char **kind)
         int error = errno;
         if (stat(path, &there) == 0 && !S_ISREG(there.st_mode))
             *kind = _kind(there.st_mode);
-        errno = error;
+        errno = *kind ? EINVAL : error;
         return -1;
     }
     if (fstat(fd, &there) != 0) {
@@ -142,7 +142,7 @@ int _open_regular(const char *path, const char **kind)
     if (!S_ISREG(there.st_mode)) {
         *kind = _kind(there.st_mode);
         close(fd);
-        errno = S_ISDIR(there.st_mode) ? EISDIR : EINVAL;
+        errno = EINVAL;
         return -1;
     }
     int flags = fcntl(fd, F_GETFL);
@@ -222,6 +222,21 @@ bool safefile_check_read(const char *path, std::string *reason)
     *reason = _read_failure(path, kind, error);
     errno = error;
     return false;
+}
+
+FILE *safefile_open_log(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return nullptr;
+    int flags = fcntl(fd, F_GETFL);
+    FILE *out = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "w") : nullptr;
+    if (!out) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return out;
 }
 
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)

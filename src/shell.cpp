@@ -27,6 +27,7 @@
 #include "pack.h"
 #include "pause.h"
 #include "quit.h"
+#include "safefile.h"
 #include "screen.h"
 #include "settings.h"
 #include "soundnoise.h"
@@ -165,6 +166,8 @@ int _shell_start_devices(int gfx_card, int sound_card)
 int _shell_take_data(int status, DATAFILE *loaded)
 {
     _log("Loading data...\n");
+    if (status == ASSET_LOAD_NOT_A_FILE)
+        return _shell_fail("Unable to load Datafile: data.dat", assets_load_refusal().c_str());
     if (status == ASSET_LOAD_MALFORMED)
         return _shell_fail("Unable to load Datafile: data.dat", "missing, cut short or not a datafile");
     if (status != ASSET_LOAD_OK)
@@ -214,6 +217,7 @@ int _shell_start_library(int gfx_card, int digi_card)
 // Shutdown in reverse order of start-up; the log is the last to go.
 void _shell_shutdown(void)
 {
+    quit_ending(); // the lines below are the last a signal may leave
     if (quit_signal()) {
         std::string line = std::string("Ending on ") + quit_signal_name(quit_signal()) + "...\n";
         _log(line.c_str());
@@ -376,6 +380,7 @@ int _shell_finish(void)
 int shell_run(int gfx_card, int argc, char **argv)
 {
     quit_catch_signals();
+    quit_last_words("Ending on %s...\nCleaning up...\n", true); // the shutdown's own lines
     std::string own_levels_error; // before the options, which count the levels
     bool own_levels_read = pack_use_own("maps", &own_levels_error) >= 0;
     if (_shell_parse(argc, argv) != 0)

@@ -171,8 +171,8 @@ TEST_F(SafeFile, OnlyARegularFileIsReadAndNothingElseBlocks)
         {path("a.txt"), "", 0},
         {path("missing"), "couldn't read '" + path("missing") + "' (No such file or directory)", ENOENT},
         {path("pipe"), "'" + path("pipe") + "' is a FIFO, not a file", EINVAL},
-        {path("folder"), "'" + path("folder") + "' is a folder, not a file", EISDIR},
-        {path("sock"), "'" + path("sock") + "' is a socket, not a file", 0},
+        {path("folder"), "'" + path("folder") + "' is a folder, not a file", EINVAL},
+        {path("sock"), "'" + path("sock") + "' is a socket, not a file", EINVAL},
         {"/dev/null", "'/dev/null' is a device, not a file", EINVAL},
         {"/dev/zero", "'/dev/zero' is a device, not a file", EINVAL},
     };
@@ -193,7 +193,7 @@ TEST_F(SafeFile, OnlyARegularFileIsReadAndNothingElseBlocks)
         EXPECT_EQ(reason, c.reason);
         if (c.reason.empty())
             EXPECT_EQ(bytes, "twelve bytes");
-        else if (c.error)
+        else
             EXPECT_EQ(errno, c.error);
     }
     close(sock);

@@ -174,6 +174,7 @@ void _tell_signal(void)
 // over the file (Q's way), and the editor ends in order.
 void _leave_on_signal(void)
 {
+    quit_ending(); // the line told is the last
     _tell_signal();
     quitting = true;
 }
@@ -185,6 +186,7 @@ void _signal_while_solving(void)
 {
     if (!solving)
         return;
+    quit_ending();
     _tell_signal();
     _exit(0);
 }
