@@ -509,3 +509,15 @@ bool settings_save(const char *path, const SETTINGS &before, std::string *reason
     std::string rewritten = settings_rewrite(text, before);
     return safefile_write(path, rewritten.data(), rewritten.size(), reason);
 }
+
+const char *settings_name(int index)
+{
+    if (index >= 0 && index < KEY_SETTING_COUNT)
+        return key_settings[index].name;
+    index -= KEY_SETTING_COUNT;
+    if (index >= 0 && index < NUMBER_SETTING_COUNT)
+        return number_settings[index].name;
+    index -= NUMBER_SETTING_COUNT;
+    int switches = static_cast<int>(sizeof switch_settings / sizeof switch_settings[0]);
+    return index >= 0 && index < switches ? switch_settings[index].name : nullptr;
+}
