@@ -26,10 +26,13 @@ from test_startup import require_game_data  # noqa: E402
 RECORDS_ON = "[snowgame]\nrecords = on\n"
 
 
-def records_run(game_dir, artifacts, records=None, args=(), env=None):
-    """A run with records on, records.txt holding records (text) when given."""
+def records_run(game_dir, artifacts, records=None, args=(), env=None, no_log=False):
+    """A run with records on, records.txt holding records (text) when given;
+    with no_log, a folder where log.txt would go."""
     def prepare(folder):
         settings_file(RECORDS_ON)(folder)
+        if no_log:
+            os.mkdir(os.path.join(folder, "log.txt"))
         if records is not None:
             with open(os.path.join(folder, "records.txt"), "wb") as f:
                 f.write(records if isinstance(records, bytes) else records.encode())
@@ -307,28 +310,36 @@ def records_assisted_demo(game_dir, artifacts):
           "records.txt after an assisted level 1 (best time %d ticks):\n%s" % (demo_ticks(demo), after))
 
 
-def records_save_fails(game_dir, artifacts):
+def records_save_fails(game_dir, artifacts, log_made=True):
     """Level 1 finished by its demo on a full disk: the old file whole, one
     log line, and the notice on the screen until it goes by itself: its
     plate, "Records not saved!" centred in the first line's colour over the
-    shorter "See log.txt"."""
+    shorter "See log.txt"; with no log.txt to see (a folder in its place),
+    over the longer cause itself, "No space left on device"."""
     require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
     shim = os.environ.get("SNOW_FULL_DISK_SHIM")
     check(shim and os.path.exists(shim), "SNOW_FULL_DISK_SHIM names no shim")
     old = "snowgame records 1\nreached 0\nend\n"
     demo = os.path.join(game_dir, "demos", "level1.dem")
-    with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim}) as run:
+    with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim},
+                     no_log=not log_made) as run:
         first, second = run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
         run.screenshot("not-saved")
-        check(b"records: not saved" in run.log(), "a notice but no log line:\n%s" % run.log().decode())
         for name, box, rows in (("first", first, (200, 232)), ("second", second, (232, 264))):
             check(rows[0] <= box[1] and box[3] < rows[1], "the notice's %s line is not in its row: %r" % (name, box))
             check(abs(box[0] + box[2] + 1 - 640) <= 4, "the notice's %s line is not centred: %r" % (name, box))
-        check(first[2] - first[0] > (second[2] - second[0]) * 3 // 2,
-              "the first line is not the longer: %r over %r" % (first, second))
+        if log_made:
+            check(first[2] - first[0] > (second[2] - second[0]) * 3 // 2,
+                  "the first line is not the longer: %r over %r" % (first, second))
+        else:
+            check(second[2] - second[0] > first[2] - first[0],
+                  "the second line is not the longer cause: %r over %r" % (first, second))
         status = run.wait_exit(15)  # no key: the notice goes by itself
         check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
         check(read(run.path("records.txt")) == old, "the old records file was not kept whole")
+        if not log_made:
+            return
+        check(b"records: not saved" in run.log(), "a notice but no log line:\n%s" % run.log().decode())
         lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
         check(len(lines) == 1 and "the earlier file is kept whole" in lines[0],
               "not one line for the failed write: %r" % lines)
@@ -342,5 +353,6 @@ if __name__ == "__main__":
         "records_name_pad": records_name_pad,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
+        "records_save_fails_no_log": lambda game_dir, artifacts: records_save_fails(game_dir, artifacts, False),
         "records_assisted_demo": records_assisted_demo,
     }))
