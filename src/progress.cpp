@@ -106,7 +106,7 @@ std::string progress_damage_text(void)
             continue;
         std::string which = seen.kept ? "Some records could not be read" : "The records could not be read";
         if (seen.aside.empty())
-            return which + ", nor their file set aside: none are saved in this run";
+            return which + " and their file could not be set aside: no records are saved in this run";
         return which + ": the file was set aside as " + _progress_shown(seen.aside);
     }
     return "";

@@ -26,7 +26,8 @@ int recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, con
 
 // Best time of each level, the best whole game and the high scores, and
 // message under them (what became of a damaged file) broken into up to
-// three lines, until a key.
+// four lines, until a key; with too many levels for that, message is a
+// notice before the table.
 void recordscreen_show(const RECORDS &records, const std::string &message);
 
 // Asks the name of the score's new line: up to RECORD_NAME_MAX letters
@@ -35,7 +36,7 @@ void recordscreen_show(const RECORDS &records, const std::string &message);
 bool recordscreen_name(char name[RECORD_NAME_MAX + 1], int score, int place);
 
 // Two lines on the plate until a key, or three seconds; a second line too
-// long for it is broken into up to three, the plate growing down.
+// long for it is broken into up to four, the plate growing down.
 void recordscreen_notice(const char *line1, const char *line2);
 
 #endif

@@ -193,20 +193,17 @@ TEST(RecordsFile, ADamagedFileIsSetAsideNeverReplacedWhatItHoldsWrittenAnew)
         << damage.note;
     EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing kept, nothing written";
 
+    for (int n = 4; n < 1000; n++) // every name a damaged file may take is taken
+        write_file(folder.file(("records.txt.damaged-" + std::to_string(n)).c_str()), "");
     write_file(path, cut);
-    ASSERT_EQ(chmod(folder.path.c_str(), 0500), 0);
-    bool read = records_load(path.c_str(), &records, &damage);
-    chmod(folder.path.c_str(), 0700);
-    if (geteuid() != 0) { // root renames anywhere
-        EXPECT_FALSE(read);
-        EXPECT_EQ(damage.aside, "") << "a file that could not be moved is to be left alone";
-        EXPECT_EQ(records.reached, 2) << "what it holds is still in play";
-        EXPECT_NE(
-            damage.note.find("1 line of it kept, none written this run, as it could not be set aside ("),
-            std::string::npos)
-            << damage.note;
-        EXPECT_EQ(read_file(path), cut);
-    }
+    EXPECT_FALSE(records_load(path.c_str(), &records, &damage));
+    EXPECT_EQ(damage.aside, "") << "a file that could not be moved is to be left alone";
+    EXPECT_EQ(records.reached, 2) << "what it holds is still in play";
+    EXPECT_EQ(damage.note,
+              "records: '" + path +
+                  "' line 3: the file ends before its \"end\" line; 1 line of it kept, "
+                  "none written this run, as it could not be set aside (a thousand files set aside already)");
+    EXPECT_EQ(read_file(path), cut);
 }
 
 TEST(RecordsFile, AFailedSaveKeepsTheEarlierFileWhole)

@@ -26,13 +26,13 @@ from test_startup import require_game_data  # noqa: E402
 RECORDS_ON = "[snowgame]\nrecords = on\n"
 
 
-def records_run(game_dir, artifacts, records=None, args=(), env=None, no_log=False):
+def records_run(game_dir, artifacts, records=None, args=(), env=None, more=None):
     """A run with records on, records.txt holding records (text) when given;
-    with no_log, a folder where log.txt would go."""
+    more(folder) prepares the rest."""
     def prepare(folder):
         settings_file(RECORDS_ON)(folder)
-        if no_log:
-            os.mkdir(os.path.join(folder, "log.txt"))
+        if more:
+            more(folder)
         if records is not None:
             with open(os.path.join(folder, "records.txt"), "wb") as f:
                 f.write(records if isinstance(records, bytes) else records.encode())
@@ -265,6 +265,30 @@ def records_damaged(game_dir, artifacts):
     check(screen.bounding_box(lambda c: near(c, WARNING, 8)) is None, "a warning with the records whole")
 
 
+def records_damaged_kept_apart(game_dir, artifacts):
+    """A damaged records file that cannot be set aside (every name for it
+    taken) is never written over: level 1 finished by its demo keeps the
+    file as it was, and says so in the log and by the failed write's notice."""
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
+    damaged = b"snowgame records 1\nreached 1\nlevel 1 x\nend\n"
+    demo = os.path.join(game_dir, "demos", "level1.dem")
+    def every_name_taken(folder):
+        for n in range(1, 1000):
+            with open(os.path.join(folder, "records.txt.damaged" + ("-%d" % n if n > 1 else "")), "w"):
+                pass
+    with records_run(game_dir, artifacts, records=damaged, args=["-playdemo", demo], more=every_name_taken) as run:
+        run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
+        run.screenshot("not-saved")
+        status = run.wait_exit(15)
+        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        with open(run.path("records.txt"), "rb") as f:
+            check(f.read() == damaged, "the damaged file that could not be set aside was written over")
+        lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
+        check(len(lines) == 2 and "could not be set aside (a thousand files set aside already)" in lines[0]
+              and lines[1].endswith("not saved: '%s' is damaged and could not be set aside" % run.path("records.txt")),
+              "not a line for the damaged file and one for the save refused: %r" % lines)
+
+
 # A notice's plate, screen pixels at scale 2: its frost rim one pixel
 # outside the dark body, corners inclusive.
 NOTICE_BODY = (80, 172, 559, 277)  # left, top, right, bottom
@@ -321,8 +345,10 @@ def records_save_fails(game_dir, artifacts, log_made=True):
     check(shim and os.path.exists(shim), "SNOW_FULL_DISK_SHIM names no shim")
     old = "snowgame records 1\nreached 0\nend\n"
     demo = os.path.join(game_dir, "demos", "level1.dem")
+    def no_log(folder):
+        os.mkdir(os.path.join(folder, "log.txt"))  # in the way: no log.txt can be made
     with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim},
-                     no_log=not log_made) as run:
+                     more=None if log_made else no_log) as run:
         first, second = run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
         run.screenshot("not-saved")
         for name, box, rows in (("first", first, (200, 232)), ("second", second, (232, 264))):
@@ -353,6 +379,7 @@ if __name__ == "__main__":
         "records_name_pad": records_name_pad,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
+        "records_damaged_kept_apart": records_damaged_kept_apart,
         "records_save_fails_no_log": lambda game_dir, artifacts: records_save_fails(game_dir, artifacts, False),
         "records_assisted_demo": records_assisted_demo,
     }))
