@@ -63,7 +63,8 @@ TEST(GameLog, OneMessageIsOneLineOfTheLog)
 // scratch file in its place it says the failure's cause instead.
 TEST(GameLog, AScreenSaysWhatHappenedWhenNoLogCouldBeMade)
 {
-    const std::string reason = "couldn't write '/s (1)/records.txt' (Read-only file system); the earlier file is kept whole";
+    const std::string reason =
+        "couldn't write '/s (1)/records.txt' (Read-only file system); the earlier file is kept whole";
     char folder[] = "/tmp/snow-gamelog-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     char here[4096];
