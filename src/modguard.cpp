@@ -278,7 +278,9 @@ static void _modguard_probe_settle(MODGUARD_VERDICT *entry, int ended, int statu
         entry->safe = WIFEXITED(status) && WEXITSTATUS(status) == PROBE_LOADS;
     } else {
         kill(entry->child, SIGKILL);
-        waitpid(entry->child, &status, 0);
+        // A signal breaks the wait off (no call is restarted after one): wait again.
+        while (waitpid(entry->child, &status, 0) < 0 && errno == EINTR) {
+        }
         entry->safe = 0;
     }
     entry->child = 0;
@@ -406,7 +408,8 @@ void modguard_forget(void)
             close(verdicts[i].gate);
         if (verdicts[i].child) {
             kill(verdicts[i].child, SIGKILL);
-            waitpid(verdicts[i].child, nullptr, 0);
+            while (waitpid(verdicts[i].child, nullptr, 0) < 0 && errno == EINTR) {
+            }
         }
         verdicts[i] = MODGUARD_VERDICT();
     }

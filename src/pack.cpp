@@ -371,6 +371,9 @@ bool pack_check(const PACK &pack, std::string *error)
         if (!beyond.empty())
             return _refuse(reading, level.line,
                            beyond + " lies beyond the map's " + std::to_string(width) + " columns");
+        std::string refusal;
+        if (!level.music.empty() && !safefile_check_read(level.music.c_str(), &refusal) && errno == EINVAL)
+            return _refuse(reading, level.line, refusal);
         if (!level.music.empty() && !_regular_file(level.music))
             return _refuse(reading, level.line, "the game has no module '" + level.music + "'");
     }

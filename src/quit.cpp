@@ -19,9 +19,9 @@ namespace
 
 const int caught_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-constexpr int WATCH_MS = 100;    // how often the timer looks for a signal
-constexpr int ANSWER_MS = 900;   // from a signal to the end at once, when the program has not begun to end
-constexpr int LAST_WORDS = 160;  // bytes of the lines an end at once leaves, per signal
+constexpr int WATCH_MS = 100;   // how often the timer looks for a signal
+constexpr int ANSWER_MS = 900;  // from a signal to the end at once, when the program has not ended
+constexpr int LAST_WORDS = 160; // bytes of the lines an end at once leaves, per signal
 
 volatile sig_atomic_t caught = 0; // the first signal caught, 0 for none; set by the handler only
 std::atomic<long long> caught_ms{0};  // when it came (CLOCK_MONOTONIC, ms); set by the handler only
@@ -57,11 +57,24 @@ void _write_all(int fd, const char *text)
     }
 }
 
+// The watch's own nudge to the screens' thread: a signal the process sent itself.
+bool _own_nudge(const siginfo_t *info)
+{
+    return info && info->si_code == SI_TKILL && info->si_pid == getpid();
+}
+
+// A signal while ending at once ends the process there and then, as the
+// default action would; a nudge still on its way changes nothing.
+void _die(int signal, siginfo_t *info, void *)
+{
+    if (!_own_nudge(info))
+        _exit(128 + signal);
+}
+
 // The end at once, from the handler or the timer's thread: what is left
 // of the program's own end is not done, but its last lines are written
 // (unless its shutdown wrote them already). Only calls that are safe in a
-// signal handler. A signal from here on has its default action, so a
-// process stuck even here can still be ended.
+// signal handler. A process stuck even here is still ended by a signal.
 [[noreturn]] void _end_at_once(void)
 {
     sigset_t set;
@@ -69,7 +82,9 @@ void _write_all(int fd, const char *text)
     for (int signal : caught_signals) {
         struct sigaction action;
         memset(&action, 0, sizeof action);
-        action.sa_handler = SIG_DFL;
+        action.sa_sigaction = _die;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
         sigaction(signal, &action, nullptr);
         sigaddset(&set, signal);
     }
@@ -93,7 +108,7 @@ void _write_all(int fd, const char *text)
 // that such a call returns to the screens.
 void _note(int signal, siginfo_t *info, void *)
 {
-    if (info && info->si_code == SI_TKILL && info->si_pid == getpid())
+    if (_own_nudge(info))
         return;
     if (!caught) {
         caught_ms = _now_ms();
@@ -126,18 +141,21 @@ sigset_t _caught_set(void)
 
 // The library's timer thread, every WATCH_MS: after a signal the screens
 // are told to leave, and the screens' thread is nudged out of any call that
-// waits; when the program has not begun its shutdown ANSWER_MS after the
-// signal (or after the watch began, for one caught before), it ends at once.
+// waits; when the program has not ended ANSWER_MS after the signal (or
+// after the watch began, for one caught before), it ends at once, with its
+// last lines unless its shutdown has written them.
 void _watch(void)
 {
-    if (!caught || ending)
+    if (!caught)
+        return;
+    long long since = caught_ms > watched_ms ? caught_ms.load() : watched_ms.load();
+    if (_now_ms() - since >= ANSWER_MS)
+        _end_at_once();
+    if (ending)
         return;
     if (on_signal)
         on_signal();
     pthread_kill(main_thread, caught);
-    long long since = caught_ms > watched_ms ? caught_ms.load() : watched_ms.load();
-    if (_now_ms() - since >= ANSWER_MS)
-        _end_at_once();
 }
 
 // Xlib calls this when the connection breaks, on whichever thread met it,

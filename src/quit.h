@@ -3,11 +3,11 @@
 // program then leaves its screens as on Esc and shuts down in order. The
 // library puts handlers of its own on these signals, which would shut it
 // down from inside the signal, so ours go back over them. A program that
-// has not begun its shutdown within a second of the signal (a call that
-// waits and will not be broken off, a loop) ends at once with its last
-// lines, and so does one that gets a second signal; a third, or one while
-// ending at once, has the default action. A lost display ends the program
-// at once with one line. Used by the shell and the editor.
+// has not ended within a second of the signal (held in a call that waits
+// and will not be broken off, or in a loop) ends at once, with its last
+// lines unless its shutdown wrote them, and so does one that gets a second
+// signal; a signal while it ends so ends it there. A lost display ends the
+// program at once with one line. Used by the shell and the editor.
 #ifndef SNOW_QUIT_H
 #define SNOW_QUIT_H
 
@@ -22,7 +22,7 @@ void quit_catch_signals(void);
 void quit_last_words(const char *format, bool to_log);
 
 // The program's own shutdown has begun, and it writes its last lines
-// itself: from here on only a second signal ends it at once, without them.
+// itself: an end at once from here on leaves none.
 void quit_ending(void);
 
 // allegro_init with the signals held until ours are back over the

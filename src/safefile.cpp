@@ -115,24 +115,25 @@ const char *_kind(mode_t mode)
     return "not a regular file";
 }
 
-// The one open every reader goes through: without blocking (a FIFO with no
-// writer would wait for one for good), never taking a terminal as the
-// controlling one, then the kind checked on the opened file itself, and only
-// then back to blocking reads. The descriptor, or -1 with errno set (EINVAL
-// for a file of another kind, *kind then naming it; else *kind is null).
+// The one open every reader goes through. A path that is plainly no
+// regular file is not opened at all (opening a device may do something);
+// the rest is opened without blocking (a FIFO swapped in, with no writer,
+// would wait for one for good), never taking a terminal as the controlling
+// one, the kind checked again on the opened file itself, and only then back
+// to blocking reads. The descriptor, or -1 with errno set (EINVAL for a file
+// of another kind, *kind then naming it; else *kind is null).
 int _open_regular(const char *path, const char **kind)
 {
     *kind = nullptr;
     struct stat there;
-    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        // A socket cannot be opened at all (ENXIO): named by its kind too.
-        int error = errno;
-        if (stat(path, &there) == 0 && !S_ISREG(there.st_mode))
-            *kind = _kind(there.st_mode);
-        errno = *kind ? EINVAL : error;
+    if (stat(path, &there) == 0 && !S_ISREG(there.st_mode)) {
+        *kind = _kind(there.st_mode);
+        errno = EINVAL;
         return -1;
     }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
     if (fstat(fd, &there) != 0) {
         int error = errno;
         close(fd);
