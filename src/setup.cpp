@@ -272,9 +272,12 @@ void _reset(void)
 // screen and in the log) and the player may still leave unsaved.
 bool _save(const SETTINGS &before)
 {
-    std::string path = settings_path(), reason;
-    if (settings_save(path.c_str(), before, &reason))
+    std::string path = settings_path(), reason, notice;
+    if (settings_save(path.c_str(), before, &reason, &notice)) {
+        if (!notice.empty())
+            _log((notice + "\n").c_str());
         return true;
+    }
     _log(("Settings not saved: " + reason + "\n").c_str());
     _say("Not saved (see log.txt): leave again");
     leave_unsaved = true;

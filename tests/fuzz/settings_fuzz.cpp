@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "settings.h"
 
@@ -29,8 +30,8 @@ void check_settings(void)
             if (keys[i] == keys[j])
                 abort();
     }
-    if (settings.scale < 2 || settings.scale > 4 || settings.music_volume < 0 || settings.music_volume > 100 ||
-        settings.effects_volume < 0 || settings.effects_volume > 100)
+    if (settings.scale < 2 || settings.scale > 4 || settings.music_volume < 0 ||
+        settings.music_volume > 100 || settings.effects_volume < 0 || settings.effects_volume > 100)
         abort();
 }
 
@@ -46,7 +47,8 @@ void check_warnings(const char *text, size_t size)
         }
         size_t length = static_cast<size_t>(end - (text + start));
         if (length > WARNING_MAX || strncmp(text + start, prefix, sizeof prefix - 1) != 0) {
-            fprintf(stderr, "a warning that is not one short line: %.*s\n", static_cast<int>(length), text + start);
+            fprintf(stderr, "a warning that is not one short line: %.*s\n", static_cast<int>(length),
+                    text + start);
             abort();
         }
         for (size_t i = start; i < start + length; i++)
@@ -68,12 +70,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
 {
-    set_config_data(reinterpret_cast<const char *>(bytes), static_cast<int>(size));
-
+    const std::string text(reinterpret_cast<const char *>(bytes), size);
     char *warnings = nullptr;
     size_t warnings_size = 0;
     FILE *out = open_memstream(&warnings, &warnings_size);
-    settings_load(out);
+    settings_load(text, out);
     fclose(out);
     check_settings();
     check_warnings(warnings, warnings_size);
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *bytes, size_t size)
     free(warnings);
 
     // Read again, the same text gives the same settings.
-    settings_load(nullptr);
+    settings_load(text, nullptr);
     if (memcmp(&first, &settings, sizeof first) != 0)
         abort();
     return 0;
