@@ -800,8 +800,9 @@ TEST(SettingsFile, ARegularFileIsReadAndAnythingElseRefusedInOneLine)
         ASSERT_EQ(warnings.size(), 1u) << c.what;
         EXPECT_EQ(warnings[0].find("settings: '" + at + "' "), 0u) << warnings[0];
         EXPECT_NE(warnings[0].find(c.refusal), std::string::npos) << c.what << ": " << warnings[0];
-        if (c.file.size() > SETTINGS_FILE_MAX)
+        if (c.file.size() > SETTINGS_FILE_MAX) {
             EXPECT_EQ(read_file(path), c.file) << "the refused file is left as it was";
+        }
     }
     load("");
 }
