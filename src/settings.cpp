@@ -485,6 +485,97 @@ SETTINGS _target(const SETTINGS &read, const SETTINGS &before)
     return target;
 }
 
+// The text being rewritten, line by line.
+struct REWRITTEN {
+    std::string text;
+    size_t section_end = std::string::npos; // after the section's last line that is not blank
+    std::string section_line_end = "\n";    // that line's line end, for the lines added after it
+    std::string last_line_end;              // the last line's line end ("" for none)
+    bool last_blank = true;                 // the last line is blank (or there is none)
+    bool present[SETTING_COUNT] = {};       // a line of the section names the setting
+    bool rewritten[SETTING_COUNT] = {};     // ... and one was rewritten or left out
+};
+
+// Two line ends that the library would read as one, "\r" then "\n" or "\n" then "\r".
+bool _one_line_end(const std::string &first, char next)
+{
+    return first.size() == 1 && (next == '\n' || next == '\r') && next != first[0];
+}
+
+// Adds line to out: as it was, or, when it is one of ours and does not read
+// as target, rewritten (or left out, for no value to write).
+void _rewrite_line(const std::string &text, const CONFIG_LINE &line, const SETTINGS &target,
+                   const SETTINGS &base, REWRITTEN *out)
+{
+    int row = line.in_section ? _row_of(line.name) : -1;
+    std::string line_end = text.substr(line.end, line.next - line.end);
+    if (row >= 0)
+        out->present[row] = true;
+    const SETTING_ROW *entry = row >= 0 ? &setting_rows[row] : nullptr;
+    if (entry && !_reads_as(*entry, line.value, target.*entry->field, base.*entry->field)) {
+        out->rewritten[row] = true;
+        std::string value = _written(*entry, target.*entry->field);
+        if (value.empty()) {
+            // No line for full screen as the program starts; its line end stays
+            // where the one before it and the next would otherwise join.
+            if (line.next < text.size() && _one_line_end(out->last_line_end, text[line.next])) {
+                out->text += line_end;
+                out->last_line_end = line_end;
+                out->last_blank = true;
+            }
+            return;
+        }
+        out->text += std::string(entry->name) + " = " + value + (line_end.empty() ? "\n" : line_end);
+    } else {
+        out->text.append(text, line.start, line.next - line.start);
+    }
+    out->last_line_end = line_end;
+    out->last_blank = text.find_first_not_of(" \t\f\v", line.start) >= line.end;
+    if (!out->last_blank && (line.in_section || strcasecmp(line.name.c_str(), SECTION_HEADER) == 0)) {
+        out->section_end = out->text.size();
+        out->section_line_end = line_end.empty() ? "\n" : line_end;
+    }
+}
+
+// Adds a line for each setting whose target no line gives, at the
+// section's end, or in a section of its own at the end of the text.
+void _add_missing(const SETTINGS &target, const SETTINGS &base, REWRITTEN *out)
+{
+    bool own_section = out->section_end == std::string::npos;
+    const std::string line_end = own_section ? "\n" : out->section_line_end;
+    std::string added;
+    for (int row = 0; row < SETTING_COUNT; row++) {
+        const SETTING_ROW &entry = setting_rows[row];
+        std::string value = _written(entry, target.*entry.field);
+        if (!out->present[row] && target.*entry.field != base.*entry.field && !value.empty())
+            added += std::string(entry.name) + " = " + value + line_end;
+    }
+    if (added.empty())
+        return;
+    if (!out->text.empty() && out->last_line_end.empty()) {
+        // The last line gets its line end before any line after it.
+        if (out->section_end == out->text.size())
+            out->section_end++;
+        out->text += "\n";
+    }
+    if (own_section)
+        out->text += std::string(out->last_blank ? "" : "\n") + SECTION_HEADER + "\n" + added;
+    else
+        out->text.insert(out->section_end, added);
+}
+
+// The settings whose lines were rewritten though they did not change.
+std::string _replaced_names(const REWRITTEN &out, const SETTINGS &before)
+{
+    std::string names;
+    for (int row = 0; row < SETTING_COUNT; row++) {
+        int SETTINGS::*field = setting_rows[row].field;
+        if (out.rewritten[row] && settings.*field == before.*field)
+            names += (names.empty() ? "" : ", ") + std::string(setting_rows[row].name);
+    }
+    return names;
+}
+
 bool _any_changed(const SETTINGS &before)
 {
     for (const SETTING_ROW &row : setting_rows)
@@ -587,60 +678,13 @@ std::string settings_rewrite(const std::string &text, const SETTINGS &before, st
     _section_values(lines, values);
     SETTINGS base = _reset_values();
     SETTINGS target = _target(_settings_from(base, values, nullptr), before);
-
-    std::string result;
-    bool present[SETTING_COUNT] = {}, rewritten[SETTING_COUNT] = {};
-    size_t section_end = std::string::npos; // in result: after the section's last line that is not blank
-    bool last_blank = true;                 // result's last line is blank (or there is none)
-    for (const CONFIG_LINE &line : lines) {
-        int row = line.in_section ? _row_of(line.name) : -1;
-        const SETTING_ROW *entry = row >= 0 ? &setting_rows[row] : nullptr;
-        if (row >= 0)
-            present[row] = true;
-        if (entry && !_reads_as(*entry, line.value, target.*entry->field, base.*entry->field)) {
-            rewritten[row] = true;
-            std::string value = _written(*entry, target.*entry->field);
-            if (value.empty())
-                continue; // no line for full screen as the program starts
-            result += std::string(entry->name) + " = " + value;
-            result += line.next > line.end ? text.substr(line.end, line.next - line.end) : "\n";
-        } else {
-            result.append(text, line.start, line.next - line.start);
-        }
-        last_blank = text.find_first_not_of(" \t\f\v", line.start) >= line.end;
-        if (!last_blank && (line.in_section || strcasecmp(line.name.c_str(), SECTION_HEADER) == 0))
-            section_end = result.size();
-    }
-
-    std::string added;
-    for (int row = 0; row < SETTING_COUNT; row++) {
-        const SETTING_ROW &entry = setting_rows[row];
-        std::string value = _written(entry, target.*entry.field);
-        if (!present[row] && target.*entry.field != base.*entry.field && !value.empty())
-            added += std::string(entry.name) + " = " + value + "\n";
-    }
-    if (!added.empty()) {
-        // The last line gets its line end before any line after it.
-        if (!result.empty() && result.back() != '\n' && result.back() != '\r') {
-            if (section_end == result.size())
-                section_end++;
-            result += "\n";
-        }
-        if (section_end != std::string::npos)
-            result.insert(section_end, added);
-        else
-            result += std::string(last_blank ? "" : "\n") + SECTION_HEADER + "\n" + added;
-    }
-
-    if (replaced) {
-        replaced->clear();
-        for (int row = 0; row < SETTING_COUNT; row++) {
-            int SETTINGS::*field = setting_rows[row].field;
-            if (rewritten[row] && settings.*field == before.*field)
-                *replaced += (replaced->empty() ? "" : ", ") + std::string(setting_rows[row].name);
-        }
-    }
-    return result;
+    REWRITTEN out;
+    for (const CONFIG_LINE &line : lines)
+        _rewrite_line(text, line, target, base, &out);
+    _add_missing(target, base, &out);
+    if (replaced)
+        *replaced = _replaced_names(out, before);
+    return out.text;
 }
 
 bool settings_save(const char *path, const SETTINGS &before, std::string *reason, std::string *notice)
