@@ -639,6 +639,11 @@ bool settings_bind_key(int SETTINGS::*action, int scancode)
     if (scancode <= 0 || scancode >= KEY_MAX || scancode == KEY_ESC || scancode == KEY_P ||
         scancode == KEY_PAUSE || scancode == KEY_F11 || scancode == KEY_F12)
         return false;
+    // Esc leaves every screen: it is given to no other action in exchange.
+    for (int row = 0; row < KEY_SETTING_COUNT; row++)
+        if (settings.*action == KEY_ESC && setting_rows[row].field != action &&
+            settings.*setting_rows[row].field == scancode)
+            return false;
     for (int row = 0; row < KEY_SETTING_COUNT; row++)
         if (settings.*setting_rows[row].field == scancode)
             settings.*setting_rows[row].field = settings.*action;

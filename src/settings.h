@@ -65,8 +65,9 @@ const char *settings_key_name(int scancode);
 // Gives an action (&SETTINGS::key_left .. key_back) the key scancode, as
 // the options screen does: another action on that key takes the action's
 // old key in exchange. False, nothing changed, for Esc (it cancels), P and
-// Pause (they pause), F11 and F12 (the display's) and for no key. The file
-// refuses the same keys, but for Esc as back's key, its default.
+// Pause (they pause), F11 and F12 (the display's), for no key, and for a key
+// in use when the action's old key is Esc, which no other action takes. The
+// file refuses the same keys, but for Esc as back's key, its default.
 bool settings_bind_key(int SETTINGS::*action, int scancode);
 
 // Gives &SETTINGS::pad_jump or pad_back the pad button (0..31), swapping
