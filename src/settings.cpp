@@ -714,3 +714,8 @@ bool settings_save(const char *path, const SETTINGS &before, std::string *reason
                                     " replaced by the values in use");
     return true;
 }
+
+const char *settings_name(int index)
+{
+    return index >= 0 && index < SETTING_COUNT ? setting_rows[index].name : nullptr;
+}
