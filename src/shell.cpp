@@ -50,7 +50,7 @@ void _shell_load_settings(void)
     char *text = nullptr;
     size_t size = 0;
     FILE *warnings = open_memstream(&text, &size);
-    settings_load(warnings ? warnings : stderr);
+    settings_load_file(settings_path().c_str(), warnings ? warnings : stderr);
     if (!warnings)
         return;
     fclose(warnings);
@@ -135,7 +135,7 @@ int _shell_start_devices(int gfx_card, int sound_card)
     quit_watch(controls_window_closed); // a signal leaves every screen as on Esc
     // One name on the task bar and in the desktop's menu.
     set_window_title(SHELL_WINDOW_TITLE);
-    _shell_load_settings(); // allegro.cfg is read by allegro_init
+    _shell_load_settings(); // allegro.cfg, which allegro_init read too, read again and checked
     controls_init();
 
     _log("Installing Sound...\n");

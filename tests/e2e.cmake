@@ -44,8 +44,8 @@ endforeach()
 add_library(snow_gamepad_shim MODULE tests/e2e/gamepad_shim.c)
 target_compile_options(snow_gamepad_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_gamepad_shim PRIVATE PkgConfig::ALLEGRO)
-foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings gamepad options_keyboard options_pad
-    options_display_keys)
+foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings settings_refused settings_replaced gamepad
+    options_keyboard options_pad options_display_keys)
   snow_add_e2e(test_options.py ${case} 180)
 endforeach()
 foreach(case options_lines_keyboard options_lines_pad)
