@@ -719,15 +719,3 @@ const char *settings_name(int index)
 {
     return index >= 0 && index < SETTING_COUNT ? setting_rows[index].name : nullptr;
 }
-
-const char *settings_name(int index)
-{
-    if (index >= 0 && index < KEY_SETTING_COUNT)
-        return key_settings[index].name;
-    index -= KEY_SETTING_COUNT;
-    if (index >= 0 && index < NUMBER_SETTING_COUNT)
-        return number_settings[index].name;
-    index -= NUMBER_SETTING_COUNT;
-    int switches = static_cast<int>(sizeof switch_settings / sizeof switch_settings[0]);
-    return index >= 0 && index < switches ? switch_settings[index].name : nullptr;
-}

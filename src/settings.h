@@ -106,11 +106,6 @@ bool settings_save(const char *path, const SETTINGS &before, std::string *reason
 // pages are checked against it.
 const char *settings_name(int index);
 
-// The name in allegro.cfg of the index-th setting (0..) of the [snowgame]
-// section, in the order they are read; null past the last. The manual
-// pages are checked against it.
-const char *settings_name(int index);
-
 // The volume (0..255) a sound effect is played at: its own volume scaled by
 // the effects volume.
 int settings_effect_volume(int volume);

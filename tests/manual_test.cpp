@@ -50,9 +50,8 @@ std::set<std::string> manual_settings(const std::string &settings)
 // The warnings settings_load gives for text as the whole configuration.
 std::string warnings_for(const std::string &text)
 {
-    set_config_data(text.data(), static_cast<int>(text.size()));
     FILE *warnings = tmpfile();
-    settings_load(warnings);
+    settings_load(text, warnings);
     std::string said;
     rewind(warnings);
     for (int c; (c = fgetc(warnings)) != EOF;)
