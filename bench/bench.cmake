@@ -17,13 +17,18 @@ target_link_libraries(bench_tick_probe PRIVATE snowcore Threads::Threads)
 add_library(bench_present_shim MODULE EXCLUDE_FROM_ALL bench/present_shim.c)
 target_link_libraries(bench_present_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
 
+# allegro.cfg read at 2 000, 32 000 and 350 000 lines (run by hand).
+add_executable(bench_settings_read EXCLUDE_FROM_ALL bench/settings_read.cpp)
+target_link_libraries(bench_settings_read PRIVATE snowcore)
+
 # Notes when each library call of start-up begins and ends (bench.py steps).
 add_library(bench_steps_shim MODULE EXCLUDE_FROM_ALL bench/steps_shim.c)
 target_link_libraries(bench_steps_shim PRIVATE PkgConfig::ALLEGRO ${CMAKE_DL_LIBS})
 
 # The latency benchmark's key presser (bench.py latency): XTest key-downs
 # timed against the present shim's frames and the Xvfb's framebuffer.
-set(SNOW_BENCH_TARGETS bench_bare_loop bench_headless_ticks bench_tick_probe bench_present_shim bench_steps_shim)
+set(SNOW_BENCH_TARGETS bench_bare_loop bench_headless_ticks bench_tick_probe bench_settings_read bench_present_shim
+  bench_steps_shim)
 if(XTST_FOUND)
   add_executable(bench_latency_keys EXCLUDE_FROM_ALL bench/latency_keys.c)
   target_link_libraries(bench_latency_keys PRIVATE PkgConfig::XTST PkgConfig::X11)

@@ -1,7 +1,11 @@
 // The start-up log, and the one way text from files reaches it.
 #include "gamelog.h"
 
+#include "safefile.h"
+
 FILE *f_log = nullptr; // "log.txt", from the first step of start-up to shutdown
+
+static bool log_scratch; // f_log is a scratch file: log.txt could not be made
 
 namespace
 {
@@ -76,4 +80,30 @@ void gamelog_print(FILE *stream, const std::string &text)
 void gamelog_line(const std::string &text)
 {
     gamelog_print(f_log, text);
+}
+
+bool gamelog_open(void)
+{
+    f_log = safefile_open_log("log.txt"); // a FIFO no one reads is no log, and no wait
+    log_scratch = !f_log;
+    if (!f_log) {
+        fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
+        f_log = tmpfile();
+    }
+    if (!f_log)
+        return false;
+    // Each line reaches the file as it is written: a crash or a kill leaves every line up to it.
+    setvbuf(f_log, nullptr, _IOLBF, BUFSIZ);
+    return true;
+}
+
+std::string gamelog_see(const std::string &reason)
+{
+    if (!log_scratch)
+        return "see log.txt";
+    size_t close = reason.rfind(')');
+    size_t open = close == std::string::npos ? std::string::npos : reason.rfind('(', close);
+    if (open == std::string::npos || close == open + 1)
+        return reason;
+    return reason.substr(open + 1, close - open - 1);
 }

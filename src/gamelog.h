@@ -10,6 +10,18 @@
 
 extern FILE *f_log; // open for the whole run; null before start-up and after shutdown
 
+// Opens "log.txt" in the current folder as f_log, each line reaching the
+// file as it is written; when it cannot be made, a scratch file stands in
+// (one line on stderr says so), as the screens write to the log
+// unconditionally. False when neither opens.
+bool gamelog_open(void);
+
+// What a screen says of a failure whose whole line went to the log:
+// "see log.txt", or, when no log.txt could be made, the failure's cause
+// itself: the last parenthesis of reason ("Read-only file system"), else
+// reason whole.
+std::string gamelog_see(const std::string &reason);
+
 // text as one printable line: a control byte (below 0x20, and 0x7f) shown
 // escaped ("\n", "\r", "\t", else "\xNN"), a byte of no valid UTF-8
 // character and a C1 control (U+0080 to U+009F) as "\xNN"; printable ASCII

@@ -27,7 +27,8 @@
 namespace
 {
 
-constexpr int GHOST_ALPHA = 128; // the trans blender's share of the ghost, 0..255
+constexpr int GHOST_ALPHA = 128;               // the trans blender's share of the ghost, 0..255
+constexpr const char *GHOST_FOLDER = "ghosts"; // in the folder of the levels' records
 
 // Where the kept run stood after a tick: what drawing it takes.
 struct GHOST_STEP {
@@ -165,11 +166,10 @@ void _finished(void)
     if (_read(attempt_level, &kept) && kept.attempts[0].ticks.size() <= buttons.size())
         return;
     std::string path = ghost_path(attempt_level), error;
-    if (!keep_make_folder(&error)) {
-        _log("ghost: " + error);
+    if (!keep_make_subfolder(GHOST_FOLDER, &error)) {
+        _log("ghost: not kept: " + error);
         return;
     }
-    mkdir(path.substr(0, path.rfind('/')).c_str(), 0777);
     std::string comment = "The best run of level " + std::to_string(attempt_level) +
                           ", kept as its ghost: " + std::to_string(ticks_run) + " ticks.";
     if (!demofile_write(path.c_str(), _attempt_demo(), comment, &error))
@@ -181,7 +181,7 @@ void _finished(void)
 std::string ghost_path(int level)
 {
     std::string folder = keep_folder();
-    return folder.empty() ? "" : folder + "/ghosts/level" + std::to_string(level) + ".dem";
+    return folder.empty() ? "" : folder + "/" + GHOST_FOLDER + "/level" + std::to_string(level) + ".dem";
 }
 
 void ghost_attempt_begin(const MAP *map, int level)

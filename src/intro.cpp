@@ -326,7 +326,8 @@ static int _title2_menu_keys(bool *levels_held, bool *records_held)
         picked = _title2_levels();
     } else if (records) {
         _intro_log("Displaying records...\n");
-        recordscreen_show(progress_records());
+        const RECORDS &shown = progress_records(); // read first: a damaged file is found there
+        recordscreen_show(shown, progress_damage_text());
         _intro_log("Displaying second title screen...\n");
     }
     if (levels || records)

@@ -22,12 +22,19 @@ static std::string _settings_folder(void)
     return slash == 0 ? "/" : cfg.substr(0, slash);
 }
 
-// A folder made unless it is there.
+// A folder made unless it is there; something else of its name is not one.
 static bool _make(const std::string &folder, std::string *reason)
 {
-    if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST)
+    struct stat info;
+    if (mkdir(folder.c_str(), 0777) == 0)
         return true;
-    *reason = "couldn't make '" + folder + "' (" + strerror(errno) + ")";
+    int error = errno;
+    if (error == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return true;
+    if (error == EEXIST)
+        *reason = "couldn't make '" + folder + "' (a file of that name is in the way)";
+    else
+        *reason = "couldn't make '" + folder + "' (" + strerror(error) + ")";
     return false;
 }
 
@@ -61,4 +68,9 @@ bool keep_make_folder(std::string *reason)
     if (levels_all_own() || !statehash_levels_named())
         return true; // the settings' folder, there already
     return _make(_settings_folder() + "/" + KEEP_PACKS, reason) && _make(keep_folder(), reason);
+}
+
+bool keep_make_subfolder(const char *name, std::string *reason)
+{
+    return keep_make_folder(reason) && _make(keep_folder() + "/" + name, reason);
 }

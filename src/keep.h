@@ -30,4 +30,9 @@ std::string keep_pack_key(const std::string &name, uint32_t levels_hash);
 // with one line in *reason.
 bool keep_make_folder(std::string *reason);
 
+// Makes keep_folder() and the folder name in it ("ghosts") where they are
+// missing. False with one line in *reason: the folder that could not be
+// made and why.
+bool keep_make_subfolder(const char *name, std::string *reason);
+
 #endif

@@ -115,7 +115,8 @@ void _show_records(const PACK_FOUND &line, bool own, std::string *message)
     if (!_put_in_play(line, own, message))
         return;
     _log("Displaying records of '" + line.name + "'...");
-    recordscreen_show(progress_records());
+    const RECORDS &shown = progress_records(); // read first: a damaged file is found there
+    recordscreen_show(shown, progress_damage_text());
     levelmenu_put_back();
     _log("Displaying levels...");
 }

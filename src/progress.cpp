@@ -1,8 +1,11 @@
 // The records in play: their file, what each attempt and game adds to them, and the saving.
 #include "progress.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "gamelog.h"
@@ -17,13 +20,35 @@ static bool loaded;           // records read (or found missing or set aside)
 static std::string read_from; // the file they were read from, and are saved to
 static RECORD_GAME game_kept; // the game in play
 static bool assist_told;      // the game's "no records with an assist" notice shown
+static bool save_barred;      // read_from is a damaged file that could not be set aside: never written over
+
+// A damaged records file met in this run, for the records screen to say
+// so while its levels are in play, also after they are read anew.
+struct DAMAGED {
+    std::string path;  // the records file
+    std::string aside; // where the damaged one went, "" when it could not be moved
+    int kept;          // its lines kept
+};
+static std::vector<DAMAGED> damaged; // in the order met; a path once
 
 static void _progress_log(const std::string &line)
 {
-    if (f_log) {
-        fprintf(f_log, "%s\n", line.c_str());
+    gamelog_line(line);
+    if (f_log)
         fflush(f_log);
-    }
+}
+
+// A damaged file read: noted for the screen, in place of an earlier note of the same file.
+static void _progress_damaged(const RECORDS_DAMAGE &damage)
+{
+    _progress_log(damage.note);
+    save_barred = damage.aside.empty();
+    for (DAMAGED &seen : damaged)
+        if (seen.path == read_from) {
+            seen = {read_from, damage.aside, damage.kept};
+            return;
+        }
+    damaged.push_back({read_from, damage.aside, damage.kept});
 }
 
 bool progress_on(void)
@@ -41,10 +66,11 @@ std::string progress_path(void)
 const RECORDS &progress_records(void)
 {
     if (!loaded && progress_on()) {
-        std::string note;
+        RECORDS_DAMAGE damage;
         read_from = progress_path();
-        if (!records_load(read_from.c_str(), &records, &note))
-            _progress_log(note);
+        save_barred = false;
+        if (!records_load(read_from.c_str(), &records, &damage))
+            _progress_damaged(damage);
         loaded = true;
     }
     return records;
@@ -54,19 +80,50 @@ void progress_levels_changed(void)
 {
     records_clear(&records);
     loaded = false;
+    save_barred = false;
     read_from.clear();
     game_kept = RECORD_GAME{};
     assist_told = false;
+}
+
+// A path as the screen shows it: the home folder as "~".
+static std::string _progress_shown(const std::string &path)
+{
+    const char *home = getenv("HOME");
+    std::string prefix = home && home[0] ? std::string(home) + "/" : "";
+    if (!prefix.empty() && prefix != "//" && path.compare(0, prefix.size(), prefix) == 0)
+        return "~/" + path.substr(prefix.size());
+    return path;
+}
+
+std::string progress_damage_text(void)
+{
+    if (!progress_on())
+        return "";
+    std::string path = progress_path();
+    for (const DAMAGED &seen : damaged) {
+        if (seen.path != path)
+            continue;
+        std::string which = seen.kept ? "Some records could not be read" : "The records could not be read";
+        if (seen.aside.empty())
+            return which + " and their file could not be set aside: no records are saved in this run";
+        return which + ": the file was set aside as " + _progress_shown(seen.aside);
+    }
+    return "";
 }
 
 // Writes the records; a failure is told in the log and on the screen, the old file kept.
 static void _progress_save(void)
 {
     std::string reason;
-    if (keep_make_folder(&reason) && records_save(read_from.c_str(), records, &reason))
+    if (save_barred)
+        reason = "'" + read_from + "' is damaged and could not be set aside";
+    else if (keep_make_folder(&reason) && records_save(read_from.c_str(), records, &reason))
         return;
     _progress_log("records: not saved: " + reason);
-    recordscreen_notice("Records not saved!", "See log.txt");
+    std::string see = gamelog_see(reason);
+    see[0] = static_cast<char>(toupper(static_cast<unsigned char>(see[0])));
+    recordscreen_notice("Records not saved!", see.c_str());
 }
 
 // With an assist on, the game keeps no best time or score: said once a game.

@@ -19,6 +19,11 @@ const RECORDS &progress_records(void);
 // own for a pack; "" when they keep none.
 std::string progress_path(void);
 
+// What the records screen says when the records file of the levels in play
+// was found damaged in this run: what was kept, where the file went; ""
+// for an intact one.
+std::string progress_damage_text(void);
+
 // The levels in play changed (the levels screen's pick, and back): the
 // records of the new ones are read at their first use.
 void progress_levels_changed(void);

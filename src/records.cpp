@@ -1,11 +1,13 @@
-// The player's records: their text file, read strictly and written safely, and the rules of each table.
+// The player's records: their text file, read strictly (what a damaged one still holds kept) and written
+// safely, and the rules of each table.
 #include "records.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "safefile.h"
 
@@ -17,7 +19,7 @@ static const char *const RECORDS_END = "end";
 static const int NUMBER_DIGITS_MAX = 9;
 
 // Largest file read: the longest whole file is a few kilobytes.
-static const long RECORDS_FILE_MAX = 64 * 1024;
+static const size_t RECORDS_FILE_MAX = 64 * 1024;
 
 namespace
 {
@@ -136,17 +138,46 @@ bool _fail(RECORDS *records, std::string *error, int line, const std::string &wh
     return false;
 }
 
-// The whole file into text; false when it cannot be read.
-bool _read_file(FILE *in, std::string *text)
+// One line of a damaged file read by itself, into records the kind way:
+// the higher level reached, the shorter time; a score goes to scores. False
+// when it reads as no record.
+bool _salvage_line(std::string line, RECORDS *records, std::vector<RECORD_SCORE> *scores)
 {
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) {
-        text->append(chunk, got);
-        if (static_cast<long>(text->size()) > RECORDS_FILE_MAX)
-            return false;
-    }
-    return !ferror(in);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    if (line.empty() || line == RECORDS_HEADER || line == RECORDS_END || line.find('\0') != std::string::npos)
+        return false;
+    RECORDS one;
+    records_clear(&one);
+    std::string what;
+    if (!_parse_line(&line[0], &one, &what))
+        return false;
+    records->reached = std::max(records->reached, one.reached);
+    for (int level = 1; level <= RECORD_LEVELS; level++)
+        if (one.best_level[level])
+            records_level_time(records, level, one.best_level[level]);
+    if (one.best_game)
+        records_game_time(records, one.best_game);
+    if (one.score_count)
+        scores->push_back(one.scores[0]);
+    return true;
+}
+
+// The levels reached as the lines read show them: a level's best time was
+// a finish, which reached the next level; a score's game was on its level
+// (also one that no longer makes the table).
+void _salvage_reached(RECORDS *records, const std::vector<RECORD_SCORE> &scores)
+{
+    for (int level = 1; level <= RECORD_LEVELS; level++)
+        if (records->best_level[level])
+            records->reached = std::max(records->reached, std::min(level + 1, RECORD_LEVELS));
+    for (const RECORD_SCORE &entry : scores)
+        records->reached = std::max(records->reached, entry.level);
+}
+
+std::string _lines_kept(int kept)
+{
+    return std::to_string(kept) + (kept == 1 ? " line" : " lines");
 }
 
 } // namespace
@@ -194,32 +225,51 @@ std::string records_format(const RECORDS &records)
     return text + RECORDS_END + "\n";
 }
 
-bool records_load(const char *path, RECORDS *records, std::string *note)
+int records_salvage(const std::string &text, RECORDS *records)
 {
     records_clear(records);
-    std::string refusal;
-    FILE *in = safefile_open_read(path, &refusal);
-    int open_error = errno;
-    if (!in && open_error == ENOENT)
-        return true;
+    std::vector<RECORD_SCORE> scores;
+    int kept = 0;
+    size_t at = 0;
+    std::string line;
+    while (_next_line(text, &at, &line))
+        kept += _salvage_line(line, records, &scores);
+    std::stable_sort(scores.begin(), scores.end(),
+                     [](const RECORD_SCORE &a, const RECORD_SCORE &b) { return a.score > b.score; });
+    records->score_count = std::min(static_cast<int>(scores.size()), RECORD_SCORES);
+    std::copy(scores.begin(), scores.begin() + records->score_count, records->scores);
+    _salvage_reached(records, scores);
+    return kept;
+}
+
+bool records_load(const char *path, RECORDS *records, RECORDS_DAMAGE *damage)
+{
+    records_clear(records);
+    *damage = RECORDS_DAMAGE{};
     std::string text, error;
-    bool read = in && _read_file(in, &text);
-    if (in)
-        fclose(in);
+    bool read = safefile_read(path, RECORDS_FILE_MAX, &text, &error);
+    if (!read && errno == ENOENT)
+        return true;
     if (read && records_parse(text, records, &error))
         return true;
-    if (!read)
-        error = in                     ? "cannot be read whole, or longer than 64 KiB"
-                : open_error == EINVAL ? refusal.substr(strlen(path) + 3) // "'PATH' is a FIFO, ..."
-                                       : strerror(open_error);
-    std::string aside, why;
-    if (!safefile_set_aside(path, &aside, &why)) {
-        *note = std::string("records: '") + path + "' " + error +
-                "; starting with no records (it could not be set aside: " + why + ")";
+    std::string what = read ? std::string("records: '") + path + "' " + error : "records: " + error;
+    damage->kept = read ? records_salvage(text, records) : 0;
+    std::string why;
+    if (!safefile_set_aside(path, &damage->aside, &why)) {
+        damage->aside.clear();
+        damage->note = what + "; " +
+                       (damage->kept ? _lines_kept(damage->kept) + " of it kept" : "no records kept") +
+                       ", none written this run, as it could not be set aside (" + why + ")";
         return false;
     }
-    *note = std::string("records: '") + path + "' " + error + "; set aside as '" + aside +
-            "', starting with no records";
+    damage->note = what + "; set aside as '" + damage->aside + "', ";
+    if (!damage->kept) {
+        damage->note += "starting with no records";
+        return false;
+    }
+    damage->note += _lines_kept(damage->kept) + " of it kept";
+    if (!records_save(path, *records, &why))
+        damage->note += " but not written yet: " + why;
     return false;
 }
 

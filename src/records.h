@@ -1,7 +1,8 @@
 // What the player has earned, kept between runs: the levels reached, each
 // level's best time, the best whole game and the ten best scores. Kept as
 // text in one file, written through a temporary file and a rename; a file
-// that cannot be read as records is set aside, never deleted.
+// that cannot be read whole is set aside, never deleted, and what it still
+// holds is kept.
 #ifndef SNOW_RECORDS_H
 #define SNOW_RECORDS_H
 
@@ -36,11 +37,29 @@ bool records_parse(const std::string &text, RECORDS *records, std::string *error
 // The records as the file's text: records_parse reads it back as it was.
 std::string records_format(const RECORDS &records);
 
+// What a damaged file's text still holds, into records: each line that
+// reads as a record by itself, wherever it stands (the first and "end"
+// lines need not be there, a line may end in a carriage return), but for a
+// last line without its line feed, which may be cut short. Of lines about
+// the same record the best is kept: the highest level reached, the
+// shortest time, the ten best scores, best first. The level reached is at
+// least what the lines kept show: the level after a level's best time, a
+// score's level. The number of lines kept.
+int records_salvage(const std::string &text, RECORDS *records);
+
+// What records_load did with a file it could not read whole.
+struct RECORDS_DAMAGE {
+    std::string note;  // one line for the log naming the file, what is wrong and where it went
+    std::string aside; // its new name, "" when it could not be moved (nothing may be written over it)
+    int kept;          // its lines kept in the records
+};
+
 // Reads path into records. A missing file gives empty records and true. A
-// file that cannot be read as records is renamed to "<path>.damaged" (or
-// "<path>.damaged-N", never replacing one) and gives empty records; its one
-// line, naming both files, goes into *note, and the result is false.
-bool records_load(const char *path, RECORDS *records, std::string *note);
+// file that cannot be read whole as records keeps what its lines still
+// hold (records_salvage), is renamed to "<path>.damaged" (or
+// "<path>.damaged-N", never replacing one), and what was kept is written to
+// path anew; the result is false, with *damage saying so.
+bool records_load(const char *path, RECORDS *records, RECORDS_DAMAGE *damage);
 
 // Writes records to path through a temporary file: false, the earlier file
 // whole, with one line in *reason.

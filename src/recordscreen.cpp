@@ -41,6 +41,12 @@ const int LEVELS_MESSAGE_TOP = LEVELS_ROW_TOP + LEVELS_ROWS_SHOWN * LEVELS_ROW_H
 const int LEVELS_MESSAGE_H = 11;
 const int LEVELS_MESSAGE_LINES = 3;
 const int LEVELS_MESSAGE_W = PLATE_RIGHT - PLATE_LEFT - 24; // pixels of one of its lines
+// The records table's warning: under the ten scores, above the help line.
+const int TABLE_MESSAGE_TOP = PLATE_TOP + 26 + (RECORD_SCORES + 1) * 11 + 4;
+const int TABLE_MESSAGE_LINES = 4;
+// A notice's second line is broken into up to this many lines; the plate grows down for each.
+const int NOTICE_LINES = 4;
+const int NOTICE_LINE_H = 11;
 
 // What one look at the keys and the pad asked for.
 enum ACTION { ACT_NONE, ACT_UP, ACT_DOWN, ACT_LEFT, ACT_RIGHT, ACT_PICK, ACT_BACK, ACT_LETTER, ACT_ERASE };
@@ -58,6 +64,10 @@ int _colour_text(void)
 int _colour_help(void)
 {
     return makecol(150, 150, 150);
+}
+int _colour_warning(void)
+{
+    return makecol(255, 150, 120);
 }
 
 // The title picture under a dark plate with a frost rim, corners inclusive.
@@ -186,9 +196,10 @@ std::string _fitted(const std::string &text, int w)
 }
 
 // text broken into lines of at most w pixels, at spaces where it can be
-// (a longer word is broken where it must), and at most count of them, the
-// last cut with "..." when more would follow.
-std::vector<std::string> _wrapped(const std::string &text, int w, int count)
+// (and after a slash too, with at_slashes: a path), a longer word broken
+// where it must, and at most count of them, the last cut with "..." when
+// more would follow.
+std::vector<std::string> _wrapped(const std::string &text, int w, int count, bool at_slashes = false)
 {
     FONT *f = asset_font(FONT_MAIN);
     std::vector<std::string> lines(1);
@@ -202,10 +213,12 @@ std::vector<std::string> _wrapped(const std::string &text, int w, int count)
             lines.emplace_back();
             continue;
         }
-        size_t space = lines.back().rfind(' '); // the word begun goes down with its letter
-        std::string rest = space == std::string::npos ? "" : lines.back().substr(space + 1);
-        if (space != std::string::npos)
-            lines.back().erase(space);
+        // The word begun goes down with its letter; a path's part after its last slash.
+        size_t cut = lines.back().find_last_of(at_slashes ? " /" : " ");
+        bool slash = cut != std::string::npos && lines.back()[cut] == '/';
+        std::string rest = cut == std::string::npos ? "" : lines.back().substr(cut + 1);
+        if (cut != std::string::npos)
+            lines.back().erase(slash ? cut + 1 : cut);
         lines.push_back(rest + text[at]);
     }
     if (static_cast<int>(lines.size()) > count) {
@@ -213,6 +226,13 @@ std::vector<std::string> _wrapped(const std::string &text, int w, int count)
         lines.back() = _fitted(lines.back() + " ...", w);
     }
     return lines;
+}
+
+// A warning's lines, centred from top down in the warning colour.
+void _warning(const std::vector<std::string> &lines, int top)
+{
+    for (size_t i = 0; i < lines.size(); i++)
+        _centre(lines[i].c_str(), top + static_cast<int>(i) * LEVELS_MESSAGE_H, _colour_warning());
 }
 
 // One row of the levels screen: the levels' name and how many there are.
@@ -249,10 +269,7 @@ void _levels_display(const std::vector<PACK_FOUND> &lines, int top, int selected
         _levels_more(LEVELS_ROW_TOP - 1, true);
     if (top + LEVELS_ROWS_SHOWN < count)
         _levels_more(LEVELS_ROW_TOP + (LEVELS_ROWS_SHOWN - 1) * LEVELS_ROW_H + 5, false);
-    std::vector<std::string> said = _wrapped(message, LEVELS_MESSAGE_W, LEVELS_MESSAGE_LINES);
-    for (size_t i = 0; i < said.size(); i++)
-        _centre(said[i].c_str(), LEVELS_MESSAGE_TOP + static_cast<int>(i) * LEVELS_MESSAGE_H,
-                makecol(255, 150, 120));
+    _warning(_wrapped(message, LEVELS_MESSAGE_W, LEVELS_MESSAGE_LINES), LEVELS_MESSAGE_TOP);
     _centre(records ? "Enter: play   R: records   Esc: back" : "Up, Down, Enter: play   Esc: back",
             PLATE_BOTTOM - 14, _colour_help());
 }
@@ -288,6 +305,14 @@ void _table_times(const RECORDS &records)
            _colour_title());
 }
 
+// Whether the best times end above the warning's rows.
+bool _table_leaves_room(void)
+{
+    int count = levels_count() < RECORD_LEVELS ? levels_count() : RECORD_LEVELS;
+    int game_bottom = PLATE_TOP + 26 + count * 11 + 15 + text_height(asset_font(FONT_MAIN));
+    return game_bottom + 4 <= TABLE_MESSAGE_TOP;
+}
+
 // The ten best scores with name and level, on the plate's right.
 void _table_scores(const RECORDS &records)
 {
@@ -312,12 +337,13 @@ void _table_scores(const RECORDS &records)
     }
 }
 
-void _table_display(const RECORDS &records)
+void _table_display(const RECORDS &records, const std::string &message)
 {
     _backdrop();
     _centre("Records", PLATE_TOP + 8, _colour_title());
     _table_times(records);
     _table_scores(records);
+    _warning(_wrapped(message, LEVELS_MESSAGE_W, TABLE_MESSAGE_LINES, true), TABLE_MESSAGE_TOP);
     _centre("Any key: back", PLATE_BOTTOM - 14, _colour_help());
 }
 
@@ -421,12 +447,16 @@ int recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, con
     }
 }
 
-void recordscreen_show(const RECORDS &records)
+void recordscreen_show(const RECORDS &records, const std::string &message)
 {
+    // A long pack's best times reach down to the warning's rows: it goes before the table then.
+    bool below = _table_leaves_room();
+    if (!message.empty() && !below)
+        recordscreen_notice("Records set aside", message.c_str());
     _forget_held();
     int letter = 0;
     while (_action(&letter) == ACT_NONE) {
-        _table_display(records);
+        _table_display(records, below ? message : "");
         _present();
     }
     _forget_held();
@@ -459,12 +489,16 @@ bool recordscreen_name(char name[RECORD_NAME_MAX + 1], int score, int place)
 
 void recordscreen_notice(const char *line1, const char *line2)
 {
+    int notice_w = BUFFER_W - 2 * NOTICE_LEFT;
+    std::vector<std::string> lines = _wrapped(line2, notice_w - 16, NOTICE_LINES, true);
+    int more = (static_cast<int>(lines.size()) - 1) * NOTICE_LINE_H;
     _forget_held();
     int letter = 0;
     for (int waited = 0; waited < NOTICE_MS && _action(&letter) == ACT_NONE; waited += SLICE_MS) {
-        _backdrop_box(NOTICE_LEFT, NOTICE_TOP, BUFFER_W - 1 - NOTICE_LEFT, NOTICE_BOTTOM);
+        _backdrop_box(NOTICE_LEFT, NOTICE_TOP, BUFFER_W - 1 - NOTICE_LEFT, NOTICE_BOTTOM + more);
         _centre(line1, 100, _colour_title());
-        _centre(line2, 116, _colour_text());
+        for (size_t i = 0; i < lines.size(); i++)
+            _centre(lines[i].c_str(), 116 + static_cast<int>(i) * NOTICE_LINE_H, _colour_text());
         _present();
     }
     _forget_held();

@@ -24,15 +24,19 @@ enum { LEVELS_BACK, LEVELS_PLAY, LEVELS_RECORDS };
 int recordscreen_levels(const std::vector<PACK_FOUND> &lines, int *selected, const std::string &message,
                         bool records);
 
-// Best time of each level, the best whole game and the high scores, until a key.
-void recordscreen_show(const RECORDS &records);
+// Best time of each level, the best whole game and the high scores, and
+// message under them (what became of a damaged file) broken into up to
+// four lines, until a key; with too many levels for that, message is a
+// notice before the table.
+void recordscreen_show(const RECORDS &records, const std::string &message);
 
 // Asks the name of the score's new line: up to RECORD_NAME_MAX letters
 // typed (Backspace, Enter) or set with the pad (stick up and down change
 // the letter, left and right move, jump keeps). False on Esc, name empty.
 bool recordscreen_name(char name[RECORD_NAME_MAX + 1], int score, int place);
 
-// Two lines on the plate until a key, or three seconds.
+// Two lines on the plate until a key, or three seconds; a second line too
+// long for it is broken into up to four, the plate growing down.
 void recordscreen_notice(const char *line1, const char *line2);
 
 #endif

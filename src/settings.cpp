@@ -1,4 +1,4 @@
-// The player's settings from the [snowgame] section of allegro.cfg: read, checked, defaulted.
+// The player's settings from the [snowgame] section of allegro.cfg: read, checked, defaulted, saved.
 #include "settings.h"
 
 #include <allegro.h>
@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 #include <vector>
 
+#include "gamelog.h"
 #include "safefile.h"
 
 static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100, 0,
@@ -19,54 +21,160 @@ static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2
 SETTINGS settings = SETTINGS_DEFAULT; // what the game plays with; see settings.h for each field
 
 static const char *const SECTION = "snowgame";
+static const char *const SECTION_HEADER = "[snowgame]"; // the line that opens it, in any case
 
-// The four remappable actions in the order they are read; a key may serve one only.
-struct KEY_SETTING {
+// What kind of value a setting takes.
+enum SETTING_KIND {
+    KIND_KEY,    // a key's name; the four keys stay apart
+    KIND_NUMBER, // a whole number from low to high in steps of step
+    KIND_SWITCH, // on or off
+};
+
+// The settings, in the order they are read and written: the four
+// remappable actions first, a key serving one only.
+struct SETTING_ROW {
     const char *name;
     int SETTINGS::*field;
+    SETTING_KIND kind;
+    int low, high;      // a number's allowed range, inclusive
+    int step;           // allowed numbers are low, low + step, ...
+    const char *allows; // a number's range in words, for the warning
 };
-static const KEY_SETTING key_settings[] = {
-    {"key_left", &SETTINGS::key_left},
-    {"key_right", &SETTINGS::key_right},
-    {"key_jump", &SETTINGS::key_jump},
-    {"key_back", &SETTINGS::key_back},
+static const SETTING_ROW setting_rows[] = {
+    {"key_left", &SETTINGS::key_left, KIND_KEY, 0, 0, 0, nullptr},
+    {"key_right", &SETTINGS::key_right, KIND_KEY, 0, 0, 0, nullptr},
+    {"key_jump", &SETTINGS::key_jump, KIND_KEY, 0, 0, 0, nullptr},
+    {"key_back", &SETTINGS::key_back, KIND_KEY, 0, 0, 0, nullptr},
+    {"scale", &SETTINGS::scale, KIND_NUMBER, 2, 4, 1, "2, 3 or 4"},
+    {"music_volume", &SETTINGS::music_volume, KIND_NUMBER, 0, 100, 1, "a whole number from 0 to 100"},
+    {"effects_volume", &SETTINGS::effects_volume, KIND_NUMBER, 0, 100, 1, "a whole number from 0 to 100"},
+    {"pad_jump", &SETTINGS::pad_jump, KIND_NUMBER, 0, 31, 1, "a pad button from 0 to 31"},
+    {"pad_back", &SETTINGS::pad_back, KIND_NUMBER, 0, 31, 1, "a pad button from 0 to 31"},
+    {"game_speed", &SETTINGS::game_speed, KIND_NUMBER, 50, 100, 10, "50, 60, 70, 80, 90 or 100"},
+    {"fullscreen", &SETTINGS::fullscreen, KIND_SWITCH, 0, 0, 0, nullptr},
+    {"endless_lives", &SETTINGS::endless_lives, KIND_SWITCH, 0, 0, 0, nullptr},
+    {"no_shake", &SETTINGS::no_shake, KIND_SWITCH, 0, 0, 0, nullptr},
+    {"records", &SETTINGS::records, KIND_SWITCH, 0, 0, 0, nullptr},
+    {"timer", &SETTINGS::timer, KIND_SWITCH, 0, 0, 0, nullptr},
+    {"ghost", &SETTINGS::ghost, KIND_SWITCH, 0, 0, 0, nullptr},
 };
-static const int KEY_SETTING_COUNT = sizeof key_settings / sizeof key_settings[0];
+static const int SETTING_COUNT = sizeof setting_rows / sizeof setting_rows[0];
+static const int KEY_SETTING_COUNT = 4; // the first rows
 
-// The numeric settings and the values each allows.
-struct NUMBER_SETTING {
+// Key names written otherwise than the library's own, so that they read
+// back: the library takes the '=' that opens "= PAD" for part of the line's
+// "name = value".
+struct KEY_ALIAS {
+    int scancode;
     const char *name;
-    int SETTINGS::*field;
-    int low, high;      // allowed range, inclusive
-    int step;           // allowed values are low, low + step, ...
-    const char *allows; // the range in words, for the warning
 };
-static const NUMBER_SETTING number_settings[] = {
-    {"scale", &SETTINGS::scale, 2, 4, 1, "2, 3 or 4"},
-    {"music_volume", &SETTINGS::music_volume, 0, 100, 1, "a whole number from 0 to 100"},
-    {"effects_volume", &SETTINGS::effects_volume, 0, 100, 1, "a whole number from 0 to 100"},
-    {"pad_jump", &SETTINGS::pad_jump, 0, 31, 1, "a pad button from 0 to 31"},
-    {"pad_back", &SETTINGS::pad_back, 0, 31, 1, "a pad button from 0 to 31"},
-    {"game_speed", &SETTINGS::game_speed, 50, 100, 10, "50, 60, 70, 80, 90 or 100"},
-};
-static const int NUMBER_SETTING_COUNT = sizeof number_settings / sizeof number_settings[0];
-
-// The settings that are on or off.
-struct SWITCH_SETTING {
-    const char *name;
-    int SETTINGS::*field;
-};
-static const SWITCH_SETTING switch_settings[] = {
-    {"fullscreen", &SETTINGS::fullscreen}, {"endless_lives", &SETTINGS::endless_lives},
-    {"no_shake", &SETTINGS::no_shake},     {"records", &SETTINGS::records},
-    {"timer", &SETTINGS::timer},           {"ghost", &SETTINGS::ghost},
-};
+static const KEY_ALIAS key_aliases[] = {{KEY_EQUALS_PAD, "EQUALS PAD"}};
 
 // Longest part of a bad value quoted in a warning, so that it stays one short line.
 static const int QUOTE_MAX = 32;
 
+// Warnings shown for one reading; the rest are counted on one last line.
+static const int WARNINGS_SHOWN_MAX = 5;
+
 namespace
 {
+
+// Where one reading's warnings go: at most WARNINGS_SHOWN_MAX lines on out
+// (null: none), then one line counting the rest.
+struct WARNINGS {
+    FILE *out;
+    int shown;
+    int more;
+};
+
+// ---- allegro.cfg's lines, as the library reads them (get_line and
+// find_config_string in its config.c): a line ends at a line feed or a
+// carriage return, the pairs CR LF and LF CR being one line end; a NUL
+// byte ends what is seen of a line. Blanks open it; its name runs to a
+// blank, '=' or '#'; the blanks and '=' after the name are skipped, and
+// the rest, blanks after it dropped, is the value. A line with no name is a
+// comment; a name "[...]" opens a section. The first line in the section
+// with a name, in any case, gives its value, an empty value being none.
+
+struct CONFIG_LINE {
+    size_t start;      // the line's first byte in the text
+    size_t end;        // where its line end begins (the text's end for a last line without one)
+    size_t next;       // past its line end: the next line's first byte
+    std::string name;  // empty for a blank line or a comment
+    std::string value; // the blanks around it taken off
+    bool in_section;   // within [snowgame], its header excluded
+};
+
+bool _blank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\f' || c == '\v' || c == '\r' || c == '\n';
+}
+
+bool _header(const std::string &name)
+{
+    return !name.empty() && name[0] == '[' && name[name.size() - 1] == ']';
+}
+
+CONFIG_LINE _config_line(const std::string &text, size_t start)
+{
+    CONFIG_LINE line{start, start, start, "", "", false};
+    size_t end = start;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+        end++;
+    line.end = line.next = end;
+    if (end < text.size()) {
+        line.next++;
+        char second = line.next < text.size() ? text[line.next] : '\0';
+        if ((second == '\n' || second == '\r') && second != text[end])
+            line.next++;
+    }
+    size_t seen = start;
+    while (seen < end && text[seen])
+        seen++;
+    size_t at = start;
+    while (at < seen && _blank(text[at]))
+        at++;
+    size_t name = at;
+    while (at < seen && !_blank(text[at]) && text[at] != '=' && text[at] != '#')
+        at++;
+    if (at == name)
+        return line;
+    line.name.assign(text, name, at - name);
+    while (at < seen && (_blank(text[at]) || text[at] == '='))
+        at++;
+    while (seen > at && _blank(text[seen - 1]))
+        seen--;
+    line.value.assign(text, at, seen - at);
+    return line;
+}
+
+// Every line of text, each marked in or out of the [snowgame] section.
+std::vector<CONFIG_LINE> _config_lines(const std::string &text)
+{
+    std::vector<CONFIG_LINE> lines;
+    bool inside = false;
+    for (size_t start = 0; start < text.size();) {
+        CONFIG_LINE line = _config_line(text, start);
+        if (_header(line.name))
+            inside = strcasecmp(line.name.c_str(), SECTION_HEADER) == 0;
+        else
+            line.in_section = inside;
+        start = line.next;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The row a name of the section sets, in any case; -1 for none.
+int _row_of(const std::string &name)
+{
+    for (int row = 0; row < SETTING_COUNT; row++)
+        if (strcasecmp(name.c_str(), setting_rows[row].name) == 0)
+            return row;
+    return -1;
+}
+
+// ---- values
 
 // value as a warning may show it: printable ASCII only, cut to QUOTE_MAX.
 void _quote(const char *value, char *out, int size)
@@ -81,12 +189,30 @@ void _quote(const char *value, char *out, int size)
     out[n] = '\0';
 }
 
-void _warn(FILE *warnings, const char *name, const char *value, const char *why, const char *instead)
+void _say(WARNINGS *warnings, const char *line)
 {
-    char shown[QUOTE_MAX + 4];
+    if (!warnings || !warnings->out)
+        return;
+    if (warnings->shown < WARNINGS_SHOWN_MAX) {
+        fprintf(warnings->out, "settings: [%s] %s\n", SECTION, line);
+        warnings->shown++;
+    } else {
+        warnings->more++;
+    }
+}
+
+void _warn(WARNINGS *warnings, const char *name, const char *value, const char *why, const char *instead)
+{
+    char shown[QUOTE_MAX + 4], line[256];
     _quote(value, shown, sizeof shown);
-    if (warnings)
-        fprintf(warnings, "settings: [%s] %s = \"%s\" %s; using %s\n", SECTION, name, shown, why, instead);
+    snprintf(line, sizeof line, "%s = \"%s\" %s; using %s", name, shown, why, instead);
+    _say(warnings, line);
+}
+
+void _warnings_end(WARNINGS *warnings)
+{
+    if (warnings->out && warnings->more)
+        fprintf(warnings->out, "settings: [%s] and %d more like these\n", SECTION, warnings->more);
 }
 
 // value without the blanks around it, into out; false when it does not fit.
@@ -104,19 +230,23 @@ bool _trimmed(const char *value, char *out, int size)
     return true;
 }
 
-// A whole decimal number of at most six digits, nothing else; false otherwise.
-bool _parse_number(const char *value, int *number)
+// A whole decimal number from row.low to row.high in row.step, nothing
+// else. The digits are compared with the range as they come, so that no
+// number of them can overflow.
+bool _parse_number(const SETTING_ROW &row, const char *value, int *number)
 {
-    char text[16];
-    if (!_trimmed(value, text, sizeof text) || !text[0] || strlen(text) > 6)
+    while (isspace(static_cast<unsigned char>(*value)))
+        value++;
+    const char *c = value;
+    long result = 0;
+    for (; isdigit(static_cast<unsigned char>(*c)); c++)
+        if (result <= row.high)
+            result = result * 10 + (*c - '0');
+    while (isspace(static_cast<unsigned char>(*c)))
+        c++;
+    if (c == value || *c || result < row.low || result > row.high || (result - row.low) % row.step != 0)
         return false;
-    int result = 0;
-    for (const char *c = text; *c; c++) {
-        if (!isdigit(static_cast<unsigned char>(*c)))
-            return false;
-        result = result * 10 + (*c - '0');
-    }
-    *number = result;
+    *number = static_cast<int>(result);
     return true;
 }
 
@@ -126,42 +256,33 @@ const char *_key_name(int scancode)
     return _keyboard_common_names[scancode];
 }
 
-// The scancode named name, by the library's own names or, with the keyboard
-// installed, the names its driver gives (X: "Left", "s", "Escape"), in any
-// case; 0 when no key has that name.
+// The name a key is written under, one that reads back.
+const char *_key_written(int scancode)
+{
+    for (const KEY_ALIAS &alias : key_aliases)
+        if (alias.scancode == scancode)
+            return alias.name;
+    return _key_name(scancode);
+}
+
+// The scancode named name, in any case: by the library's own names and the
+// written ones first, so that each key written reads back as itself, then,
+// with the keyboard installed, by the names its driver gives (X: "Left",
+// "s", "Escape"); 0 when no key has that name.
 int _parse_key(const char *value)
 {
     char name[32];
     if (!_trimmed(value, name, sizeof name) || !name[0])
         return 0;
-    for (int scancode = 1; scancode < KEY_MAX; scancode++) {
-        const char *own = _key_name(scancode);
-        if (own && strcasecmp(own, name) == 0)
+    for (int scancode = 1; scancode < KEY_MAX; scancode++)
+        if (strcasecmp(_key_name(scancode), name) == 0 || strcasecmp(_key_written(scancode), name) == 0)
             return scancode;
-        const char *driver = _keyboard_installed ? scancode_to_name(scancode) : nullptr;
+    for (int scancode = 1; _keyboard_installed && scancode < KEY_MAX; scancode++) {
+        const char *driver = scancode_to_name(scancode);
         if (driver && strcasecmp(driver, name) == 0)
             return scancode;
     }
     return 0;
-}
-
-void _load_number(const NUMBER_SETTING &entry, FILE *warnings)
-{
-    const char *value = get_config_string(SECTION, entry.name, nullptr);
-    if (!value)
-        return;
-    int number = 0;
-    int fallback = SETTINGS_DEFAULT.*entry.field;
-    if (_parse_number(value, &number) && number >= entry.low && number <= entry.high &&
-        (number - entry.low) % entry.step == 0) {
-        settings.*entry.field = number;
-        return;
-    }
-    char instead[16];
-    snprintf(instead, sizeof instead, "%d", fallback);
-    char why[64];
-    snprintf(why, sizeof why, "is not %s", entry.allows);
-    _warn(warnings, entry.name, value, why, instead);
 }
 
 // "on" or "off", in any case, with blanks around: 1 or 0; -1 for anything else.
@@ -177,217 +298,290 @@ int _parse_switch(const char *value)
     return -1;
 }
 
-void _load_switch(const SWITCH_SETTING &entry, FILE *warnings)
+// The key a key setting's value names, refused (false, *why saying why) as
+// the options screen refuses it: P and Pause pause, F11 and F12 are the
+// display's, and Esc leaves every screen, back's own key by default.
+bool _parse_key_setting(const SETTING_ROW &row, const char *value, int *scancode, const char **why)
 {
-    const char *value = get_config_string(SECTION, entry.name, nullptr);
-    if (!value)
-        return;
-    int state = _parse_switch(value);
-    if (state >= 0) {
-        settings.*entry.field = state;
-        return;
+    int key = _parse_key(value);
+    if (!key)
+        *why = "is not a key name";
+    else if (key == KEY_P || key == KEY_PAUSE)
+        *why = "pauses the game";
+    else if (key == KEY_F11 || key == KEY_F12)
+        *why = "is a key of the display (full screen, screenshot)";
+    else if (key == KEY_ESC && row.field != &SETTINGS::key_back)
+        *why = "is Esc, which leaves every screen";
+    else {
+        *scancode = key;
+        return true;
     }
-    int fallback = SETTINGS_DEFAULT.*entry.field;
-    _warn(warnings, entry.name, value, "is not on or off",
-          fallback < 0 ? "the program's own"
-          : fallback   ? "on"
-                       : "off");
+    return false;
 }
 
-void _load_key(const KEY_SETTING &entry, FILE *warnings)
+// What value sets row to, or false with why it is refused.
+bool _parse_value(const SETTING_ROW &row, const char *value, int *out, std::string *why)
 {
-    const char *value = get_config_string(SECTION, entry.name, nullptr);
-    if (!value)
-        return;
-    const char *fallback = _key_name(SETTINGS_DEFAULT.*entry.field);
-    int scancode = _parse_key(value);
-    if (!scancode)
-        _warn(warnings, entry.name, value, "is not a key name", fallback);
-    else if (scancode == KEY_P || scancode == KEY_PAUSE)
-        _warn(warnings, entry.name, value, "pauses the game", fallback);
-    else if (scancode == KEY_F11 || scancode == KEY_F12)
-        _warn(warnings, entry.name, value, "is a key of the display (full screen, screenshot)", fallback);
-    else
-        settings.*entry.field = scancode;
+    if (row.kind == KIND_KEY) {
+        const char *reason = "";
+        bool taken = _parse_key_setting(row, value, out, &reason);
+        *why = reason;
+        return taken;
+    }
+    if (row.kind == KIND_NUMBER) {
+        *why = std::string("is not ") + row.allows;
+        return _parse_number(row, value, out);
+    }
+    *why = "is not on or off";
+    *out = _parse_switch(value);
+    return *out >= 0;
+}
+
+// A setting's value in a warning's words.
+std::string _shown(const SETTING_ROW &row, int value)
+{
+    if (row.kind == KIND_KEY)
+        return _key_name(value);
+    if (row.kind == KIND_NUMBER)
+        return std::to_string(value);
+    return value < 0 ? "the program's own" : value ? "on" : "off";
+}
+
+// A setting's value as written to the file: empty for none (full screen as
+// the program starts).
+std::string _written(const SETTING_ROW &row, int value)
+{
+    if (row.kind == KIND_KEY)
+        return _key_written(value);
+    if (row.kind == KIND_NUMBER)
+        return std::to_string(value);
+    return value < 0 ? "" : value ? "on" : "off";
 }
 
 // Two actions on one key would hide one of them: the first clash found puts
-// all four keys back to their defaults, with one warning.
-void _check_keys_apart(FILE *warnings)
+// all four keys back to their defaults, with one warning naming the setting
+// the file gave (of two, the later).
+void _keys_apart(SETTINGS *read, const bool *given, WARNINGS *warnings)
 {
     for (int later = 1; later < KEY_SETTING_COUNT; later++) {
         for (int earlier = 0; earlier < later; earlier++) {
-            int key = settings.*key_settings[later].field;
-            if (key != settings.*key_settings[earlier].field)
+            int key = read->*setting_rows[later].field;
+            if (key != read->*setting_rows[earlier].field)
                 continue;
+            int blamed = given[later] ? later : earlier, other = blamed == later ? earlier : later;
             char why[48];
-            snprintf(why, sizeof why, "is also the key of %s", key_settings[earlier].name);
+            snprintf(why, sizeof why, "is also the key of %s", setting_rows[other].name);
             char instead[64];
             snprintf(instead, sizeof instead, "the default keys %s, %s, %s and %s",
                      _key_name(SETTINGS_DEFAULT.key_left), _key_name(SETTINGS_DEFAULT.key_right),
                      _key_name(SETTINGS_DEFAULT.key_jump), _key_name(SETTINGS_DEFAULT.key_back));
-            _warn(warnings, key_settings[later].name, _key_name(key), why, instead);
-            for (const KEY_SETTING &entry : key_settings)
-                settings.*entry.field = SETTINGS_DEFAULT.*entry.field;
+            _warn(warnings, setting_rows[blamed].name, _key_name(key), why, instead);
+            for (int row = 0; row < KEY_SETTING_COUNT; row++)
+                read->*setting_rows[row].field = SETTINGS_DEFAULT.*setting_rows[row].field;
             return;
         }
     }
 }
 
-bool _known_setting(const char *name)
+// The settings that values (one a row, null for none) give over base, each
+// bad one warned about and left as in base.
+SETTINGS _settings_from(const SETTINGS &base, const char *const *values, WARNINGS *warnings)
 {
-    for (const KEY_SETTING &entry : key_settings)
-        if (strcmp(entry.name, name) == 0)
-            return true;
-    for (const NUMBER_SETTING &entry : number_settings)
-        if (strcmp(entry.name, name) == 0)
-            return true;
-    for (const SWITCH_SETTING &entry : switch_settings)
-        if (strcmp(entry.name, name) == 0)
-            return true;
-    return false;
-}
-
-// A misspelt setting would otherwise be ignored without a word.
-void _warn_unknown(FILE *warnings)
-{
-    const char **names = nullptr;
-    int count = list_config_entries(SECTION, &names);
-    for (int i = 0; i < count; i++) {
-        if (!names[i] || _known_setting(names[i]))
-            continue;
-        char shown[QUOTE_MAX + 4];
-        _quote(names[i], shown, sizeof shown);
-        if (warnings)
-            fprintf(warnings, "settings: [%s] \"%s\" is not a setting; ignored\n", SECTION, shown);
+    SETTINGS read = base;
+    bool given[SETTING_COUNT] = {};
+    for (int row = 0; row < SETTING_COUNT; row++) {
+        const SETTING_ROW &entry = setting_rows[row];
+        int value = 0;
+        std::string why;
+        if (values[row] && _parse_value(entry, values[row], &value, &why)) {
+            read.*entry.field = value;
+            given[row] = true;
+        } else if (values[row]) {
+            _warn(warnings, entry.name, values[row], why.c_str(), _shown(entry, base.*entry.field).c_str());
+        }
+        if (row == KEY_SETTING_COUNT - 1)
+            _keys_apart(&read, given, warnings);
     }
-    if (names)
-        free_config_entries(&names);
+    return read;
 }
 
-// One setting as the file holds it: its name and the text of its value;
-// an empty text (full screen as the program starts) is no line at all.
-struct SAVED_SETTING {
-    const char *name;
-    std::string value;
+// The value of each row that lines give: the first line in the section
+// naming it, none when that line's value is empty.
+void _section_values(const std::vector<CONFIG_LINE> &lines, const char **values)
+{
+    bool seen[SETTING_COUNT] = {};
+    for (int row = 0; row < SETTING_COUNT; row++)
+        values[row] = nullptr;
+    for (const CONFIG_LINE &line : lines) {
+        int row = line.in_section ? _row_of(line.name) : -1;
+        if (row < 0 || seen[row])
+            continue;
+        seen[row] = true;
+        if (!line.value.empty())
+            values[row] = line.value.c_str();
+    }
+}
+
+// A misspelt setting would otherwise be ignored without a word: each name
+// in the section that is none of ours, once.
+void _warn_unknown(const std::vector<CONFIG_LINE> &lines, WARNINGS *warnings)
+{
+    std::unordered_set<std::string> named;
+    for (const CONFIG_LINE &line : lines) {
+        if (!line.in_section || line.name.empty() || _row_of(line.name) >= 0 ||
+            !named.insert(line.name).second)
+            continue;
+        char shown[QUOTE_MAX + 4], text[QUOTE_MAX + 32];
+        _quote(line.name.c_str(), shown, sizeof shown);
+        snprintf(text, sizeof text, "\"%s\" is not a setting; ignored", shown);
+        _say(warnings, text);
+    }
+}
+
+// SNOWGAME_RECORDS: "on" from the launcher, "off" from the editor's test-play.
+bool _records_env(const char *value)
+{
+    const char *records = getenv("SNOWGAME_RECORDS");
+    return records && strcmp(records, value) == 0;
+}
+
+// The settings before the file is read: the defaults, with the records on
+// for the launcher's game unless the file says records = off.
+SETTINGS _reset_values(void)
+{
+    SETTINGS values = SETTINGS_DEFAULT;
+    if (_records_env("on"))
+        values.records = 1;
+    return values;
+}
+
+// ---- writing back
+
+// Whether a line's value reads as target: an empty one gives base.
+bool _reads_as(const SETTING_ROW &row, const std::string &value, int target, int base)
+{
+    if (value.empty())
+        return target == base;
+    int read = 0;
+    std::string why;
+    return _parse_value(row, value.c_str(), &read, &why) && read == target;
+}
+
+// The values to be saved: the settings changed since before as they are
+// now, the four keys together when one changed (they are kept apart as
+// one), and every other as the file reads.
+SETTINGS _target(const SETTINGS &read, const SETTINGS &before)
+{
+    SETTINGS target = read;
+    bool keys_changed = false;
+    for (int row = 0; row < KEY_SETTING_COUNT; row++)
+        keys_changed |= settings.*setting_rows[row].field != before.*setting_rows[row].field;
+    for (int row = 0; row < SETTING_COUNT; row++) {
+        int SETTINGS::*field = setting_rows[row].field;
+        bool changed = row < KEY_SETTING_COUNT ? keys_changed : settings.*field != before.*field;
+        if (changed)
+            target.*field = settings.*field;
+    }
+    return target;
+}
+
+// The text being rewritten, line by line.
+struct REWRITTEN {
+    std::string text;
+    size_t section_end = std::string::npos; // after the section's last line that is not blank
+    std::string section_line_end = "\n";    // that line's line end, for the lines added after it
+    std::string last_line_end;              // the last line's line end ("" for none)
+    bool last_blank = true;                 // the last line is blank (or there is none)
+    bool present[SETTING_COUNT] = {};       // a line of the section names the setting
+    bool rewritten[SETTING_COUNT] = {};     // ... and one was rewritten or left out
 };
 
-// The settings whose values differ between before and settings, in the
-// order the section lists them.
-std::vector<SAVED_SETTING> _changed(const SETTINGS &before)
+// Two line ends that the library would read as one, "\r" then "\n" or "\n" then "\r".
+bool _one_line_end(const std::string &first, char next)
 {
-    std::vector<SAVED_SETTING> changed;
-    for (const KEY_SETTING &entry : key_settings)
-        if (settings.*entry.field != before.*entry.field)
-            changed.push_back({entry.name, _key_name(settings.*entry.field)});
-    for (const NUMBER_SETTING &entry : number_settings)
-        if (settings.*entry.field != before.*entry.field)
-            changed.push_back({entry.name, std::to_string(settings.*entry.field)});
-    for (const SWITCH_SETTING &entry : switch_settings) {
-        int state = settings.*entry.field;
-        if (state != before.*entry.field)
-            changed.push_back({entry.name, state < 0 ? "" : state ? "on" : "off"});
-    }
-    return changed;
+    return first.size() == 1 && (next == '\n' || next == '\r') && next != first[0];
 }
 
-// line without the blanks (and a carriage return) around it.
-std::string _trim(const std::string &line)
+// Adds line to out: as it was, or, when it is one of ours and does not read
+// as target, rewritten (or left out, for no value to write).
+void _rewrite_line(const std::string &text, const CONFIG_LINE &line, const SETTINGS &target,
+                   const SETTINGS &base, REWRITTEN *out)
 {
-    size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return "";
-    return line.substr(first, line.find_last_not_of(" \t\r") - first + 1);
-}
-
-// The section a header line opens ("[name]"), or null for any other line.
-bool _section_header(const std::string &trimmed, std::string *name)
-{
-    if (trimmed.empty() || trimmed[0] != '[')
-        return false;
-    size_t end = trimmed.find(']');
-    *name = _trim(trimmed.substr(1, end == std::string::npos ? std::string::npos : end - 1));
-    return true;
-}
-
-// The name a "name = value" line sets; empty for a comment or anything else.
-std::string _entry_name(const std::string &trimmed)
-{
-    size_t equals = trimmed.find('=');
-    if (trimmed.empty() || trimmed[0] == '#' || equals == std::string::npos)
-        return "";
-    return _trim(trimmed.substr(0, equals));
-}
-
-std::vector<std::string> _lines(const std::string &text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Stands for a line left out of the file: no line read holds a line feed.
-const char *const DROPPED = "\n";
-
-// Rewrites the lines of the [snowgame] section that set a changed setting,
-// in place (or marks them DROPPED, for an empty value), marking each one written;
-// returns the index after the section's last line that is not blank, or -1
-// without the section.
-int _rewrite_lines(std::vector<std::string> &lines, std::vector<SAVED_SETTING> &changed,
-                   std::vector<bool> &written)
-{
-    bool inside = false;
-    int end = -1;
-    for (size_t i = 0; i < lines.size(); i++) {
-        std::string trimmed = _trim(lines[i]), section;
-        if (_section_header(trimmed, &section)) {
-            inside = strcasecmp(section.c_str(), SECTION) == 0;
-            if (inside)
-                end = static_cast<int>(i) + 1;
-            continue;
+    int row = line.in_section ? _row_of(line.name) : -1;
+    std::string line_end = text.substr(line.end, line.next - line.end);
+    if (row >= 0)
+        out->present[row] = true;
+    const SETTING_ROW *entry = row >= 0 ? &setting_rows[row] : nullptr;
+    if (entry && !_reads_as(*entry, line.value, target.*entry->field, base.*entry->field)) {
+        out->rewritten[row] = true;
+        std::string value = _written(*entry, target.*entry->field);
+        if (value.empty()) {
+            // No line for full screen as the program starts; its line end stays
+            // where the one before it and the next would otherwise join.
+            if (line.next < text.size() && _one_line_end(out->last_line_end, text[line.next])) {
+                out->text += line_end;
+                out->last_line_end = line_end;
+                out->last_blank = true;
+            }
+            return;
         }
-        if (!inside || trimmed.empty())
-            continue;
-        end = static_cast<int>(i) + 1;
-        std::string name = _entry_name(trimmed);
-        for (size_t k = 0; k < changed.size(); k++) {
-            if (name.empty() || strcasecmp(name.c_str(), changed[k].name) != 0)
-                continue;
-            lines[i] =
-                changed[k].value.empty() ? DROPPED : std::string(changed[k].name) + " = " + changed[k].value;
-            written[k] = true;
-        }
+        out->text += std::string(entry->name) + " = " + value + (line_end.empty() ? "\n" : line_end);
+    } else {
+        out->text.append(text, line.start, line.next - line.start);
     }
-    return end;
+    out->last_line_end = line_end;
+    out->last_blank = text.find_first_not_of(" \t\f\v", line.start) >= line.end;
+    if (!out->last_blank && (line.in_section || strcasecmp(line.name.c_str(), SECTION_HEADER) == 0)) {
+        out->section_end = out->text.size();
+        out->section_line_end = line_end.empty() ? "\n" : line_end;
+    }
 }
 
-// The whole file's text, or "" for a file that is not there; false with
-// one line in *reason when it is there but cannot be read.
-bool _read_text(const char *path, std::string *text, std::string *reason)
+// Adds a line for each setting whose target no line gives, at the
+// section's end, or in a section of its own at the end of the text.
+void _add_missing(const SETTINGS &target, const SETTINGS &base, REWRITTEN *out)
 {
-    FILE *in = fopen(path, "rb");
-    if (!in) {
-        if (errno == ENOENT)
+    bool own_section = out->section_end == std::string::npos;
+    const std::string line_end = own_section ? "\n" : out->section_line_end;
+    std::string added;
+    for (int row = 0; row < SETTING_COUNT; row++) {
+        const SETTING_ROW &entry = setting_rows[row];
+        std::string value = _written(entry, target.*entry.field);
+        if (!out->present[row] && target.*entry.field != base.*entry.field && !value.empty())
+            added += std::string(entry.name) + " = " + value + line_end;
+    }
+    if (added.empty())
+        return;
+    if (!out->text.empty() && out->last_line_end.empty()) {
+        // The last line gets its line end before any line after it.
+        if (out->section_end == out->text.size())
+            out->section_end++;
+        out->text += "\n";
+    }
+    if (own_section)
+        out->text += std::string(out->last_blank ? "" : "\n") + SECTION_HEADER + "\n" + added;
+    else
+        out->text.insert(out->section_end, added);
+}
+
+// The settings whose lines were rewritten though they did not change.
+std::string _replaced_names(const REWRITTEN &out, const SETTINGS &before)
+{
+    std::string names;
+    for (int row = 0; row < SETTING_COUNT; row++) {
+        int SETTINGS::*field = setting_rows[row].field;
+        if (out.rewritten[row] && settings.*field == before.*field)
+            names += (names.empty() ? "" : ", ") + std::string(setting_rows[row].name);
+    }
+    return names;
+}
+
+bool _any_changed(const SETTINGS &before)
+{
+    for (const SETTING_ROW &row : setting_rows)
+        if (settings.*row.field != before.*row.field)
             return true;
-        *reason = std::string("couldn't read '") + path + "' (" + strerror(errno) + ")";
-        return false;
-    }
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
-        text->append(chunk, got);
-    bool failed = ferror(in);
-    fclose(in);
-    if (failed)
-        *reason = std::string("couldn't read '") + path + "'";
-    return !failed;
+    return false;
 }
 
 } // namespace
@@ -397,35 +591,37 @@ void settings_before_library(void)
     set_uformat(U_ASCII);
 }
 
-// SNOWGAME_RECORDS: "on" from the launcher, "off" from the editor's test-play.
-static bool _records_env(const char *value)
-{
-    const char *records = getenv("SNOWGAME_RECORDS");
-    return records && strcmp(records, value) == 0;
-}
-
 void settings_reset(void)
 {
-    settings = SETTINGS_DEFAULT;
-    // The launcher's game keeps records unless allegro.cfg says records = off.
-    if (_records_env("on"))
-        settings.records = 1;
+    settings = _reset_values();
 }
 
-void settings_load(FILE *warnings)
+void settings_load(const std::string &text, FILE *warnings)
 {
-    settings_reset();
-    for (const KEY_SETTING &entry : key_settings)
-        _load_key(entry, warnings);
-    _check_keys_apart(warnings);
-    for (const NUMBER_SETTING &entry : number_settings)
-        _load_number(entry, warnings);
-    for (const SWITCH_SETTING &entry : switch_settings)
-        _load_switch(entry, warnings);
+    // The library reads these bytes too, for its own sections.
+    set_config_data(text.data(), static_cast<int>(text.size()));
+    WARNINGS said = {warnings, 0, 0};
+    const char *values[SETTING_COUNT];
+    for (int row = 0; row < SETTING_COUNT; row++)
+        values[row] = get_config_string(SECTION, setting_rows[row].name, nullptr);
+    settings = _settings_from(_reset_values(), values, &said);
     // A level tried out from the editor earns nothing, whatever the file says.
     if (_records_env("off"))
         settings.records = 0;
-    _warn_unknown(warnings);
+    _warn_unknown(_config_lines(text), &said);
+    _warnings_end(&said);
+}
+
+void settings_load_file(const char *path, FILE *warnings)
+{
+    std::string text, reason;
+    if (safefile_read(path, SETTINGS_FILE_MAX, &text, &reason) || errno == ENOENT) {
+        settings_load(text, warnings);
+        return;
+    }
+    if (warnings)
+        fprintf(warnings, "settings: %s; using the default settings\n", gamelog_printable(reason).c_str());
+    settings_load("", nullptr);
 }
 
 const char *settings_key_name(int scancode)
@@ -443,9 +639,14 @@ bool settings_bind_key(int SETTINGS::*action, int scancode)
     if (scancode <= 0 || scancode >= KEY_MAX || scancode == KEY_ESC || scancode == KEY_P ||
         scancode == KEY_PAUSE || scancode == KEY_F11 || scancode == KEY_F12)
         return false;
-    for (const KEY_SETTING &entry : key_settings)
-        if (settings.*entry.field == scancode)
-            settings.*entry.field = settings.*action;
+    // Esc leaves every screen: it is given to no other action in exchange.
+    for (int row = 0; row < KEY_SETTING_COUNT; row++)
+        if (settings.*action == KEY_ESC && setting_rows[row].field != action &&
+            settings.*setting_rows[row].field == scancode)
+            return false;
+    for (int row = 0; row < KEY_SETTING_COUNT; row++)
+        if (settings.*setting_rows[row].field == scancode)
+            settings.*setting_rows[row].field = settings.*action;
     settings.*action = scancode;
     return true;
 }
@@ -475,37 +676,46 @@ std::string settings_path(void)
     return std::string(path) + "allegro.cfg";
 }
 
-std::string settings_rewrite(const std::string &text, const SETTINGS &before)
+std::string settings_rewrite(const std::string &text, const SETTINGS &before, std::string *replaced)
 {
-    std::vector<SAVED_SETTING> changed = _changed(before);
-    std::vector<std::string> lines = _lines(text);
-    std::vector<bool> written(changed.size(), false);
-    int end = _rewrite_lines(lines, changed, written);
-    std::vector<std::string> added;
-    for (size_t k = 0; k < changed.size(); k++)
-        if (!written[k] && !changed[k].value.empty())
-            added.push_back(std::string(changed[k].name) + " = " + changed[k].value);
-    if (end < 0 && !added.empty()) {
-        if (!lines.empty() && !_trim(lines.back()).empty())
-            lines.push_back("");
-        lines.push_back(std::string("[") + SECTION + "]");
-        end = static_cast<int>(lines.size());
-    }
-    lines.insert(lines.begin() + (end < 0 ? 0 : end), added.begin(), added.end());
-    std::string result;
-    for (const std::string &line : lines)
-        if (line != DROPPED)
-            result += line + "\n";
-    return result;
+    std::vector<CONFIG_LINE> lines = _config_lines(text);
+    const char *values[SETTING_COUNT];
+    _section_values(lines, values);
+    SETTINGS base = _reset_values();
+    SETTINGS target = _target(_settings_from(base, values, nullptr), before);
+    REWRITTEN out;
+    for (const CONFIG_LINE &line : lines)
+        _rewrite_line(text, line, target, base, &out);
+    _add_missing(target, base, &out);
+    if (replaced)
+        *replaced = _replaced_names(out, before);
+    return out.text;
 }
 
-bool settings_save(const char *path, const SETTINGS &before, std::string *reason)
+bool settings_save(const char *path, const SETTINGS &before, std::string *reason, std::string *notice)
 {
-    if (_changed(before).empty())
+    if (notice)
+        notice->clear();
+    if (!_any_changed(before))
         return true;
     std::string text;
-    if (!_read_text(path, &text, reason))
+    if (!safefile_read(path, SETTINGS_FILE_MAX, &text, reason)) {
+        if (errno != ENOENT)
+            return false;
+        text.clear();
+        reason->clear();
+    }
+    std::string replaced;
+    std::string rewritten = settings_rewrite(text, before, &replaced);
+    if (!safefile_write(path, rewritten.data(), rewritten.size(), reason))
         return false;
-    std::string rewritten = settings_rewrite(text, before);
-    return safefile_write(path, rewritten.data(), rewritten.size(), reason);
+    if (notice && !replaced.empty())
+        *notice = gamelog_printable(std::string("Settings saved to '") + path + "': " + replaced +
+                                    " replaced by the values in use");
+    return true;
+}
+
+const char *settings_name(int index)
+{
+    return index >= 0 && index < SETTING_COUNT ? setting_rows[index].name : nullptr;
 }

@@ -272,11 +272,14 @@ void _reset(void)
 // screen and in the log) and the player may still leave unsaved.
 bool _save(const SETTINGS &before)
 {
-    std::string path = settings_path(), reason;
-    if (settings_save(path.c_str(), before, &reason))
+    std::string path = settings_path(), reason, notice;
+    if (settings_save(path.c_str(), before, &reason, &notice)) {
+        if (!notice.empty())
+            _log((notice + "\n").c_str());
         return true;
+    }
     _log(("Settings not saved: " + reason + "\n").c_str());
-    _say("Not saved (see log.txt): leave again");
+    _say(("Not saved (" + gamelog_see(reason) + "): leave again").c_str());
     leave_unsaved = true;
     return false;
 }
@@ -313,8 +316,9 @@ void _act(MENU_ACTION action, bool *leave)
 }
 
 // A key pressed while the selected line waits for one: Esc (or the pad's
-// back) cancels, P and Pause and the display's F11 and F12 are refused,
-// any other key is bound.
+// back) cancels, P and Pause and the display's F11 and F12 are refused, as
+// is another action's key for Back on Esc (the other would take Esc); any
+// other key is bound.
 void _take_key(int scancode, int pad)
 {
     if (scancode == KEY_ESC || (!scancode && (pad & BUTTON_EXIT << 4))) {
@@ -324,8 +328,9 @@ void _take_key(int scancode, int pad)
     if (!scancode)
         return;
     if (!settings_bind_key(setup_lines[selected].field, scancode))
-        _say(scancode == KEY_F11 || scancode == KEY_F12 ? "F11 and F12 stay the display's keys"
-                                                        : "P and Pause stay the pause");
+        _say(scancode == KEY_F11 || scancode == KEY_F12   ? "F11 and F12 stay the display's keys"
+             : scancode == KEY_P || scancode == KEY_PAUSE ? "P and Pause stay the pause"
+                                                          : "Esc stays Back's: that key is in use");
     waiting = WAIT_NONE;
 }
 

@@ -50,7 +50,7 @@ void _shell_load_settings(void)
     char *text = nullptr;
     size_t size = 0;
     FILE *warnings = open_memstream(&text, &size);
-    settings_load(warnings ? warnings : stderr);
+    settings_load_file(settings_path().c_str(), warnings ? warnings : stderr);
     if (!warnings)
         return;
     fclose(warnings);
@@ -73,21 +73,11 @@ int _shell_fail(const char *message, const char *detail)
     return -1;
 }
 
-// The title screens write to the log unconditionally, so when "log.txt"
-// cannot be written the run goes on with a scratch file in its place.
+// The log, or a scratch file in its place (gamelog_open). 0, or -1 when neither opens.
 int _shell_open_log(void)
 {
-    f_log = safefile_open_log("log.txt"); // a FIFO no one reads is no log, and no wait
-    if (!f_log) {
-        fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
-        f_log = tmpfile();
-    }
-    if (f_log) {
-        // Each line reaches the file as it is written: a crash or a kill
-        // leaves every line up to it.
-        setvbuf(f_log, nullptr, _IOLBF, BUFSIZ);
+    if (gamelog_open())
         return 0;
-    }
     fprintf(stderr, "Unable to open a log file!\n");
     return -1;
 }
@@ -145,7 +135,7 @@ int _shell_start_devices(int gfx_card, int sound_card)
     quit_watch(controls_window_closed); // a signal leaves every screen as on Esc
     // One name on the task bar and in the desktop's menu.
     set_window_title(SHELL_WINDOW_TITLE);
-    _shell_load_settings(); // allegro.cfg is read by allegro_init
+    _shell_load_settings(); // allegro.cfg, which allegro_init read too, read again and checked
     controls_init();
 
     _log("Installing Sound...\n");

@@ -30,6 +30,10 @@ endforeach()
 foreach(case packmenu_played packmenu_refused packmenu_records packmenu_hostile)
   snow_add_e2e(test_packmenu.py ${case} 180)
 endforeach()
+# The manual pages against the programs: the options of --help and the exit statuses.
+foreach(case manual_options manual_exit_status)
+  snow_add_e2e(test_manual.py ${case} 120)
+endforeach()
 foreach(case editor_edit_save editor_quit_asks editor_test_play editor_test_play_fails editor_solve editor_bad_input)
   snow_add_e2e(test_editor.py ${case} 120)
 endforeach()
@@ -40,8 +44,8 @@ endforeach()
 add_library(snow_gamepad_shim MODULE tests/e2e/gamepad_shim.c)
 target_compile_options(snow_gamepad_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_gamepad_shim PRIVATE PkgConfig::ALLEGRO)
-foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings gamepad options_keyboard options_pad
-    options_display_keys)
+foreach(case pause_by_p pause_by_focus remapped_key scale_3 spoilt_settings settings_refused settings_replaced gamepad
+    options_keyboard options_pad options_display_keys)
   snow_add_e2e(test_options.py ${case} 180)
 endforeach()
 foreach(case options_lines_keyboard options_lines_pad)
@@ -80,11 +84,11 @@ set_tests_properties(e2e_fullscreen_story_and_pause PROPERTIES
 # pad, a damaged file set aside, a failed write on a full disk (the shim of
 # tests/robust.cmake), and an assisted demo that keeps no best time or score.
 foreach(case records_progress records_name_typed records_name_pad records_damaged records_save_fails
-    records_best_time_recorded records_assisted_demo)
+    records_save_fails_no_log records_damaged_kept_apart records_best_time_recorded records_assisted_demo)
   snow_add_e2e(test_records.py ${case} 240)
 endforeach()
 # The high score's name set with the stand-in pad of the options' cases.
 set_tests_properties(e2e_records_name_pad PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_GAMEPAD_SHIM=$<TARGET_FILE:snow_gamepad_shim>")
-set_tests_properties(e2e_records_save_fails PROPERTIES
+set_tests_properties(e2e_records_save_fails e2e_records_save_fails_no_log PROPERTIES
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")

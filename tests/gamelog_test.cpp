@@ -2,6 +2,10 @@
 // a line or drive a terminal shown escaped, readable names left as they are.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "gamelog.h"
@@ -55,6 +59,36 @@ TEST(GameLog, OneMessageIsOneLineOfTheLog)
     f_log = nullptr;
     gamelog_line("no log: nothing written, nothing crashes");
     f_log = before;
+}
+
+// A screen sends the player to log.txt only when there is one; with a
+// scratch file in its place it says the failure's cause instead.
+TEST(GameLog, AScreenSaysWhatHappenedWhenNoLogCouldBeMade)
+{
+    const std::string reason =
+        "couldn't write '/s (1)/records.txt' (Read-only file system); the earlier file is kept whole";
+    char folder[] = "/tmp/snow-gamelog-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(folder), 0);
+    FILE *before = f_log;
+
+    ASSERT_TRUE(gamelog_open());
+    EXPECT_EQ(gamelog_see(reason), "see log.txt");
+    fclose(f_log);
+    ASSERT_EQ(unlink("log.txt"), 0);
+
+    ASSERT_EQ(mkdir("log.txt", 0777), 0); // in the way: a scratch file stands in
+    ASSERT_TRUE(gamelog_open());
+    EXPECT_EQ(gamelog_see(reason), "Read-only file system");
+    EXPECT_EQ(gamelog_see("'records.txt' is damaged and could not be set aside"),
+              "'records.txt' is damaged and could not be set aside");
+    fclose(f_log);
+    f_log = before;
+    EXPECT_EQ(rmdir("log.txt"), 0);
+    EXPECT_EQ(chdir(here), 0);
+    EXPECT_EQ(rmdir(folder), 0);
 }
 
 } // namespace

@@ -308,11 +308,13 @@ TEST_F(GhostTest, ADamagedGhostIsSetAsideWithOneLogLine)
     keep(1, proof_ticks(1));
 }
 
-TEST_F(GhostTest, AFailedWriteSaysSoInTheLog)
+// The folder the ghost goes to is made, and when it cannot be the line says why.
+TEST_F(GhostTest, AFailedWriteSaysWhyInTheLog)
 {
     std::ofstream(folder + "/ghosts") << "a file where the folder goes\n";
     ASSERT_EQ(play(1, proof_ticks(1)), GAME_LEVEL_DONE);
-    EXPECT_NE(log().find("ghost: "), std::string::npos) << log();
+    EXPECT_EQ(log(),
+              "ghost: not kept: couldn't make '" + folder + "/ghosts' (a file of that name is in the way)\n");
     EXPECT_EQ(read_text(folder + "/ghosts"), "a file where the folder goes\n");
 }
 

@@ -126,31 +126,84 @@ TEST(RecordsFile, AnythingButAWholeFileIsRefusedWithItsLine)
     EXPECT_FALSE(records_parse(std::string("snowgame records 1\nreached 1\0\nend\n", 33), &records, &error));
 }
 
-TEST(RecordsFile, ADamagedFileIsSetAsideNeverReplacedAndAMissingOneIsEmpty)
+TEST(RecordsFile, ADamagedFileKeepsEachLineThatReadsByItself)
+{
+    struct Case {
+        const char *text;
+        int kept;         // lines kept
+        const char *body; // the records kept, as their file holds them between header and "end"
+    };
+    const Case cases[] = {
+        {"snowgame records 1\nreached 3\nlevel 2 12", 1, "reached 3\n"}, // the last line may be cut
+        {"snowgame records 1\nreached 3\nlevel 2 12x\nlevel 1 500\nscore 70 2 TILKO\nend\n", 3,
+         "reached 3\nlevel 1 500\nscore 70 2 TILKO\n"},
+        {"reached 2\r\nlevel 1 600\r\nend\r\n", 2, "reached 2\nlevel 1 600\n"}, // no header; CR LF
+        {"snowgame records 1\nreachd 4\nlevel 3 100\nend\n", 1, "reached 4\nlevel 3 100\n"},
+        {"snowgame records 1\nreached 1\nscore 900 5 A\nscore\nend\n", 2, "reached 5\nscore 900 5 A\n"},
+        {"snowgame records 1\nreached 1\nlevel 32 9\nend\nx\n", 2, "reached 32\nlevel 32 9\n"},
+        {"snowgame records 1\nreached 5\nreached 2\nlevel 1 500\nlevel 1 400\ngame 90\ngame 80\nend\nend\n",
+         6, "reached 5\nlevel 1 400\ngame 80\n"}, // of two, the better
+        {"snowgame records 1\nscore 5 1 B\nscore 9 1\nscore 5 1 C\nscore 1 1\nscore 2 1\nscore 3 1\n"
+         "score 4 1\nscore 6 1\nscore 7 1\nscore 8 1\nscore 9 1 D\nscore 0 1\nend\n",
+         12,
+         "reached 1\nscore 9 1\nscore 9 1 D\nscore 8 1\nscore 7 1\nscore 6 1\nscore 5 1 B\nscore 5 1 C\n"
+         "score 4 1\nscore 3 1\nscore 2 1\n"}, // the ten best, an equal one after the earlier
+        {"\x89PNG\r\n\x1a\nreached\0 3\n\xff\xfe", 0, ""},
+    };
+    for (const Case &c : cases) {
+        RECORDS records;
+        std::string error;
+        ASSERT_FALSE(records_parse(c.text, &records, &error)) << c.text;
+        EXPECT_EQ(records_salvage(c.text, &records), c.kept) << c.text;
+        std::string body = c.kept ? c.body : "reached 0\n";
+        EXPECT_EQ(records_format(records), "snowgame records 1\n" + body + "end\n") << c.text;
+    }
+}
+
+TEST(RecordsFile, ADamagedFileIsSetAsideNeverReplacedWhatItHoldsWrittenAnew)
 {
     Folder folder;
     std::string path = folder.file("records.txt");
     RECORDS records;
-    std::string note;
-    EXPECT_TRUE(records_load(path.c_str(), &records, &note));
+    RECORDS_DAMAGE damage;
+    EXPECT_TRUE(records_load(path.c_str(), &records, &damage)) << "a missing file is no damage";
     EXPECT_EQ(records.score_count, 0);
 
+    const std::string cut = "snowgame records 1\nreached 2\nlevel 1 12"; // cut short
     for (const char *name : {"records.txt.damaged", "records.txt.damaged-2"}) {
-        write_file(path, std::string("snowgame records 1\nreached 2\n") + name); // cut short
-        EXPECT_FALSE(records_load(path.c_str(), &records, &note));
-        EXPECT_EQ(records.reached, 0);
-        EXPECT_EQ(note, "records: '" + path +
-                            "' line 3: the file ends before its \"end\" line; set aside as '" +
-                            folder.file(name) + "', starting with no records");
-        EXPECT_NE(access(path.c_str(), F_OK), 0) << "the damaged file is moved, not copied";
+        write_file(path, cut);
+        EXPECT_FALSE(records_load(path.c_str(), &records, &damage));
+        EXPECT_EQ(records.reached, 2);
+        EXPECT_EQ(damage.aside, folder.file(name));
+        EXPECT_EQ(damage.kept, 1);
+        EXPECT_EQ(damage.note, "records: '" + path +
+                                   "' line 3: the file ends before its \"end\" line; set aside as '" +
+                                   folder.file(name) + "', 1 line of it kept");
+        EXPECT_EQ(read_file(path), "snowgame records 1\nreached 2\nend\n") << "what was kept, written anew";
+        EXPECT_EQ(read_file(folder.file(name)), cut) << "the damaged file is moved whole";
     }
-    EXPECT_EQ(read_file(folder.file("records.txt.damaged")),
-              "snowgame records 1\nreached 2\nrecords.txt.damaged")
-        << "the first file set aside is kept when a second one is";
+    EXPECT_TRUE(records_load(path.c_str(), &records, &damage)) << "the file written anew reads whole";
 
-    write_file(path, WHOLE);
-    EXPECT_TRUE(records_load(path.c_str(), &records, &note));
-    EXPECT_EQ(records.best_game, 40211);
+    write_file(path, "nothing of records\n");
+    EXPECT_FALSE(records_load(path.c_str(), &records, &damage));
+    EXPECT_EQ(damage.kept, 0);
+    EXPECT_NE(damage.note.find("set aside as '" + folder.file("records.txt.damaged-3") +
+                               "', starting with no records"),
+              std::string::npos)
+        << damage.note;
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << "nothing kept, nothing written";
+
+    for (int n = 4; n < 1000; n++) // every name a damaged file may take is taken
+        write_file(folder.file(("records.txt.damaged-" + std::to_string(n)).c_str()), "");
+    write_file(path, cut);
+    EXPECT_FALSE(records_load(path.c_str(), &records, &damage));
+    EXPECT_EQ(damage.aside, "") << "a file that could not be moved is to be left alone";
+    EXPECT_EQ(records.reached, 2) << "what it holds is still in play";
+    EXPECT_EQ(damage.note,
+              "records: '" + path +
+                  "' line 3: the file ends before its \"end\" line; 1 line of it kept, "
+                  "none written this run, as it could not be set aside (a thousand files set aside already)");
+    EXPECT_EQ(read_file(path), cut);
 }
 
 TEST(RecordsFile, AFailedSaveKeepsTheEarlierFileWhole)

@@ -13,7 +13,7 @@ else()
   set(SNOW_FUZZ_SECONDS 45 CACHE STRING "Seconds each fuzzer runs under CTest")
   add_test(NAME fuzz_build COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzz.sh build ${SNOW_FUZZ_DIR})
   set_tests_properties(fuzz_build PROPERTIES LABELS fuzz TIMEOUT 1800 FIXTURES_SETUP fuzzers)
-  foreach(fuzzer map_load level_text demo_read datafile module_guard settings records pack_table)
+  foreach(fuzzer map_load level_text demo_read datafile module_guard settings settings_save records pack_table)
     add_test(NAME fuzz_${fuzzer}
       COMMAND sh ${CMAKE_SOURCE_DIR}/tests/fuzz/run-fuzz.sh run ${SNOW_FUZZ_DIR} ${fuzzer} ${SNOW_FUZZ_SECONDS})
     set_tests_properties(fuzz_${fuzzer} PROPERTIES LABELS fuzz TIMEOUT 600 FIXTURES_REQUIRED fuzzers)

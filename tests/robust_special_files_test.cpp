@@ -116,8 +116,8 @@ const READER readers[] = {
     {"records.txt", "records.txt", nullptr,
      [](const std::string &, const std::string &path) {
          RECORDS records;
-         std::string note;
-         return records_load(path.c_str(), &records, &note) ? "(read)" : note;
+         RECORDS_DAMAGE damage;
+         return records_load(path.c_str(), &records, &damage) ? "(read)" : damage.note;
      }},
     {"a demo or a ghost", "level1.dem", nullptr,
      [](const std::string &, const std::string &path) {
@@ -225,10 +225,10 @@ TEST_F(SpecialFiles, ARecordsFifoIsSetAsideWhole)
     std::string path = folder + "/records.txt";
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     RECORDS records;
-    std::string note;
-    EXPECT_FALSE(records_load(path.c_str(), &records, &note));
-    EXPECT_EQ(note, "records: '" + path + "' is a FIFO, not a file; set aside as '" + path +
-                        ".damaged', starting with no records");
+    RECORDS_DAMAGE damage;
+    EXPECT_FALSE(records_load(path.c_str(), &records, &damage));
+    EXPECT_EQ(damage.note, "records: '" + path + "' is a FIFO, not a file; set aside as '" + path +
+                               ".damaged', starting with no records");
     struct stat aside;
     ASSERT_EQ(lstat((path + ".damaged").c_str(), &aside), 0);
     EXPECT_TRUE(S_ISFIFO(aside.st_mode));

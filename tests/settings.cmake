@@ -8,3 +8,5 @@ target_link_options(settings_test PRIVATE -Wl,--wrap=play_sample,--wrap=al_start
 snow_add_test(setup_test tests/setup_test.cpp)
 # The paused picture, naming the back key in use.
 snow_add_test(pause_test tests/pause_test.cpp)
+# The manual page lists every setting the game reads.
+snow_add_test(manual_test tests/manual_test.cpp)

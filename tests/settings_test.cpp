@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,8 @@ namespace
 std::vector<std::string> load(const std::string &text)
 {
     snow_test_start_allegro();
-    set_config_data(text.data(), static_cast<int>(text.size()));
     FILE *warnings = tmpfile();
-    settings_load(warnings);
+    settings_load(text, warnings);
     rewind(warnings);
     std::vector<std::string> lines;
     char line[512];
@@ -70,11 +71,20 @@ const ValueCase value_cases[] = {
     {"[snowgame]\nkey_back = pause\n", &SETTINGS::key_back, KEY_ESC, "pauses the game; using ESC"},
     {"[snowgame]\nkey_jump = F11\n", &SETTINGS::key_jump, KEY_S,
      "is a key of the display (full screen, screenshot); using S"},
+    // Esc leaves every screen: refused for any action but back, whose default it is.
+    {"[snowgame]\nkey_jump = Esc\n", &SETTINGS::key_jump, KEY_S,
+     "key_jump = \"Esc\" is Esc, which leaves every screen; using S"},
+    {"[snowgame]\nkey_back = Q\nkey_left = ESC\n", &SETTINGS::key_left, KEY_LEFT,
+     "key_left = \"ESC\" is Esc"},
+    {"[snowgame]\nkey_back = esc\n", &SETTINGS::key_back, KEY_ESC, nullptr},
+    // The keypad's = by the name it is written under.
+    {"[snowgame]\nkey_right = EQUALS PAD\n", &SETTINGS::key_right, KEY_EQUALS_PAD, nullptr},
     // Two actions on one key: all keys go back to the defaults.
     {"[snowgame]\nkey_left = A\nkey_jump = A\n", &SETTINGS::key_left, KEY_LEFT,
      "key_jump = \"A\" is also the key of key_left; using the default keys LEFT, RIGHT, S and ESC"},
+    // The setting the file gave is the one named, not the default it clashes with.
     {"[snowgame]\nkey_left = RIGHT\n", &SETTINGS::key_left, KEY_LEFT,
-     "key_right = \"RIGHT\" is also the key of key_left"},
+     "key_left = \"RIGHT\" is also the key of key_right"},
     // The scale: 2, 3 or 4 and nothing else.
     {"[snowgame]\nscale = 3\n", &SETTINGS::scale, 3, nullptr},
     {"[snowgame]\nscale = 4\n", &SETTINGS::scale, 4, nullptr},
@@ -85,6 +95,11 @@ const ValueCase value_cases[] = {
     {"[snowgame]\nscale = -3\n", &SETTINGS::scale, 2, "scale = \"-3\""},
     {"[snowgame]\nscale = 3.0\n", &SETTINGS::scale, 2, "scale = \"3.0\""},
     {"[snowgame]\nscale = 4294967299\n", &SETTINGS::scale, 2, "scale = \"4294967299\""},
+    // However many digits: their value, never a wrapped one.
+    {"[snowgame]\nscale = 00000000000000000003\n", &SETTINGS::scale, 3, nullptr},
+    {"[snowgame]\ngame_speed = 4294967346\n", &SETTINGS::game_speed, 100, "game_speed = \"4294967346\""},
+    {"[snowgame]\npad_jump = 18446744073709551617\n", &SETTINGS::pad_jump, 0,
+     "pad_jump = \"18446744073709551617\""},
     // The volumes: whole numbers from 0 to 100.
     {"[snowgame]\nmusic_volume = 0\n", &SETTINGS::music_volume, 0, nullptr},
     {"[snowgame]\nmusic_volume = 55\n", &SETTINGS::music_volume, 55, nullptr},
@@ -110,8 +125,14 @@ const ValueCase value_cases[] = {
      "fullscreen = \"yes\" is not on or off; using the program's own"},
     {"[snowgame]\nendless_lives = on\n", &SETTINGS::endless_lives, 1, nullptr},
     {"[snowgame]\nno_shake = 1\n", &SETTINGS::no_shake, 0, "no_shake = \"1\" is not on or off; using off"},
-    // A misspelt setting is named and changes nothing.
+    // A misspelt setting is named and changes nothing, once however often it is there.
     {"[snowgame]\nscael = 3\n", &SETTINGS::scale, 2, "\"scael\" is not a setting; ignored"},
+    {"[snowgame]\nscael = 3\nscael = 4\n", &SETTINGS::scale, 2, "\"scael\" is not a setting; ignored"},
+    // Lines as the library reads them: no '=', CR line ends, a second section of the name.
+    {"[snowgame]\nscale 4\n", &SETTINGS::scale, 4, nullptr},
+    {"[snowgame]\rscale = 3\rmusic_volume = 20\r", &SETTINGS::music_volume, 20, nullptr},
+    {"[snowgame]\n[other]\n[SNOWGAME]\nscale = 3\n", &SETTINGS::scale, 3, nullptr},
+    {"[ snowgame ]\nscale = 3\n", &SETTINGS::scale, 2, nullptr},
 };
 
 } // namespace
@@ -182,6 +203,23 @@ TEST(Settings, AWarningStaysOneShortPrintableLine)
     for (char c : warnings[0].substr(0, warnings[0].size() - 1))
         EXPECT_TRUE(c >= 32 && c < 127) << "byte " << static_cast<int>(static_cast<unsigned char>(c));
     EXPECT_EQ(settings.scale, 2);
+    load("");
+}
+
+// A file full of junk: the bad values first, five lines in all, then one
+// line counting the rest.
+TEST(Settings, AFileFullOfJunkGetsAHandfulOfWarningsAndTheRestCounted)
+{
+    std::string text = "[snowgame]\nscale = 9\n";
+    for (int i = 0; i < 40; i++)
+        text += "junk_" + std::to_string(i) + " = x\n";
+    text += "music_volume = loud\n";
+    std::vector<std::string> warnings = load(text);
+    ASSERT_EQ(warnings.size(), 6u);
+    EXPECT_NE(warnings[0].find("scale = \"9\""), std::string::npos) << warnings[0];
+    EXPECT_NE(warnings[1].find("music_volume = \"loud\""), std::string::npos) << warnings[1];
+    EXPECT_NE(warnings[4].find("\"junk_2\" is not a setting"), std::string::npos) << warnings[4];
+    EXPECT_EQ(warnings[5], "settings: [snowgame] and 37 more like these\n");
     load("");
 }
 
@@ -414,8 +452,9 @@ const BindCase bind_cases[] = {
     {"a free key", &SETTINGS::key_jump, KEY_SPACE, true, KEY_LEFT, KEY_RIGHT, KEY_SPACE, KEY_ESC},
     {"right's key given to jump: right takes S", &SETTINGS::key_jump, KEY_RIGHT, true, KEY_LEFT, KEY_S,
      KEY_RIGHT, KEY_ESC},
-    {"jump's key given to back: jump takes Esc", &SETTINGS::key_back, KEY_S, true, KEY_LEFT, KEY_RIGHT,
-     KEY_ESC, KEY_S},
+    {"jump's key refused for back: jump would take Esc", &SETTINGS::key_back, KEY_S, false, KEY_LEFT,
+     KEY_RIGHT, KEY_S, KEY_ESC},
+    {"a free key for back", &SETTINGS::key_back, KEY_Q, true, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_Q},
     {"its own key again", &SETTINGS::key_left, KEY_LEFT, true, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
     {"Esc cancels, never bound", &SETTINGS::key_left, KEY_ESC, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
     {"Esc not even for back", &SETTINGS::key_back, KEY_ESC, false, KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC},
@@ -452,33 +491,58 @@ namespace
 
 struct RewriteCase {
     const char *what;
-    int SETTINGS::*field;
-    int before, after; // the setting when the options opened, and as they are left
-    const char *text;  // allegro.cfg before
+    int SETTINGS::*field; // the setting changed on the options screen
+    int after;            // its value as the screen is left
+    const char *text;     // allegro.cfg before, read at the start
     const char *expected;
+    const char *replaced; // the settings named as replaced though unchanged
 };
 
 const RewriteCase rewrite_cases[] = {
-    {"no file: the section made", &SETTINGS::music_volume, 100, 60, "", "[snowgame]\nmusic_volume = 60\n"},
-    {"changed in place; comments and an unknown name kept", &SETTINGS::music_volume, 100, 60,
+    {"no file: the section made", &SETTINGS::music_volume, 60, "", "[snowgame]\nmusic_volume = 60\n", ""},
+    {"changed in place; comments and an unknown name kept", &SETTINGS::music_volume, 60,
      "# mine\n[snowgame]\n# quieter\nmusic_volume = 100\nmy_note = keep\nscale = 3\n",
-     "# mine\n[snowgame]\n# quieter\nmusic_volume = 60\nmy_note = keep\nscale = 3\n"},
-    {"a new name at the end of the section; other sections kept", &SETTINGS::music_volume, 100, 60,
+     "# mine\n[snowgame]\n# quieter\nmusic_volume = 60\nmy_note = keep\nscale = 3\n", ""},
+    {"a new name at the end of the section; other sections kept", &SETTINGS::music_volume, 60,
      "[other]\na = 1\n\n[snowgame]\nscale = 3\n\n[third]\nb = 2\n",
-     "[other]\na = 1\n\n[snowgame]\nscale = 3\nmusic_volume = 60\n\n[third]\nb = 2\n"},
-    {"the section missing: added at the end", &SETTINGS::music_volume, 100, 60, "[other]\na = 1",
-     "[other]\na = 1\n\n[snowgame]\nmusic_volume = 60\n"},
-    {"the same name in another section untouched", &SETTINGS::music_volume, 100, 60,
-     "[other]\nmusic_volume = 5\n[snowgame]\n", "[other]\nmusic_volume = 5\n[snowgame]\nmusic_volume = 60\n"},
-    {"names in any case, blanks around", &SETTINGS::music_volume, 100, 60,
-     "[SnowGame]\n  Music_Volume=100 \r\n", "[SnowGame]\nmusic_volume = 60\n"},
-    {"a key by its name", &SETTINGS::key_jump, KEY_S, KEY_SPACE, "[snowgame]\nkey_jump = s\n",
-     "[snowgame]\nkey_jump = SPACE\n"},
-    {"a switch", &SETTINGS::endless_lives, 0, 1, "[snowgame]\n", "[snowgame]\nendless_lives = on\n"},
-    {"full screen back to the program's own: no line", &SETTINGS::fullscreen, 1, -1,
-     "[snowgame]\nfullscreen = on\nscale = 3\n", "[snowgame]\nscale = 3\n"},
-    {"nothing changed: the text as it was", &SETTINGS::scale, 3, 3, "# mine\n[snowgame]\nscale = 3\n",
-     "# mine\n[snowgame]\nscale = 3\n"},
+     "[other]\na = 1\n\n[snowgame]\nscale = 3\nmusic_volume = 60\n\n[third]\nb = 2\n", ""},
+    {"the section missing: added at the end", &SETTINGS::music_volume, 60, "[other]\na = 1",
+     "[other]\na = 1\n\n[snowgame]\nmusic_volume = 60\n", ""},
+    {"the same name in another section untouched", &SETTINGS::music_volume, 60,
+     "[other]\nmusic_volume = 5\n[snowgame]\n", "[other]\nmusic_volume = 5\n[snowgame]\nmusic_volume = 60\n",
+     ""},
+    {"names in any case, blanks around; the line end kept", &SETTINGS::music_volume, 60,
+     "[SnowGame]\n  Music_Volume=100 \r\n", "[SnowGame]\nmusic_volume = 60\r\n", ""},
+    {"a key by its name", &SETTINGS::key_jump, KEY_SPACE, "[snowgame]\nkey_jump = s\n",
+     "[snowgame]\nkey_jump = SPACE\n", ""},
+    {"a switch", &SETTINGS::endless_lives, 1, "[snowgame]\n", "[snowgame]\nendless_lives = on\n", ""},
+    {"full screen back to the program's own: no line", &SETTINGS::fullscreen, -1,
+     "[snowgame]\nfullscreen = on\nscale = 3\n", "[snowgame]\nscale = 3\n", ""},
+    {"nothing changed: the text as it was", &SETTINGS::scale, 3, "# mine\n[snowgame]\nscale = 3\n",
+     "# mine\n[snowgame]\nscale = 3\n", ""},
+    // Lines the library reads as a setting are rewritten, never doubled by one it would not read.
+    {"a line without '='", &SETTINGS::scale, 3, "[snowgame]\nscale 4\n", "[snowgame]\nscale = 3\n", ""},
+    {"a name with more after it: the library's key_left", &SETTINGS::key_left, KEY_D,
+     "[snowgame]\nkey_left x = A\n", "[snowgame]\nkey_left = D\n", ""},
+    {"lines ended by CR alone", &SETTINGS::scale, 4, "[snowgame]\rscale = 3\rmy_note = x\r",
+     "[snowgame]\rscale = 4\rmy_note = x\r", ""},
+    {"the section opened twice: the later line made to agree", &SETTINGS::music_volume, 60,
+     "[snowgame]\nscale = 3\n[other]\n[snowgame]\nscale = 4\n",
+     "[snowgame]\nscale = 3\n[other]\n[snowgame]\nscale = 3\nmusic_volume = 60\n", "scale"},
+    // Headers the library does not take for the section's: a section of its own added.
+    {"[ snowgame ]", &SETTINGS::music_volume, 60, "[ snowgame ]\nscale = 3\n",
+     "[ snowgame ]\nscale = 3\n\n[snowgame]\nmusic_volume = 60\n", ""},
+    {"[snowgame", &SETTINGS::music_volume, 60, "[snowgame\nscale = 3\n",
+     "[snowgame\nscale = 3\n\n[snowgame]\nmusic_volume = 60\n", ""},
+    {"[snowgame]junk", &SETTINGS::music_volume, 60, "[snowgame]junk\nscale = 3\n",
+     "[snowgame]junk\nscale = 3\n\n[snowgame]\nmusic_volume = 60\n", ""},
+    // Values the game refused or keys that clash are replaced by the values in use.
+    {"refused values", &SETTINGS::music_volume, 60, "[snowgame]\nscale = 7\nkey_jump = FOO\n",
+     "[snowgame]\nscale = 2\nkey_jump = S\nmusic_volume = 60\n", "key_jump, scale"},
+    {"a clash written by hand", &SETTINGS::key_jump, KEY_SPACE, "[snowgame]\nkey_left = A\nkey_jump = A\n",
+     "[snowgame]\nkey_left = LEFT\nkey_jump = SPACE\n", "key_left"},
+    {"the keypad's =", &SETTINGS::key_right, KEY_EQUALS_PAD, "[snowgame]\nkey_right = D\n",
+     "[snowgame]\nkey_right = EQUALS PAD\n", ""},
 };
 
 std::string read_file(const std::string &path)
@@ -525,19 +589,43 @@ struct Folder {
 
 } // namespace
 
-// Each rewritten text reads back as the settings it was written from.
+// Each rewritten text reads back as the settings the screen showed, with
+// no warning but the unknown names'.
 TEST(SettingsChange, TheSectionIsRewrittenLineByLineAndReadsBack)
 {
     for (const RewriteCase &c : rewrite_cases) {
+        load(c.text);
+        SETTINGS before = settings;
+        settings.*c.field = c.after;
+        const SETTINGS shown = settings;
+        std::string replaced = "?";
+        std::string text = settings_rewrite(c.text, before, &replaced);
+        EXPECT_EQ(text, c.expected) << c.what;
+        EXPECT_EQ(replaced, c.replaced) << c.what;
+        for (const std::string &warning : load(text))
+            EXPECT_NE(warning.find("is not a setting"), std::string::npos) << c.what << ": " << warning;
+        EXPECT_EQ(memcmp(&settings, &shown, sizeof shown), 0) << c.what << ": read back otherwise";
+    }
+    load("");
+}
+
+// Every key the options screen binds is written under a name that reads back as that key.
+TEST(SettingsChange, EveryBindableKeyReadsBack)
+{
+    int bound = 0;
+    for (int scancode = 1; scancode < KEY_MAX; scancode++) {
         load("");
         SETTINGS before = settings;
-        before.*c.field = c.before;
-        settings.*c.field = c.after;
-        std::string text = settings_rewrite(c.text, before);
-        EXPECT_EQ(text, c.expected) << c.what;
-        load(text);
-        EXPECT_EQ(settings.*c.field, c.after) << c.what;
+        if (!settings_bind_key(&SETTINGS::key_jump, scancode))
+            continue;
+        bound++;
+        const SETTINGS shown = settings;
+        std::string text = settings_rewrite("", before);
+        EXPECT_TRUE(load(text).empty()) << text;
+        EXPECT_EQ(settings.key_jump, scancode) << text;
+        EXPECT_EQ(memcmp(&settings, &shown, sizeof shown), 0) << text;
     }
+    EXPECT_EQ(bound, 121);
     load("");
 }
 
@@ -545,16 +633,48 @@ TEST(SettingsChange, SavedThroughATemporaryFileOnlyWhenSomethingChanged)
 {
     snow_test_start_allegro();
     Folder folder;
-    std::string path = folder.file("allegro.cfg"), reason;
+    std::string path = folder.file("allegro.cfg"), reason, notice;
     settings_reset();
     SETTINGS before = settings;
-    EXPECT_TRUE(settings_save(path.c_str(), before, &reason)) << reason;
+    EXPECT_TRUE(settings_save(path.c_str(), before, &reason, &notice)) << reason;
     EXPECT_EQ(folder.listing(), "") << "written with nothing changed";
 
     write_file(path, "# mine\n[snowgame]\nscale = 3\n");
     settings.music_volume = 60;
-    EXPECT_TRUE(settings_save(path.c_str(), before, &reason)) << reason;
+    EXPECT_TRUE(settings_save(path.c_str(), before, &reason, &notice)) << reason;
     EXPECT_EQ(read_file(path), "# mine\n[snowgame]\nscale = 3\nmusic_volume = 60\n");
+    EXPECT_EQ(folder.listing(), "allegro.cfg\n");
+    EXPECT_EQ(notice, "");
+
+    // A value the game refused is replaced, and the log is told.
+    write_file(path, "[snowgame]\nscale = 7\n");
+    settings_load_file(path.c_str(), nullptr);
+    before = settings;
+    settings.music_volume = 60;
+    EXPECT_TRUE(settings_save(path.c_str(), before, &reason, &notice)) << reason;
+    EXPECT_EQ(read_file(path), "[snowgame]\nscale = 2\nmusic_volume = 60\n");
+    EXPECT_EQ(notice, "Settings saved to '" + path + "': scale replaced by the values in use");
+    settings_reset();
+}
+
+// A file that is not read is not written over either.
+TEST(SettingsChange, NoSaveOverAFileThatIsNotRead)
+{
+    snow_test_start_allegro();
+    Folder folder;
+    std::string path = folder.file("allegro.cfg"), reason, notice;
+    const std::string large = "[snowgame]\n#" + std::string(SETTINGS_FILE_MAX, 'x') + "\n";
+    settings_reset();
+    SETTINGS before = settings;
+    settings.music_volume = 40;
+    write_file(path, large);
+    EXPECT_FALSE(settings_save(path.c_str(), before, &reason, &notice));
+    EXPECT_NE(reason.find("is larger than 262144 bytes"), std::string::npos) << reason;
+    EXPECT_EQ(read_file(path), large);
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_FALSE(settings_save(path.c_str(), before, &reason, &notice));
+    EXPECT_NE(reason.find("is a folder, not a file"), std::string::npos) << reason;
     EXPECT_EQ(folder.listing(), "allegro.cfg\n");
     settings_reset();
 }
@@ -565,7 +685,7 @@ TEST(SettingsChange, AFailedSaveKeepsTheOldFileAndSaysWhy)
 {
     snow_test_start_allegro();
     Folder folder;
-    std::string path = folder.file("allegro.cfg"), reason;
+    std::string path = folder.file("allegro.cfg"), reason, notice;
     const std::string old_text = "# mine\n[snowgame]\n";
     write_file(path, old_text);
     settings_reset();
@@ -579,7 +699,7 @@ TEST(SettingsChange, AFailedSaveKeepsTheOldFileAndSaysWhy)
     small.rlim_cur = old_text.size() + 4;
     void (*handler)(int) = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool saved_ok = settings_save(path.c_str(), before, &reason);
+    bool saved_ok = settings_save(path.c_str(), before, &reason, &notice);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, handler);
 
@@ -611,4 +731,79 @@ TEST(SettingsChange, SavedWhereTheLibraryLooksForIt)
     unsetenv("ALLEGRO");
     if (home)
         setenv("HOME", saved_home.c_str(), 1);
+}
+
+// ---- allegro.cfg read from its file
+
+namespace
+{
+
+// settings_load_file over path; its warnings, one per line.
+std::vector<std::string> load_file(const std::string &path)
+{
+    snow_test_start_allegro();
+    FILE *warnings = tmpfile();
+    settings_load_file(path.c_str(), warnings);
+    rewind(warnings);
+    std::vector<std::string> lines;
+    char line[1024];
+    while (fgets(line, sizeof line, warnings))
+        lines.push_back(line);
+    fclose(warnings);
+    return lines;
+}
+
+} // namespace
+
+// Only a regular file up to the limit is read; anything else is refused in
+// one line, left as it was, and the defaults are used, by the library too.
+TEST(SettingsFile, ARegularFileIsReadAndAnythingElseRefusedInOneLine)
+{
+    Folder folder;
+    const std::string path = folder.file("allegro.cfg");
+    const std::string section = "[snowgame]\nscale = 3\n[sound]\nquality = 2\n";
+    std::string full = section + "#" + std::string(SETTINGS_FILE_MAX - section.size() - 2, 'x') + "\n";
+    ASSERT_EQ(full.size(), SETTINGS_FILE_MAX);
+    const struct {
+        const char *what;
+        std::string file;    // the file's text, or "fifo", "folder", "device", "missing"
+        int scale;           // read
+        const char *refusal; // a part of the one warning, or null for none
+    } cases[] = {
+        {"a file", section, 3, nullptr},
+        {"a file of the largest size read", full, 3, nullptr},
+        {"missing", "missing", 2, nullptr},
+        {"one byte larger", full + "\n", 2, "is larger than 262144 bytes; using the default settings"},
+        {"a folder", "folder", 2, "is a folder, not a file; using the default settings"},
+        {"a FIFO", "fifo", 2, "is a FIFO, not a file; using the default settings"},
+        {"a device", "device", 2, "is a device, not a file; using the default settings"},
+    };
+    for (const auto &c : cases) {
+        std::string at = path;
+        std::system(("rm -rf '" + path + "'").c_str());
+        if (c.file == "folder")
+            ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        else if (c.file == "fifo")
+            ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+        else if (c.file == "device")
+            at = "/dev/null";
+        else if (c.file != "missing")
+            write_file(path, c.file);
+        load("[snowgame]\nscale = 4\n"); // what was read before counts for nothing
+        std::vector<std::string> warnings = load_file(at);
+        EXPECT_EQ(settings.scale, c.scale) << c.what;
+        const char *quality = get_config_string("sound", "quality", nullptr);
+        EXPECT_STREQ(quality, c.scale == 3 ? "2" : nullptr) << c.what << ": the library's own settings";
+        if (!c.refusal) {
+            EXPECT_TRUE(warnings.empty()) << c.what << ": " << (warnings.empty() ? "" : warnings[0]);
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << c.what;
+        EXPECT_EQ(warnings[0].find("settings: '" + at + "' "), 0u) << warnings[0];
+        EXPECT_NE(warnings[0].find(c.refusal), std::string::npos) << c.what << ": " << warnings[0];
+        if (c.file.size() > SETTINGS_FILE_MAX) {
+            EXPECT_EQ(read_file(path), c.file) << "the refused file is left as it was";
+        }
+    }
+    load("");
 }

@@ -195,7 +195,7 @@ TEST_F(OptionsScreen, TheHelpNamesTheKeysInUseAndWhatAWaitTakes)
     }
 }
 
-TEST_F(OptionsScreen, APauseOrDisplayKeyIsNotBoundAndTheScreenSaysWhy)
+TEST_F(OptionsScreen, ARefusedKeyIsNotBoundAndTheScreenSaysWhy)
 {
     const struct {
         int scancode;
@@ -205,13 +205,15 @@ TEST_F(OptionsScreen, APauseOrDisplayKeyIsNotBoundAndTheScreenSaysWhy)
         {KEY_PAUSE, "P and Pause stay the pause"},
         {KEY_F11, "F11 and F12 stay the display's keys"},
         {KEY_F12, "F11 and F12 stay the display's keys"},
+        {KEY_LEFT, "Esc stays Back's: that key is in use"}, // back on Esc: walk left would take it
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(settings_key_name(c.scancode));
         settings_reset();
-        ASSERT_TRUE(play(keys(down(2) + std::vector<int>{KEY_ENTER, c.scancode}))); // Jump, picked
+        ASSERT_TRUE(play(keys(down(3) + std::vector<int>{KEY_ENTER, c.scancode}))); // Back, picked
         EXPECT_EQ(text_mask(c.message, MESSAGE_Y, MESSAGE_RGB), colour_mask(frame, MESSAGE_Y, MESSAGE_RGB));
-        EXPECT_EQ(KEY_S, settings.key_jump);
+        EXPECT_EQ(KEY_ESC, settings.key_back);
+        EXPECT_EQ(KEY_LEFT, settings.key_left);
         EXPECT_EQ(text_mask("Enter or S: change   Esc: leave", HELP_Y, HELP_RGB),
                   colour_mask(frame, HELP_Y, HELP_RGB))
             << "still waiting for a key";

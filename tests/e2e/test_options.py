@@ -10,6 +10,11 @@ scale_3: `scale = 3` gives a 960x720 window titled with the game's title,
 of class "snowgame" and carrying the game's icon, showing the same picture
 as at the default scale, each pixel three times as large; the full-screen
 program fills a 960x720 screen with it.
+settings_refused: allegro.cfg as a FIFO, a folder or a file of 28 MB is
+refused in one line, the game started with the defaults, the file kept.
+settings_replaced: keys clashing by hand and Esc's X name for walk right
+are warned about by name; the options screen's save replaces them by the
+keys in use, says so in the log, and the next start has no warning.
 spoilt_settings: an allegro.cfg holding a run of bytes that the library's
 UTF-8 reader loops on for ever (0xFF and seven continuation bytes, found by
 the settings fuzzer) still starts the game at the scale it asks for; the
@@ -289,6 +294,84 @@ def spoilt_settings(game_dir, artifacts):
         lines = run.own_stderr_lines()
         check(lines == ['settings: [snowgame] "?%s = 1" is not a setting; ignored' % ("?" * 7)]
               or (len(lines) == 1 and "is not a setting" in lines[0]), "stderr: %r" % lines)
+
+
+def settings_refused(game_dir, artifacts):
+    """allegro.cfg as a FIFO, a folder or a file of 28 MB (350 000 lines of
+    junk): each is refused in one line on stderr and in the log at once, the
+    game starts with the default settings and leaves on Esc, the file as it
+    was."""
+    require_game_data(game_dir, "data.dat", "music/dolocron.xm")
+
+    def fifo(folder):
+        os.mkfifo(os.path.join(folder, "allegro.cfg"))
+
+    def folder_in_place(folder):
+        os.mkdir(os.path.join(folder, "allegro.cfg"))
+
+    def huge(folder):
+        with open(os.path.join(folder, "allegro.cfg"), "w") as f:
+            f.write("[snowgame]\nscale = 3\n")
+            for i in range(350000):
+                f.write("unknown_setting_%07d = some value of junk text to make the line about eighty b\n" % i)
+
+    for name, prepare, why in (("fifo", fifo, "is a FIFO, not a file"),
+                               ("folder", folder_in_place, "is a folder, not a file"),
+                               ("huge", huge, "is larger than 262144 bytes")):
+        with GameRun(game_dir, prepare=prepare, artifacts=artifacts and os.path.join(artifacts, name)) as run:
+            path = run.path("allegro.cfg")
+            before = os.stat(path)
+            run.wait_stable(30, "the first title screen (%s)" % name, accept=lambda image: not image.is_black())
+            size = window_size(run, game_window(run))
+            check(size == (640, 480), "%s: the window is %dx%d, not at the default scale" % ((name,) + size))
+            run.press("Escape")
+            check(run.wait_exit(15) == 0, "%s: exit status %d" % (name, run.status))
+            line = "settings: '%s' %s; using the default settings" % (os.path.realpath(path), why)
+            check(run.own_stderr_lines() == [line], "%s: stderr: %r" % (name, run.own_stderr_lines()))
+            check(b"Opening Allegro...\n" + line.encode() + b"\nInstalling Sound...\n" in run.log(),
+                  "%s: log.txt:\n%r" % (name, run.log()))
+            after = os.stat(path)
+            check((after.st_mode, after.st_size, after.st_mtime_ns) == (before.st_mode, before.st_size, before.st_mtime_ns),
+                  "%s: allegro.cfg changed" % name)
+
+
+def settings_replaced(game_dir, artifacts):
+    """Keys clashing by hand (key_left = A, key_jump = A) and a key only
+    Back may have (key_right = Escape, Esc's name under X) each get one
+    warning naming the setting at fault. Leaving the options screen with the
+    music volume changed replaces them by the keys in use, says so in the
+    log, and the next start reads the file without a warning."""
+    require_game_data(game_dir, "data.dat", "music/monster.it")
+    cfg = "# mine\n[snowgame]\nkey_left = A\nkey_jump = A\nkey_right = Escape\n"
+    with GameRun(game_dir, prepare=settings_file(cfg), artifacts=artifacts) as run:
+        _, _, title2 = run.to_second_title()
+        menu = KeyboardMenu(run)
+        menu.open()
+        options_shown(run, title2)
+        menu.move(6)  # Music volume
+        menu.left()
+        run.wait_stable(5, "the music volume changed")
+        menu.leave()
+        run.wait_stable(10, "the second title screen again", accept=lambda image: not image.differs(title2))
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        check(run.own_stderr_lines() == [
+            'settings: [snowgame] key_right = "Escape" is Esc, which leaves every screen; using RIGHT',
+            'settings: [snowgame] key_jump = "A" is also the key of key_left; '
+            'using the default keys LEFT, RIGHT, S and ESC'], "stderr: %r" % run.own_stderr_lines())
+        path = run.path("allegro.cfg")
+        saved = open(path).read()
+        expected = "# mine\n[snowgame]\nkey_left = LEFT\nkey_jump = S\nkey_right = RIGHT\nmusic_volume = 90\n"
+        check(saved == expected, "allegro.cfg:\n%r\nexpected:\n%r" % (saved, expected))
+        notice = ("Settings saved to '%s': key_left, key_right, key_jump replaced by the values in use\n"
+                  % os.path.realpath(path)).encode()
+        check(notice in run.log(), "log.txt:\n%r\nexpected the line %r" % (run.log(), notice))
+
+    with GameRun(game_dir, prepare=settings_file(saved), artifacts=artifacts) as run:
+        run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "exit status %d" % run.status)
+        check(run.own_stderr_lines() == [], "stderr at the next start: %r" % run.own_stderr_lines())
 
 
 class Pad:
@@ -858,6 +941,8 @@ CASES = {
     "remapped_key": remapped_key,
     "scale_3": scale_3,
     "spoilt_settings": spoilt_settings,
+    "settings_refused": settings_refused,
+    "settings_replaced": settings_replaced,
     "gamepad": gamepad,
     "options_keyboard": options_keyboard,
     "options_pad": options_pad,

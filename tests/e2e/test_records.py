@@ -5,7 +5,8 @@ follows the pick of the game's own levels on the levels screen; a game
 over on level 1 asks for a name, typed by xdotool, kept in records.txt and
 shown on the records screen, or set with the stand-in pad alone; level 5
 recorded with keys to the battle's end keeps the recorded attempt's tick
-count as its best time; a damaged records file is set aside; a failed
+count as its best time; a damaged records file keeps the lines that read,
+is set aside, and the records screen says so; a failed
 write keeps the old file whole and says so in the log and on the
 screen. Level 1 finished by a demo played with assists (half speed, no
 shake) keeps the level reached but no best time or score, and shows the
@@ -25,10 +26,13 @@ from test_startup import require_game_data  # noqa: E402
 RECORDS_ON = "[snowgame]\nrecords = on\n"
 
 
-def records_run(game_dir, artifacts, records=None, args=(), env=None):
-    """A run with records on, records.txt holding records (text) when given."""
+def records_run(game_dir, artifacts, records=None, args=(), env=None, more=None):
+    """A run with records on, records.txt holding records (text) when given;
+    more(folder) prepares the rest."""
     def prepare(folder):
         settings_file(RECORDS_ON)(folder)
+        if more:
+            more(folder)
         if records is not None:
             with open(os.path.join(folder, "records.txt"), "wb") as f:
                 f.write(records if isinstance(records, bytes) else records.encode())
@@ -210,26 +214,79 @@ def records_name_pad(game_dir, artifacts):
         check(names == [["1"], ["1", "C9"]], "not one score named C9 and one with no name, on level 1: %r" % kept)
 
 
+# The records screen's warning under its tables, screen pixels at scale 2:
+# its colour, and the rows between the scores and the help line.
+WARNING = (255, 150, 120)
+WARNING_ROWS = (330, 410)
+
+
+def records_screen(run, title2, name):
+    """R on the second title screen: the records screen (kept as name), then back."""
+    run.press("r")
+    image = run.wait_stable(10, "the records screen", accept=lambda image: image.differs(title2))
+    run.screenshot(name)
+    run.press("Escape")
+    run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+    return image
+
+
 def records_damaged(game_dir, artifacts):
+    """A damaged records file (a line that reads as no record, the last one
+    cut short): the lines that read are kept and written anew, the whole
+    file is set aside, and the records screen says so under its tables;
+    at the next start the file reads whole and the screen has no warning."""
     require_game_data(game_dir, "data.dat")
-    damaged = b"snowgame records 1\nreached 3\nlevel 2 12"  # cut short
+    damaged = b"snowgame records 1\nreached 3\nlevel 1 6x0\nlevel 2 900\nscore 1200 2 SNOW\nend"
+    kept = "snowgame records 1\nreached 3\nlevel 2 900\nscore 1200 2 SNOW\nend\n"
     with records_run(game_dir, artifacts, records=damaged) as run:
         title2 = run.to_second_title()[2]
-        run.press("r")
-        run.wait_stable(10, "the records screen", accept=lambda image: image.differs(title2))
-        run.screenshot("records-empty")
-        run.press("Escape")
-        run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+        screen = records_screen(run, title2, "records-damaged")
         check(not title2.differs(run.screenshot()), "the second title screen changed")
         run.press("Escape")
         status = run.wait_exit(15)
         check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
-        check(not os.path.exists(run.path("records.txt")), "a records file was written with nothing to keep")
+        check(read(run.path("records.txt")) == kept, "the lines that read were not kept:\n%s"
+              % read(run.path("records.txt")))
         with open(run.path("records.txt.damaged"), "rb") as f:
             check(f.read() == damaged, "the damaged file was not set aside as it was")
         lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
-        check(len(lines) == 1 and "set aside as" in lines[0] and "starting with no records" in lines[0],
+        check(len(lines) == 1 and "set aside as" in lines[0] and "3 lines of it kept" in lines[0],
               "not one line for the damaged file: %r" % lines)
+    warning = screen.bounding_box(lambda c: near(c, WARNING, 8))
+    check(warning is not None, "no warning on the records screen")
+    check(WARNING_ROWS[0] <= warning[1] and warning[3] < WARNING_ROWS[1] and 40 < warning[0] and warning[2] < 598,
+          "the warning is not on the plate between the scores and the help line: %r" % (warning,))
+    check(warning[3] - warning[1] > 30, "the warning is not two lines or more (what, and where): %r" % (warning,))
+    with records_run(game_dir, artifacts, records=kept) as run:
+        title2 = run.to_second_title()[2]
+        screen = records_screen(run, title2, "records-whole")
+        run.quit_from_second_title(title2)
+        check(not os.path.exists(run.path("records.txt.damaged")), "a whole file was set aside")
+    check(screen.bounding_box(lambda c: near(c, WARNING, 8)) is None, "a warning with the records whole")
+
+
+def records_damaged_kept_apart(game_dir, artifacts):
+    """A damaged records file that cannot be set aside (every name for it
+    taken) is never written over: level 1 finished by its demo keeps the
+    file as it was, and says so in the log and by the failed write's notice."""
+    require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
+    damaged = b"snowgame records 1\nreached 1\nlevel 1 x\nend\n"
+    demo = os.path.join(game_dir, "demos", "level1.dem")
+    def every_name_taken(folder):
+        for n in range(1, 1000):
+            with open(os.path.join(folder, "records.txt.damaged" + ("-%d" % n if n > 1 else "")), "w"):
+                pass
+    with records_run(game_dir, artifacts, records=damaged, args=["-playdemo", demo], more=every_name_taken) as run:
+        run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
+        run.screenshot("not-saved")
+        status = run.wait_exit(15)
+        check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+        with open(run.path("records.txt"), "rb") as f:
+            check(f.read() == damaged, "the damaged file that could not be set aside was written over")
+        lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
+        check(len(lines) == 2 and "could not be set aside (a thousand files set aside already)" in lines[0]
+              and lines[1].endswith("not saved: '%s' is damaged and could not be set aside" % run.path("records.txt")),
+              "not a line for the damaged file and one for the save refused: %r" % lines)
 
 
 # A notice's plate, screen pixels at scale 2: its frost rim one pixel
@@ -277,28 +334,38 @@ def records_assisted_demo(game_dir, artifacts):
           "records.txt after an assisted level 1 (best time %d ticks):\n%s" % (demo_ticks(demo), after))
 
 
-def records_save_fails(game_dir, artifacts):
+def records_save_fails(game_dir, artifacts, log_made=True):
     """Level 1 finished by its demo on a full disk: the old file whole, one
     log line, and the notice on the screen until it goes by itself: its
     plate, "Records not saved!" centred in the first line's colour over the
-    shorter "See log.txt"."""
+    shorter "See log.txt"; with no log.txt to see (a folder in its place),
+    over the longer cause itself, "No space left on device"."""
     require_game_data(game_dir, "data.dat", "maps/level1.map", "demos/level1.dem")
     shim = os.environ.get("SNOW_FULL_DISK_SHIM")
     check(shim and os.path.exists(shim), "SNOW_FULL_DISK_SHIM names no shim")
     old = "snowgame records 1\nreached 0\nend\n"
     demo = os.path.join(game_dir, "demos", "level1.dem")
-    with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim}) as run:
+    def no_log(folder):
+        os.mkdir(os.path.join(folder, "log.txt"))  # in the way: no log.txt can be made
+    with records_run(game_dir, artifacts, records=old, args=["-playdemo", demo], env={"LD_PRELOAD": shim},
+                     more=None if log_made else no_log) as run:
         first, second = run.wait_for(lambda: notice_lines(run.screenshot()), 60, "the failed write's notice")
         run.screenshot("not-saved")
-        check(b"records: not saved" in run.log(), "a notice but no log line:\n%s" % run.log().decode())
         for name, box, rows in (("first", first, (200, 232)), ("second", second, (232, 264))):
             check(rows[0] <= box[1] and box[3] < rows[1], "the notice's %s line is not in its row: %r" % (name, box))
             check(abs(box[0] + box[2] + 1 - 640) <= 4, "the notice's %s line is not centred: %r" % (name, box))
-        check(first[2] - first[0] > (second[2] - second[0]) * 3 // 2,
-              "the first line is not the longer: %r over %r" % (first, second))
+        if log_made:
+            check(first[2] - first[0] > (second[2] - second[0]) * 3 // 2,
+                  "the first line is not the longer: %r over %r" % (first, second))
+        else:
+            check(second[2] - second[0] > first[2] - first[0],
+                  "the second line is not the longer cause: %r over %r" % (first, second))
         status = run.wait_exit(15)  # no key: the notice goes by itself
         check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
         check(read(run.path("records.txt")) == old, "the old records file was not kept whole")
+        if not log_made:
+            return
+        check(b"records: not saved" in run.log(), "a notice but no log line:\n%s" % run.log().decode())
         lines = [line for line in run.log().decode().splitlines() if line.startswith("records: ")]
         check(len(lines) == 1 and "the earlier file is kept whole" in lines[0],
               "not one line for the failed write: %r" % lines)
@@ -312,5 +379,7 @@ if __name__ == "__main__":
         "records_name_pad": records_name_pad,
         "records_damaged": records_damaged,
         "records_save_fails": records_save_fails,
+        "records_damaged_kept_apart": records_damaged_kept_apart,
+        "records_save_fails_no_log": lambda game_dir, artifacts: records_save_fails(game_dir, artifacts, False),
         "records_assisted_demo": records_assisted_demo,
     }))

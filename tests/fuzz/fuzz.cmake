@@ -1,8 +1,8 @@
 # libFuzzer targets, built only in a clang build dir configured with
 # SNOW_FUZZ=ON (tests/fuzz/run-fuzz.sh makes one): the map reader, the
 # level text compiler, the demo reader, data.dat's checks and loader, the
-# module guard, the settings, the records and the level packs, under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# module guard, the settings and their save read back, the records and the
+# level packs, under AddressSanitizer and UndefinedBehaviorSanitizer.
 if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "SNOW_FUZZ needs clang (libFuzzer); configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
@@ -13,8 +13,8 @@ endif()
 # Coverage feedback for the code under test.
 target_compile_options(snowcore PRIVATE -fsanitize=fuzzer-no-link)
 
-set(SNOW_FUZZERS map_load level_text demo_read datafile module_guard settings records pack_table)
-foreach(fuzzer map_load level_text demo_read datafile settings records pack_table)
+set(SNOW_FUZZERS map_load level_text demo_read datafile module_guard settings settings_save records pack_table)
+foreach(fuzzer map_load level_text demo_read datafile settings settings_save records pack_table)
   add_executable(fuzz_${fuzzer} tests/fuzz/${fuzzer}_fuzz.cpp)
   target_compile_options(fuzz_${fuzzer} PRIVATE ${SNOW_WARNINGS} -fsanitize=fuzzer)
   target_link_options(fuzz_${fuzzer} PRIVATE -fsanitize=fuzzer)

@@ -16,7 +16,7 @@ command=$1
 
 case "$command" in
 targets)
-    echo map_load level_text demo_read datafile module_guard settings records pack_table
+    echo map_load level_text demo_read datafile module_guard settings settings_save records pack_table
     ;;
 build)
     dir=$2

@@ -3,6 +3,7 @@
 //
 //   snow_editor [-level N] FILE
 //   snow_editor -pack NAME|FOLDER [-level N] [-data DIR] [-game PROGRAM]
+//   snow_editor --help
 //
 // For a FILE, N is the level table's row the level is drawn and played as
 // (background, foes, collapse, battle); without it the file's name says it
@@ -32,6 +33,36 @@ namespace
 {
 
 const char *const USAGE = "usage: snow_editor [-level N] FILE, or snow_editor -pack NAME|FOLDER [-level N]";
+
+// Each option with its value and what it does, one line each, for --help.
+const char *const OPTION_LINES[] = {
+    "-pack NAME|FOLDER  edit the level pack NAME of the player's data folder, or the one in FOLDER",
+    "-level N           edit the pack's level N (one past its last adds one); a FILE is played as level N",
+    "-data DIR          the folder of the game's data.dat (this program's folder by default)",
+    "-game PROGRAM      the game that test-play starts",
+    "--help             show these lines and end",
+};
+
+// --help's text, under the name the program was started as.
+std::string _help(const char *argv0)
+{
+    const char *slash = argv0 ? strrchr(argv0, '/') : nullptr;
+    std::string program = slash ? slash + 1 : argv0 && argv0[0] ? argv0 : "snow_editor";
+    std::string text =
+        "Usage: " + program + " [OPTION]... FILE\n   or: " + program + " -pack NAME|FOLDER [OPTION]...\n";
+    for (const char *line : OPTION_LINES)
+        text += std::string("  ") + line + "\n";
+    return text;
+}
+
+// Whether --help is among the arguments: it is answered before anything else.
+bool _help_asked(int argc, char **argv)
+{
+    for (int i = 1; i < argc; i++)
+        if (strcmp(argv[i], "--help") == 0)
+            return true;
+    return false;
+}
 
 int _usage(const std::string &why)
 {
@@ -152,6 +183,10 @@ int main(int argc, char **argv)
 {
     quit_catch_signals(); // a signal ends the editor as Esc and Q would
     quit_last_words("snow_editor: ended by %s\n", false);
+    if (_help_asked(argc, argv)) {
+        fputs(_help(argv[0]).c_str(), stdout);
+        return 0;
+    }
     ARGS args;
     std::string wrong = _read_args(argc, argv, &args);
     if (!wrong.empty())
