@@ -47,10 +47,10 @@ std::vector<GHOST_STEP> steps;  // the kept run after 0, 1, 2 .. ticks of this a
 bool shown;                     // the ghost is drawn in this attempt
 char ghost_random[128];         // the random generator's state while the kept run is worked out
 
+// A ghost's file name or reason may quote what a file holds: one printable line.
 void _log(const std::string &line)
 {
-    if (f_log)
-        fputs((line + "\n").c_str(), f_log);
+    gamelog_line(line);
 }
 
 // The kept run of level, or false: none kept, or a file that is not one
