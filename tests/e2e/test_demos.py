@@ -100,11 +100,12 @@ def close_window(run):
     x11.XCloseDisplay(display)
 
 
-def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None, after=None):
+def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None, after=None, runner=None):
     """Times a demo; returns (ticks, frames, seconds) from its line. after,
-    when given, is called with the run once it has ended."""
-    with GameRun(game_dir, PROGRAM, args=["-timedemo", demo] + list(args), artifacts=artifacts,
-                 prepare=prepare) as run:
+    when given, is called with the run once it has ended. runner(**options)
+    makes the run (the windowed program of game_dir unless given)."""
+    runner = runner or (lambda **options: GameRun(game_dir, PROGRAM, **options))
+    with runner(args=["-timedemo", demo] + list(args), artifacts=artifacts, prepare=prepare) as run:
         status = run.wait_exit(120)
         check(status == 0, "-timedemo %s: status %d; stderr:\n%s" % (demo, status, run.stderr_text()))
         lines = run.stdout_text().splitlines()
