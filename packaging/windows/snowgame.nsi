@@ -13,7 +13,8 @@
   !error "makensis needs -DVERSION= -DOUTFILE= -DFILES= -DICON= (the build passes them)"
 !endif
 
-Unicode true
+; A 64-bit installer for a 64-bit game (and one that 64-bit Wine runs).
+Target amd64-unicode
 ManifestDPIAware true
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
@@ -37,7 +38,6 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 
 !include "MUI2.nsh"
 !include "FileFunc.nsh"
-!include "x64.nsh"
 !include "${FILES}"
 
 !define MUI_ICON "${ICON}"
@@ -51,13 +51,6 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 ${PUBLISHER}"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
-
-Function .onInit
-  ${IfNot} ${RunningX64}
-    MessageBox MB_OK|MB_ICONSTOP "${PRODUCT} needs 64-bit Windows." /SD IDOK
-    Abort
-  ${EndIf}
-FunctionEnd
 
 ; As the Start-menu entry starts it: in the install folder, as the installed game.
 Function PlayNow
