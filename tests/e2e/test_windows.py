@@ -50,42 +50,25 @@ def raw_log(path):
         return f.read()
 
 
-def start_windowed(game_dir, artifacts):
-    """The windowed program shows the first title screen the Linux program
-    shows, pixel for pixel in the game's colours, and writes the Linux
-    program's log byte for byte (both silent here: no sound device); it
-    says nothing on stderr."""
+def start(game_dir, artifacts):
+    """Both programs show the first title screen the Linux program shows,
+    pixel for pixel in the game's colours, and write the Linux program's
+    log byte for byte (all silent here: no sound device), with nothing on
+    stderr. The full-screen one gets no full screen under Xvfb (Wine
+    retries the mode a few times) and plays in a window instead."""
     require_game_data(game_dir, "data.dat", "music/dolocron.xm")
     with GameRun(game_dir, "snowgame_windowed", artifacts=artifacts and os.path.join(artifacts, "linux")) as run:
         linux_title = through_titles(run)
         linux_log = raw_log(run.path("log.txt"))
     check(without_silent_line(linux_log) == NORMAL_RUN, "the Linux log:\n%r" % linux_log)
-    with WinePrefix() as prefix, WineRun(prefix, WINDOWED, artifacts=artifacts) as run:
-        title = through_titles(run)
-        check(same_16_bit(title, linux_title), "the first title screen differs from the Linux program's")
-        log = raw_log(run.path("log.txt"))
-        check(log == linux_log, "log.txt:\n%r\nthe Linux program's:\n%r" % (log, linux_log))
-        check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
-
-
-def start_fullscreen(game_dir, artifacts):
-    """The full-screen program under Xvfb: Wine's display cannot change
-    its mode there, so the program gets no screen of its own; it must
-    still start, reach its title screens or say why not, and end cleanly
-    when its window is closed, with the shutdown lines."""
-    with WinePrefix() as prefix, WineRun(prefix, FULLSCREEN, artifacts=artifacts) as run:
-        run.wait_for(lambda: os.path.exists(run.path("log.txt")) and b"Setting up screen...\n" in run.log(), 30,
-                     "the log's 'Setting up screen...'")
-        if run.game.poll() is None:
-            time.sleep(3)
-        if run.game.poll() is None:
-            close_window(run)
-        status = run.wait_exit(20)
-        log = run.log()
-        check(log.startswith(NORMAL_RUN[:NORMAL_RUN.index(b"Setting up screen...\n")]), "log.txt:\n%r" % log)
-        check(status == 0 and log.endswith(b"Cleaning up...\n") or status == 255 and
-              log.endswith(b"Error while trying to set up screen!"),
-              "exit status %d, log.txt:\n%r\nstderr:\n%s" % (status, log, run.stderr_text()))
+    with WinePrefix() as prefix:
+        for program in (WINDOWED, FULLSCREEN):
+            with WineRun(prefix, program, artifacts=artifacts and os.path.join(artifacts, program)) as run:
+                title = through_titles(run)
+                check(same_16_bit(title, linux_title), "%s: the first title screen differs from Linux's" % program)
+                log = raw_log(run.path("log.txt"))
+                check(log == linux_log, "%s: log.txt:\n%r\nthe Linux program's:\n%r" % (program, log, linux_log))
+                check(run.own_stderr_lines() == [], "%s: stderr: %r" % (program, run.own_stderr_lines()))
 
 
 def timedemo_levels(game_dir, artifacts):
@@ -255,7 +238,7 @@ def shortcut(path):
             count = struct.unpack_from("<H", data, pos)[0]
             width = 2 if unicode else 1
             raw = data[pos + 2:pos + 2 + count * width]
-            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1")
+            strings[name] = raw.decode("utf-16-le" if unicode else "latin-1").rstrip("\0")  # Wine counts the NUL
             pos += 2 + count * width
     return target, strings.get("arguments", ""), strings.get("folder", "")
 
@@ -362,8 +345,7 @@ def non_ascii_user(game_dir, artifacts):
 
 
 CASES = {
-    "win_start_windowed": start_windowed,
-    "win_start_fullscreen": start_fullscreen,
+    "win_start": start,
     "win_timedemo_levels": timedemo_levels,
     "win_installed_session": installed_session,
     "win_close_saves_demo": close_saves_demo,

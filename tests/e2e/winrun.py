@@ -71,8 +71,14 @@ def make_prefix(prefix, user=DEFAULT_USER):
     """A new prefix (`wineboot -i`, about 10 s) whose user folders are
     folders of their own: Wine links Documents, Pictures and the like to
     the Unix home, and nothing a test writes may land there."""
-    if os.path.exists(os.path.join(prefix, READY)):
-        return
+    version = subprocess.run([WINE, "--version"], stdout=subprocess.PIPE, check=True, timeout=30).stdout.decode()
+    stamp = "user %s\n%s" % (user, version)
+    try:
+        with open(os.path.join(prefix, READY)) as f:
+            if f.read() == stamp:
+                return  # made by this Wine: a newer one would update each copy, slowly
+    except OSError:
+        pass
     shutil.rmtree(prefix, ignore_errors=True)
     os.makedirs(os.path.dirname(prefix) or ".", exist_ok=True)
     env = wine_env(prefix, user)
@@ -92,7 +98,7 @@ def make_prefix(prefix, user=DEFAULT_USER):
                 os.remove(path)
                 os.mkdir(path)
     with open(os.path.join(prefix, READY), "w") as f:
-        f.write("user %s\n" % user)
+        f.write(stamp)
 
 
 class WinePrefix:
