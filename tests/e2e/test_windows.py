@@ -114,8 +114,9 @@ def installed_session(game_dir, artifacts):
         os.makedirs(prefix.state())
         with open(prefix.state("allegro.cfg"), "w") as f:
             f.write(OPTIONS_CFG)
-        with WineRun(prefix, WINDOWED, args=["--installed"], capture_audio=True, artifacts=artifacts) as run:
-            before = listing(run.folder)
+        before = {}
+        with WineRun(prefix, WINDOWED, args=["--installed"], capture_audio=True, artifacts=artifacts,
+                     prepare=lambda folder: before.update(listing(folder))) as run:
             _, _, title2 = run.to_second_title()
             run.press("s")
             level = level_screen(run)
@@ -150,8 +151,7 @@ def installed_session(game_dir, artifacts):
             run.press("Escape")
             check(run.wait_exit(20) == 0, "exit status %d; stderr:\n%s" % (run.status, run.stderr_text()))
             after = {k: v for k, v in listing(run.folder).items() if k not in HARNESS_FILES}
-            check(after == {k: v for k, v in before.items() if k not in HARNESS_FILES},
-                  "written beside the program: %r" % sorted(set(after) ^ set(before)))
+            check(after == before, "written beside the program: %r" % sorted(set(after) ^ set(before)))
             log = raw_log(prefix.state("log.txt"))
             check(log.startswith(NORMAL_RUN[:40]) and log.endswith(b"Cleaning up...\n")
                   and b"Displaying options screen...\n" in log, "the state folder's log.txt:\n%r" % log)
@@ -200,8 +200,10 @@ def write_fails(game_dir, artifacts):
                 before = _prepare(place, "old.dem", how)
                 path = os.path.join(place.path, "old.dem")
                 with WineRun(prefix, WINDOWED, args=["-record-over", path, "-warp", "1"], artifacts=artifacts) as run:
-                    if how == "full":
-                        level_screen(run)
+                    # A folder that cannot take a file may be refused at the start.
+                    run.wait_for(lambda: run.game.poll() is not None or level_screen_shown(run.screenshot()), 30,
+                                 "the level screen or the end")
+                    if run.game.poll() is None:
                         run.press("s")
                         time.sleep(0.5)
                         run.press("Escape")
