@@ -201,8 +201,10 @@ def write_fails(game_dir, artifacts):
                 path = os.path.join(place.path, "old.dem")
                 with WineRun(prefix, WINDOWED, args=["-record-over", path, "-warp", "1"], artifacts=artifacts) as run:
                     # A folder that cannot take a file may be refused at the start.
-                    run.wait_for(lambda: run.game.poll() is not None or level_screen_shown(run.screenshot()), 30,
-                                 "the level screen or the end")
+                    deadline = time.monotonic() + 30
+                    while run.game.poll() is None and not level_screen_shown(run.screenshot()):
+                        check(time.monotonic() < deadline, "%s: neither the level screen nor the end" % how)
+                        time.sleep(0.1)
                     if run.game.poll() is None:
                         run.press("s")
                         time.sleep(0.5)

@@ -117,7 +117,7 @@ class WinePrefix:
         self.path = os.path.join(self.top, "prefix")
         try:
             if self.user == DEFAULT_USER:
-                template = os.path.join(self.build_dir, "wineprefix")
+                template = os.path.realpath(os.path.join(self.build_dir, "wineprefix"))
                 check(os.path.exists(os.path.join(template, READY)),
                       "no Wine prefix in %s (made by the wine_prefix test)" % template)
                 subprocess.run(["cp", "-a", template, self.path], check=True, timeout=120)
@@ -213,6 +213,13 @@ class WineRun(GameRun):
         program = os.path.join(self.cwd or self.game_dir, self.program)
         check(os.path.exists(program), "the program is not built: %s" % program)
         super().start()
+
+    def press(self, key, hold=0.15):
+        """As GameRun's, but let go before Wine's key repeat starts (250 ms,
+        the Windows default it gives the X server): under Wine DirectInput
+        passes each repeat on as a new press, which the next screen would
+        take."""
+        super().press(key, hold)
 
     def window(self):
         """The game's window: (id, left, top, width, height), or None."""
