@@ -344,8 +344,9 @@ def non_ascii_user(game_dir, artifacts):
             through_titles(run)
         log = raw_log(prefix.state("log.txt"))
         check(without_silent_line(log) == NORMAL_RUN, "Jürgen's log.txt:\n%r" % log)
-        for name in ("log.txt", "snowgame-0001.png"):
-            check(not os.path.exists(os.path.join(prefix.drive_c("users"), name)), "written astray: %s" % name)
+        # A name converted wrongly on the way would make a second user folder.
+        users = sorted(os.listdir(prefix.drive_c("users")))
+        check(users == ["Jürgen", "Public"], "the users' folders: %r" % users)
 
 
 CASES = {
