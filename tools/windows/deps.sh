@@ -128,8 +128,17 @@ build_libpng() {
   cp "$sources/libpng1.6/LICENSE" "$prefix/licences/libpng.txt"
 }
 
+# Allegro builds from a copy of Debian's source with our patches on top
+# (tools/windows/patches/allegro-*.patch).
+allegro_patches=("$root"/tools/windows/patches/allegro-*.patch)
 build_allegro() {
-  cmake_build allegro "$sources/allegro4.4" -DSHARED=OFF \
+  local patched=$work/allegro-source patch
+  rm -rf "$patched"
+  cp -a "$sources/allegro4.4" "$patched"
+  for patch in "${allegro_patches[@]}"; do
+    patch -d "$patched" -p1 -s --no-backup-if-mismatch <"$patch" || die "could not apply $patch"
+  done
+  cmake_build allegro "$patched" -DSHARED=OFF \
     -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
     -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF
   [ -f "$prefix/lib/liballeg.a" ] || die "Allegro's build made no liballeg.a; see $work/allegro.log"
@@ -146,6 +155,6 @@ fetch_sources
 # Each recipe's word changes when its build changes, so the stamp makes it run again.
 build zlib "zlib-1"
 build libpng "libpng-1"
-build allegro "allegro-1"
+build allegro "allegro-1 $(cat "${allegro_patches[@]}" | sha256sum | cut -c1-16)"
 build dumb "dumb-1"
 say "the libraries are in $prefix"
