@@ -9,6 +9,7 @@
 
 #include "controls.h"
 #include "levels.h"
+#include "random.h"
 #include "settings.h"
 
 namespace
@@ -219,7 +220,7 @@ void demo_attempt_begin(const PLAYER *player, const MAP *map, int level)
     tick = 0;
     next_hash = 0;
     if (attempt == 0) {
-        srand(current.seed); // the explosions' particles, as when it was recorded
+        random_seed(current.seed); // the explosions' particles, as when it was recorded
         started = finished = std::chrono::steady_clock::now();
     }
     if (mode == DEMO_RECORDING)

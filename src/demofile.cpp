@@ -18,7 +18,7 @@
 //   logic 1                    optional: the game's logic version (STATE_LOGIC_VERSION)
 //   levels 1a2b3c4d Tilko's Revenge
 //                              optional: the hash and name of its levels (statehash_levels)
-//   seed 1734325000            srand() at the first attempt
+//   seed 1734325000            random_seed() at the first attempt
 //   map 1 maps/mine.map        optional: a map that replaces level 1's own
 //   assists game_speed 50 endless_lives 1 no_shake 0
 //                              optional: the assists played with (none without it)

@@ -19,6 +19,7 @@
 #include "levels.h"
 #include "map.h"
 #include "player.h"
+#include "random.h"
 #include "screen.h"
 #include "safefile.h"
 #include "settings.h"
@@ -44,7 +45,7 @@ std::vector<uint8_t> buttons;   // the buttons of each of its ticks, while keepi
 std::vector<STATE_HASH> hashes; // its hashes, taken as a recording demo takes them
 std::vector<GHOST_STEP> steps;  // the kept run after 0, 1, 2 .. ticks of this attempt; empty for none
 bool shown;                     // the ghost is drawn in this attempt
-char ghost_random[128];         // the random generator's state while the kept run is worked out
+RANDOM_STATE ghost_random;      // the random generator's state while the kept run is worked out
 
 void _log(const std::string &line)
 {
@@ -122,7 +123,8 @@ void _work_out(const MAP *map, int level, const std::vector<uint8_t> &ticks)
     PLAYER p{};
     p.lives = 3;
     bool was_assisted = player_game_assisted();
-    char *real_random = initstate(1, ghost_random, sizeof ghost_random);
+    random_seed_state(&ghost_random, 1);
+    RANDOM_STATE *real_random = random_use(&ghost_random);
     assets_silent = true;
     game_start(&p, copy, level);
     steps.push_back(_step(p, copy));
@@ -132,7 +134,7 @@ void _work_out(const MAP *map, int level, const std::vector<uint8_t> &ticks)
         steps.push_back(_step(p, copy));
     }
     assets_silent = false;
-    setstate(real_random);
+    random_use(real_random);
     if (!was_assisted)
         player_init(&p, copy); // clears the mark the worked-out ticks may have set
     map_destroy(&copy);

@@ -27,6 +27,7 @@
 #include "pack.h"
 #include "pause.h"
 #include "quit.h"
+#include "random.h"
 #include "screen.h"
 #include "settings.h"
 #include "soundnoise.h"
@@ -404,7 +405,7 @@ int shell_run(int gfx_card, int argc, char **argv)
     _log("# This is the PC version!\n");
     _log("Init RNG...\n");
     unsigned seed = static_cast<unsigned>(time(nullptr));
-    srand(seed);
+    random_seed(seed);
     if (options.record)
         demo_record(options.record, seed, options.map ? options_level(options) : 0, options.map);
     if (options.demo)
