@@ -173,6 +173,10 @@ void *platform_library_function(const char *library, const char *function);
 
 // ---- The display and the sound ----
 
+// Before allegro_init: the icon the window is made with, as XPM lines (the
+// library's X driver; a Windows program has its icon as a resource).
+void platform_window_icon(char **xpm);
+
 // Before allegro_init: the name and class the library's window gets (X11).
 void platform_name_window(const char *name);
 

@@ -635,6 +635,13 @@ static bool _on_x(void)
     return system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
 }
 
+extern "C" char **allegro_icon; // the library's X driver's
+
+void platform_window_icon(char **xpm)
+{
+    allegro_icon = xpm;
+}
+
 void platform_name_window(const char *name)
 {
     xwin_set_window_name(name, name);

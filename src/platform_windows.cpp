@@ -690,6 +690,8 @@ void *platform_library_function(const char *, const char *)
 
 // ---- The display and the sound ----
 
+void platform_window_icon(char **) {}
+
 void platform_name_window(const char *) {}
 
 void platform_take_input(void) {}
