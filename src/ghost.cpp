@@ -2,7 +2,6 @@
 #include "ghost.h"
 
 #include <allegro.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "keep.h"
 #include "levels.h"
 #include "map.h"
+#include "platform.h"
 #include "player.h"
 #include "random.h"
 #include "screen.h"
@@ -58,8 +58,7 @@ void _log(const std::string &line)
 bool _read(int level, DEMO *kept)
 {
     std::string path = ghost_path(level), error;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    if (platform_file_kind(path) == PLATFORM_MISSING)
         return false;
     bool read = demofile_read(path.c_str(), kept, &error);
     if (read &&
@@ -171,7 +170,7 @@ void _finished(void)
         _log("ghost: " + error);
         return;
     }
-    mkdir(path.substr(0, path.rfind('/')).c_str(), 0777);
+    platform_make_folder(path.substr(0, path.rfind('/')));
     std::string comment = "The best run of level " + std::to_string(attempt_level) +
                           ", kept as its ghost: " + std::to_string(ticks_run) + " ticks.";
     if (!demofile_write(path.c_str(), _attempt_demo(), comment, &error))

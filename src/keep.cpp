@@ -1,14 +1,13 @@
 // Where the records and the ghosts of the levels in play are kept.
 #include "keep.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "levels.h"
+#include "platform.h"
 #include "settings.h"
 #include "statehash.h"
 
@@ -25,9 +24,10 @@ static std::string _settings_folder(void)
 // A folder made unless it is there.
 static bool _make(const std::string &folder, std::string *reason)
 {
-    if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST)
+    int error = platform_make_folder(folder);
+    if (error == 0)
         return true;
-    *reason = "couldn't make '" + folder + "' (" + strerror(errno) + ")";
+    *reason = "couldn't make '" + folder + "' (" + strerror(error) + ")";
     return false;
 }
 

@@ -1,9 +1,7 @@
 // Level packs: their table read line by line, checked against the files it names, and put in play.
 #include "pack.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,6 +15,7 @@
 #include "enemy.h"
 #include "level_text.h"
 #include "map.h"
+#include "platform.h"
 #include "statehash.h"
 
 static const char *const PACK_HEADER = "snowgame levels 1";
@@ -288,8 +287,7 @@ std::string _beyond_map(const PACK_LEVEL &level, int width)
 
 bool _regular_file(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return platform_file_kind(path) == PLATFORM_FILE;
 }
 
 // One line after the header: the pack's name, a level's start, or a line
@@ -381,7 +379,7 @@ bool pack_check(const PACK &pack, std::string *error)
 static int _pack_read(const char *folder, PACK *pack, std::string *error)
 {
     std::string table = std::string(folder) + "/" + PACK_TABLE;
-    FILE *in = fopen(table.c_str(), "rb");
+    FILE *in = platform_fopen(table, "rb");
     if (!in) {
         *error = table + ": " + strerror(errno);
         return errno == ENOENT ? 1 : -1;
@@ -439,17 +437,8 @@ const PACK *pack_in_play(void)
 
 std::string pack_data_folder(void)
 {
-    const char *data_home = getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data_home && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char *home = getenv("HOME");
-        if (!home || home[0] != '/')
-            return "";
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/snowgame/levels";
+    std::string base = platform_data_home();
+    return base.empty() ? "" : base + "/snowgame/levels";
 }
 
 namespace
@@ -458,29 +447,24 @@ namespace
 // The names in folder that may be packs, sorted: no hidden names.
 std::vector<std::string> _folder_names(const std::string &folder)
 {
-    std::vector<std::string> names;
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (struct dirent *entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-            names.push_back(entry->d_name);
-    closedir(dir);
+    std::vector<std::string> all, names;
+    platform_list_folder(folder, &all);
+    for (const std::string &name : all)
+        if (name[0] != '.')
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 bool _is_folder(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return platform_file_kind(path) == PLATFORM_FOLDER;
 }
 
 // Where path really lies, to meet a folder reached twice; path itself when unknown.
 std::string _real(const std::string &path)
 {
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
+    return platform_real_path(path);
 }
 
 // The pack in folder as the list shows it; false when it holds no table.

@@ -1,13 +1,10 @@
 // Files written through a temporary file and a rename, so that a failed write leaves the old one whole.
 #include "safefile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio> // renameat2
 #include <cstring>
+
+#include "platform.h"
 
 namespace
 {
@@ -15,19 +12,9 @@ namespace
 // The one line a failed write gives: what, why, and what is left.
 std::string _failure(const std::string &path, int error)
 {
-    struct stat there;
-    bool kept = lstat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode);
+    bool kept = platform_file_kind(path, false) == PLATFORM_FILE;
     return "couldn't write '" + path + "' (" + strerror(error) + ")" +
            (kept ? "; the earlier file is kept whole" : "");
-}
-
-// The folder that holds path, for syncing the rename into it.
-std::string _folder(const std::string &path)
-{
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // The temporary file's name: "<path>.XXXXXX", with path's extension after
@@ -44,31 +31,6 @@ std::string _temporary_name(const std::string &path, int *suffix_length)
     return path + ".XXXXXX" + extension;
 }
 
-// A file written anew is as readable as any other the user makes; one that
-// is replaced keeps its own permissions.
-void _set_mode(int fd, const std::string &path)
-{
-    struct stat there;
-    if (stat(path.c_str(), &there) == 0 && S_ISREG(there.st_mode)) {
-        fchmod(fd, there.st_mode & 07777);
-        return;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-}
-
-// Once renamed, the new name is made to last too; a folder that cannot be
-// synced (some file systems refuse) changes nothing.
-void _sync_folder(const std::string &path)
-{
-    int fd = open(_folder(path).c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return;
-    fsync(fd);
-    close(fd);
-}
-
 // The temporary file's bytes made to last: flushed, synced and closed. 0, or
 // the first error.
 int _finish(SAFE_FILE *file)
@@ -76,29 +38,13 @@ int _finish(SAFE_FILE *file)
     // A write that failed earlier left its error in errno and the stream's
     // error flag; the first step that fails names the cause.
     int error = ferror(file->out) ? (errno ? errno : EIO) : 0;
-    auto step = [&error](bool done) {
-        if (!done && !error)
-            error = errno ? errno : EIO;
-    };
-    step(fflush(file->out) == 0);
-    step(fsync(fileno(file->out)) == 0);
-    step(fclose(file->out) == 0);
+    int flushed = platform_flush(file->out);
+    if (!error)
+        error = flushed;
+    if (fclose(file->out) != 0 && !error)
+        error = errno ? errno : EIO;
     file->out = nullptr;
     return error;
-}
-
-// The temporary file renamed to path only while no file has that name; on a
-// file system without such a rename, linked there and removed. 0, or errno.
-int _rename_new(const std::string &from, const std::string &to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    if (link(from.c_str(), to.c_str()) != 0)
-        return errno;
-    unlink(from.c_str());
-    return 0;
 }
 
 } // namespace
@@ -108,18 +54,12 @@ bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
     file->path = path;
     int suffix_length = 0;
     file->temporary = _temporary_name(file->path, &suffix_length);
-    int fd = suffix_length ? mkstemps(&file->temporary[0], suffix_length) : mkstemp(&file->temporary[0]);
-    file->out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file->out) {
-        int error = errno;
-        if (fd >= 0) {
-            close(fd);
-            unlink(file->temporary.c_str());
-        }
+    int error = platform_open_temporary(&file->temporary, suffix_length, file->path, &file->out);
+    if (error) {
+        file->out = nullptr;
         *reason = _failure(file->path, error);
         return false;
     }
-    _set_mode(fd, file->path);
     return true;
 }
 
@@ -130,13 +70,11 @@ bool safefile_commit(SAFE_FILE *file, std::string *reason)
         return false;
     }
     int error = _finish(file);
-    if (!error && rename(file->temporary.c_str(), file->path.c_str()) != 0)
-        error = errno ? errno : EIO;
-    if (!error) {
-        _sync_folder(file->path);
+    if (!error)
+        error = platform_replace(file->temporary, file->path);
+    if (!error)
         return true;
-    }
-    unlink(file->temporary.c_str());
+    platform_remove(file->temporary);
     *reason = _failure(file->path, error);
     return false;
 }
@@ -149,12 +87,10 @@ bool safefile_commit_new(SAFE_FILE *file, std::string *reason)
     }
     int error = _finish(file);
     if (!error)
-        error = _rename_new(file->temporary, file->path);
-    if (!error) {
-        _sync_folder(file->path);
+        error = platform_rename_new(file->temporary, file->path);
+    if (!error)
         return true;
-    }
-    unlink(file->temporary.c_str());
+    platform_remove(file->temporary);
     *reason = _failure(file->path, error);
     return false;
 }
@@ -165,7 +101,7 @@ void safefile_abandon(SAFE_FILE *file)
         return;
     fclose(file->out);
     file->out = nullptr;
-    unlink(file->temporary.c_str());
+    platform_remove(file->temporary);
 }
 
 bool safefile_set_aside(const char *path, std::string *aside, std::string *reason)
@@ -173,7 +109,7 @@ bool safefile_set_aside(const char *path, std::string *aside, std::string *reaso
     std::string base = std::string(path) + ".damaged";
     for (int n = 1; n < 1000; n++) {
         *aside = n == 1 ? base : base + "-" + std::to_string(n);
-        int error = _rename_new(path, *aside);
+        int error = platform_rename_new(path, *aside);
         if (error == 0)
             return true;
         if (error != EEXIST) {

@@ -2,8 +2,6 @@
 #include "shell.h"
 
 #include <allegro.h>
-#include <unistd.h>
-#include <xalleg.h> // the library's X driver: the name and class its window is made with
 
 #include <cstdlib>
 #include <ctime>
@@ -22,10 +20,12 @@
 #include "level_text.h"
 #include "levels.h"
 #include "map.h"
+#include "modguard.h"
 #include "music.h"
 #include "options.h"
 #include "pack.h"
 #include "pause.h"
+#include "platform.h"
 #include "quit.h"
 #include "random.h"
 #include "screen.h"
@@ -47,16 +47,19 @@ void _log(const char *text)
 // player who started the game from the desktop's menu finds it there.
 void _shell_load_settings(void)
 {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *warnings = open_memstream(&text, &size);
+    FILE *warnings = platform_scratch_stream();
     settings_load(warnings ? warnings : stderr);
     if (!warnings)
         return;
+    std::string text;
+    char chunk[512];
+    size_t got;
+    rewind(warnings);
+    while ((got = fread(chunk, 1, sizeof chunk, warnings)) > 0)
+        text.append(chunk, got);
     fclose(warnings);
-    fputs(text, stderr);
-    _log(text);
-    free(text);
+    fputs(text.c_str(), stderr);
+    _log(text.c_str());
 }
 
 // A failure exit: its message ends the log without a line feed, and one line
@@ -80,7 +83,7 @@ int _shell_open_log(void)
     f_log = fopen("log.txt", "w");
     if (!f_log) {
         fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
-        f_log = tmpfile();
+        f_log = platform_scratch_stream();
     }
     if (f_log) {
         // Each line reaches the file as it is written: a crash or a kill
@@ -127,8 +130,8 @@ int _shell_gfx_card(int gfx_card)
 int _shell_start_sound(int sound_card)
 {
     soundnoise_hold();
-    int result = install_sound(sound_card, MIDI_NONE, nullptr);
-    bool silent = result == 0 && sound_card == DIGI_AUTODETECT && digi_card == DIGI_NONE;
+    bool silent = false;
+    int result = platform_install_sound(sound_card, &silent);
     soundnoise_release(!silent);
     if (silent)
         _log("No sound device found: playing silently\n");
@@ -203,7 +206,7 @@ int _shell_start_library(int gfx_card, int digi_card)
     settings_before_library();
     // The window's class, the desktop entry's StartupWMClass: the library
     // makes its window in allegro_init, with the class it holds then.
-    xwin_set_window_name("snowgame", "snowgame");
+    platform_name_window("snowgame");
     // Without a display the library cannot start, and the next call would crash.
     if (quit_allegro_init() != 0)
         return _shell_fail("Unable to init Allegro!",
@@ -237,6 +240,7 @@ void _shell_shutdown(void)
     buffer = nullptr;
     unload_datafile(data);
     data = nullptr;
+    platform_end_done(); // the demo saved and the last lines logged: a session that ends may go on
     allegro_exit();
     fclose(f_log);
     f_log = nullptr;
@@ -290,15 +294,15 @@ int _shell_check_record(void)
     if (options.map && !demofile_map_name_fits(options.map))
         return _shell_refuse("-record: the -map file's name holds a control character or ends in a space; "
                              "a demo cannot keep it");
-    if (!options.record_over && access(options.record, F_OK) == 0)
+    if (!options.record_over && platform_file_kind(options.record) != PLATFORM_MISSING)
         return _shell_refuse(std::string("-record: '") + options.record +
                              "' exists; not replaced (use -record-over to replace it)");
     std::string probe = std::string(options.record) + ".XXXXXX";
-    int fd = mkstemp(&probe[0]);
-    if (fd < 0)
+    FILE *out = nullptr;
+    if (platform_open_temporary(&probe, 0, "", &out) != 0)
         return _shell_refuse(std::string("-record: '") + options.record + "' cannot be written there");
-    close(fd);
-    remove(probe.c_str());
+    fclose(out);
+    platform_remove(probe);
     return 0;
 }
 
@@ -386,6 +390,7 @@ int _shell_finish(void)
 
 int shell_run(int gfx_card, int argc, char **argv)
 {
+    modguard_child_main(argc, argv); // a module's probe, where it is this program started again
     quit_catch_signals();
     std::string own_levels_error; // before the options, which count the levels
     bool own_levels_read = pack_use_own("maps", &own_levels_error) >= 0;

@@ -18,10 +18,12 @@ set(snow_texts README.txt:${CMAKE_SOURCE_DIR}/README.md
                licences/mingw-w64.txt:/usr/share/doc/mingw-w64-x86-64-dev/copyright)
 set(snow_text_files)
 set(snow_text_outputs)
+set(snow_text_sources)
 foreach(pair ${snow_texts})
   string(REPLACE ":" ";" pair ${pair})
   list(GET pair 0 name)
   list(GET pair 1 source)
+  list(APPEND snow_text_sources ${source})
   if(NOT EXISTS ${source})
     message(FATAL_ERROR "No ${source} for the Windows game's ${name}")
   endif()
@@ -40,7 +42,13 @@ add_custom_target(windows_texts ALL DEPENDS ${snow_text_outputs})
 set(snow_package_files snowgame.exe snowgame_windowed.exe snowgame_editor.exe ${SNOW_GAME_FILES}
     ${snow_text_files})
 list(JOIN snow_package_files "\n" snow_list)
-file(WRITE ${CMAKE_BINARY_DIR}/generated/package-files.txt "${snow_list}\n")
+# Written through a copy that changes the file only when its text does, so
+# configuring again does not make the packages again.
+function(snow_write_if_changed path text)
+  file(WRITE ${path}.new "${text}")
+  configure_file(${path}.new ${path} COPYONLY)
+endfunction()
+snow_write_if_changed(${CMAKE_BINARY_DIR}/generated/package-files.txt "${snow_list}\n")
 
 # The installer's file list: what it installs and what its uninstaller
 # removes (exactly those files, and their folders if left empty; never the
@@ -80,14 +88,24 @@ foreach(dir ${snow_dirs})
 endforeach()
 string(APPEND snow_install "!macroend\n")
 string(APPEND snow_uninstall "!macroend\n")
-file(WRITE ${CMAKE_BINARY_DIR}/generated/package-files.nsh "${snow_install}${snow_uninstall}")
+snow_write_if_changed(${CMAKE_BINARY_DIR}/generated/package-files.nsh "${snow_install}${snow_uninstall}")
 
 find_program(SNOW_ZIP zip)
 find_program(SNOW_MAKENSIS makensis)
 set(snow_zip ${SNOW_PACKAGE_DIR}/snowgame-${PROJECT_VERSION}-windows-x64.zip)
 set(snow_setup ${SNOW_PACKAGE_DIR}/snowgame-${PROJECT_VERSION}-setup.exe)
+# The packages are made again when what they hold changes. Their rule
+# depends on the sources of the files the other targets make, never on
+# those files themselves: a file made in this folder's rule, listed in a
+# second rule, would be made twice at once in a parallel build.
+set(snow_package_sources ${snow_text_sources} ${snow_ico_small} ${snow_ico_big}
+    ${snow_windows_dir}/snowgame.nsi ${snow_windows_dir}/stage.cmake
+    ${CMAKE_BINARY_DIR}/generated/package-files.nsh ${CMAKE_BINARY_DIR}/generated/package-files.txt)
+foreach(file ${SNOW_GAME_FILES})
+  list(APPEND snow_package_sources ${snow_native_game}/${file})
+endforeach()
 if(SNOW_ZIP AND SNOW_MAKENSIS)
-  add_custom_target(windows_packages
+  add_custom_command(OUTPUT ${snow_zip} ${snow_setup}
     COMMAND ${CMAKE_COMMAND} -DFROM=${SNOW_GAME_DIR} -DTO=${snow_stage}
             -DLIST=${CMAKE_BINARY_DIR}/generated/package-files.txt -P ${snow_windows_dir}/stage.cmake
     COMMAND ${CMAKE_COMMAND} -E make_directory ${SNOW_PACKAGE_DIR}
@@ -97,9 +115,11 @@ if(SNOW_ZIP AND SNOW_MAKENSIS)
     COMMAND ${SNOW_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DOUTFILE=${snow_setup}
             -DFILES=${CMAKE_BINARY_DIR}/generated/package-files.nsh -DICON=${SNOW_ICO}
             ${snow_windows_dir}/snowgame.nsi
-    DEPENDS snowgame snowgame_windowed snow_editor game_data windows_texts ${snow_windows_dir}/snowgame.nsi
+    DEPENDS snowgame snowgame_windowed snow_editor ${snow_package_sources}
     COMMENT "Making the Windows zip and installer in ${SNOW_PACKAGE_DIR}"
     VERBATIM)
+  add_custom_target(windows_packages DEPENDS ${snow_zip} ${snow_setup})
+  add_dependencies(windows_packages game_data windows_texts windows_icon)
 else()
   add_custom_target(windows_packages
     COMMAND ${CMAKE_COMMAND} -E echo "The Windows packages need zip and makensis (Debian's zip and nsis)"

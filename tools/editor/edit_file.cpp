@@ -1,8 +1,6 @@
 // Opening and saving the level being edited.
 #include "edit_file.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include "edit.h"
 #include "level_text.h"
+#include "platform.h"
 #include "map.h"
 #include "safefile.h"
 
@@ -27,8 +26,7 @@ bool _ends_with(const std::string &s, const std::string &end)
 
 bool _exists(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    return platform_file_kind(path) != PLATFORM_MISSING;
 }
 
 bool _read_file(const std::string &path, std::string *text)

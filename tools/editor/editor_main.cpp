@@ -12,7 +12,6 @@
 // -data names the folder of data.dat (this program's by default), -game the
 // game test-play starts (the installed launcher).
 #include <allegro.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -25,6 +24,7 @@
 #include "edit_play.h"
 #include "editor.h"
 #include "levels.h"
+#include "platform.h"
 #include "quit.h"
 
 namespace
@@ -50,9 +50,7 @@ struct ARGS {
 // The folder of this program: the runnable folder, with data.dat and the game.
 std::string _program_dir(const char *argv0)
 {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string program = length > 0 ? std::string(path, length) : std::string(argv0);
+    std::string program = platform_program_path(argv0);
     size_t slash = program.find_last_of('/');
     return slash == std::string::npos ? "." : program.substr(0, slash);
 }

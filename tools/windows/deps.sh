@@ -56,7 +56,13 @@ apt_options=(
 
 fetch_sources() {
   local pins="${packages[*]}"
-  stamp_ok sources "$pins" && return 0
+  local package
+  if stamp_ok sources "$pins"; then
+    for package in "${packages[@]}"; do
+      [ -d "$sources/${package%%=*}" ] || break
+    done
+    [ -d "$sources/${package%%=*}" ] && return 0
+  fi
   for tool in apt-get dpkg-source; do
     command -v $tool >/dev/null || die "$tool is missing (tools/install-deps.sh installs it)"
   done
@@ -72,13 +78,15 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
   say "fetching Debian's source index"
   apt-get "${apt_options[@]}" -qq update || die "could not fetch Debian's source index"
-  rm -rf "$sources" "$work" "$prefix"
+  # The downloads stay: apt fetches again only what is missing or changed.
+  find "$sources" -mindepth 1 -maxdepth 1 ! -name download -exec rm -rf {} + 2>/dev/null || true
+  rm -rf "$work" "$prefix"
   rebuilt=1
   mkdir -p "$sources/download"
   say "fetching ${packages[*]}"
   (cd "$sources/download" && apt-get "${apt_options[@]}" -qq source --download-only "${packages[@]}") ||
     die "could not fetch the pinned source packages (a pinned version may have left Debian)"
-  local package name version
+  local name version
   for package in "${packages[@]}"; do
     name=${package%%=*}
     version=${package#*=}
@@ -101,13 +109,14 @@ cmake_build() {
     die "building $name failed; see $work/$name.log"
 }
 
-# build NAME RECIPE: runs build_NAME unless the stamp says it was done so.
-# Once one library is built again, so is every one after it (libpng takes
-# zlib, DUMB takes Allegro's headers).
+# build NAME RECIPE LIBRARY: runs build_NAME unless the stamp says it was
+# done so and its library (in the prefix's lib/) is there. Once one library
+# is built again, so is every one after it (libpng takes zlib, DUMB takes
+# Allegro's headers).
 rebuilt=0
 build() {
   local name=$1 recipe="$2 ${packages[*]}"
-  [ $rebuilt = 0 ] && stamp_ok "$name" "$recipe" && return 0
+  [ $rebuilt = 0 ] && stamp_ok "$name" "$recipe" && [ -f "$prefix/lib/$3" ] && return 0
   say "building $name"
   mkdir -p "$work" "$prefix/licences"
   "build_$name"
@@ -128,8 +137,17 @@ build_libpng() {
   cp "$sources/libpng1.6/LICENSE" "$prefix/licences/libpng.txt"
 }
 
+# Allegro builds from a copy of Debian's source with our patches on top
+# (tools/windows/patches/allegro-*.patch).
+allegro_patches=("$root"/tools/windows/patches/allegro-*.patch)
 build_allegro() {
-  cmake_build allegro "$sources/allegro4.4" -DSHARED=OFF \
+  local patched=$work/allegro-source patch
+  rm -rf "$patched"
+  cp -a "$sources/allegro4.4" "$patched"
+  for patch in "${allegro_patches[@]}"; do
+    patch -d "$patched" -p1 -s --no-backup-if-mismatch <"$patch" || die "could not apply $patch"
+  done
+  cmake_build allegro "$patched" -DSHARED=OFF \
     -DWANT_EXAMPLES=OFF -DWANT_TOOLS=OFF -DWANT_TESTS=OFF -DWANT_DOCS=OFF \
     -DWANT_ALLEGROGL=OFF -DWANT_LOADPNG=OFF -DWANT_LOGG=OFF -DWANT_JPGALLEG=OFF
   [ -f "$prefix/lib/liballeg.a" ] || die "Allegro's build made no liballeg.a; see $work/allegro.log"
@@ -144,8 +162,8 @@ build_dumb() {
 rebuilt=0
 fetch_sources
 # Each recipe's word changes when its build changes, so the stamp makes it run again.
-build zlib "zlib-1"
-build libpng "libpng-1"
-build allegro "allegro-1"
-build dumb "dumb-1"
+build zlib "zlib-1" libz.a
+build libpng "libpng-1" libpng.a
+build allegro "allegro-1 $(cat "${allegro_patches[@]}" | sha256sum | cut -c1-16)" liballeg.a
+build dumb "dumb-1" libdumb.a
 say "the libraries are in $prefix"

@@ -18,7 +18,8 @@ endforeach()
 # Every library the programs use, as one target; then only system DLLs are
 # needed: -static takes in libgcc, libstdc++ and winpthread too.
 add_library(snowlibs INTERFACE)
-target_include_directories(snowlibs INTERFACE ${SNOW_WINDOWS_PREFIX}/include)
+# As system headers, as on Linux: their warnings are not ours.
+target_include_directories(snowlibs SYSTEM INTERFACE ${SNOW_WINDOWS_PREFIX}/include)
 target_compile_definitions(snowlibs INTERFACE ALLEGRO_STATICLINK)
 foreach(library ${snow_windows_libraries})
   if(NOT EXISTS ${SNOW_WINDOWS_PREFIX}/lib/lib${library}.a)
