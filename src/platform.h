@@ -70,6 +70,10 @@ std::string platform_real_path(const std::string &path);
 // The running program's own file; argv0 when the system cannot say.
 std::string platform_program_path(const char *argv0);
 
+// Each line written to out reaches the file as it is written (the C
+// library on Windows has no line buffering: there, every write does).
+void platform_line_buffered(FILE *out);
+
 // A stream to write into and read back, gone when closed (start-up's
 // warnings, held for the log); null when none can be made.
 FILE *platform_scratch_stream(void);

@@ -339,6 +339,11 @@ std::string platform_program_path(const char *argv0)
     return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string(argv0 ? argv0 : "");
 }
 
+void platform_line_buffered(FILE *out)
+{
+    setvbuf(out, nullptr, _IOLBF, BUFSIZ);
+}
+
 FILE *platform_scratch_stream(void)
 {
     return tmpfile();

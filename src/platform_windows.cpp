@@ -390,6 +390,11 @@ std::string platform_program_path(const char *argv0)
     return own.empty() ? std::string(argv0 ? argv0 : "") : _game_path(own.c_str());
 }
 
+void platform_line_buffered(FILE *out)
+{
+    setvbuf(out, nullptr, _IONBF, 0);
+}
+
 FILE *platform_scratch_stream(void)
 {
     std::string name = platform_temp_folder() + "/snowgame-XXXXXX";
@@ -597,7 +602,6 @@ void platform_probe_main(int, char **, PLATFORM_PROBE probe)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     std::vector<char> bytes;
     FILE *in = _wfopen(arguments[2], L"rb");
-    LocalFree(arguments);
     if (!in)
         ExitProcess(1);
     char chunk[65536];
@@ -605,6 +609,8 @@ void platform_probe_main(int, char **, PLATFORM_PROBE probe)
     while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
         bytes.insert(bytes.end(), chunk, chunk + got);
     fclose(in);
+    DeleteFileW(arguments[2]); // read: the game need not be there to remove it
+    LocalFree(arguments);
     // Leaves at once, as the POSIX child's _exit: no handler of the game's runs here.
     int status = probe(bytes);
     fflush(nullptr);

@@ -88,7 +88,7 @@ int _shell_open_log(void)
     if (f_log) {
         // Each line reaches the file as it is written: a crash or a kill
         // leaves every line up to it.
-        setvbuf(f_log, nullptr, _IOLBF, BUFSIZ);
+        platform_line_buffered(f_log);
         return 0;
     }
     fprintf(stderr, "Unable to open a log file!\n");
