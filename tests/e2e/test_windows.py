@@ -111,7 +111,7 @@ def installed_session(game_dir, artifacts):
     picture shown in Pictures\\snowgame; the log is in the state folder and
     nothing is written beside the program."""
     with WinePrefix() as prefix:
-        os.makedirs(prefix.state())
+        os.makedirs(prefix.state(), exist_ok=True)
         with open(prefix.state("allegro.cfg"), "w") as f:
             f.write(OPTIONS_CFG)
         before = {}
