@@ -2,12 +2,14 @@
 // that it holds the catalogue's objects, and a stand-in for it.
 #include "assets.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
 
 #include "datacheck.h"
+#include "safefile.h"
 
 DATAFILE *data = nullptr; // "data.dat", from start-up to shutdown
 // Set only around the ghost's worked-out run (ghost.cpp).
@@ -23,7 +25,8 @@ const ASSET_ENTRY asset_catalogue[ASSET_COUNT] = {
 static std::thread loader;
 static std::string loading_path;
 static DATAFILE *loaded_data; // the loaded datafile, until handed over
-static int loaded_status;     // ASSET_LOAD_OK, _MALFORMED or _UNREADABLE
+static int loaded_status;     // ASSET_LOAD_OK, _MALFORMED, _UNREADABLE or _NOT_A_FILE
+static std::string loaded_refusal; // with _NOT_A_FILE, the line naming what the path is
 static int loaded_layout[3];  // the 16-bit colour layout the pictures were made in
 
 static void _assets_read_colour_layout(int layout[3])
@@ -37,6 +40,13 @@ static void _assets_load(void)
 {
     _assets_read_colour_layout(loaded_layout);
     loaded_data = nullptr;
+    // The library opens by name: a FIFO would block its loader for good.
+    // (A file swapped for one between this check and its open still could.)
+    if (!safefile_check_read(loading_path.c_str(), &loaded_refusal) && errno == EINVAL) {
+        loaded_status = ASSET_LOAD_NOT_A_FILE;
+        return;
+    }
+    loaded_refusal.clear();
     if (!datacheck_well_formed(loading_path.c_str())) {
         loaded_status = ASSET_LOAD_MALFORMED;
         return;
@@ -81,6 +91,11 @@ int assets_load_finish(DATAFILE **loaded)
     *loaded = loaded_data;
     loaded_data = nullptr;
     return loaded_status;
+}
+
+const std::string &assets_load_refusal(void)
+{
+    return loaded_refusal;
 }
 
 int assets_first_fault(const DATAFILE *datafile)

@@ -7,6 +7,8 @@
 
 #include <allegro.h>
 
+#include <string>
+
 #include "settings.h"
 
 // The datafile's objects by position, BACKGROUND1 = 0 to FONT_MAIN = 31
@@ -33,9 +35,12 @@ extern const ASSET_ENTRY asset_catalogue[ASSET_COUNT];
 // soon as the library is up and the colour depth set, so that the load runs
 // while the keyboard, sound and display start; assets_load_finish waits for
 // it and hands the datafile over (ASSET_LOAD_OK), or says why there is none.
-enum { ASSET_LOAD_OK = 0, ASSET_LOAD_MALFORMED = 1, ASSET_LOAD_UNREADABLE = 2 };
+// A path that is not a regular file (a FIFO, a device, a folder) is
+// ASSET_LOAD_NOT_A_FILE, and assets_load_refusal says what it is in one line.
+enum { ASSET_LOAD_OK = 0, ASSET_LOAD_MALFORMED = 1, ASSET_LOAD_UNREADABLE = 2, ASSET_LOAD_NOT_A_FILE = 3 };
 void assets_load_start(const char *path);
 int assets_load_finish(DATAFILE **loaded);
+const std::string &assets_load_refusal(void);
 
 // Nonzero when a loaded datafile holds at least the 32 objects of the
 // catalogue, each of its expected kind.

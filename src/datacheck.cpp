@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "safefile.h"
 
 // The datafile's outline being walked: the file, how many bytes after its
 // 4-byte signature there are and how many the walk has passed, so that
@@ -55,7 +58,8 @@ static bool _datacheck_skip(DATA_WALK *walk, int32_t n)
 // data.dat is stored as it is. The size counts the bytes after the signature.
 static bool _datacheck_plain(const char *path, int64_t *size)
 {
-    FILE *f = fopen(path, "rb");
+    std::string reason; // only a regular file is walked: a FIFO would block the walk
+    FILE *f = safefile_open_read(path, &reason);
     if (!f)
         return false;
     char signature[4];

@@ -2,10 +2,10 @@
 #include "demofile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "levels.h"
@@ -311,40 +311,64 @@ DEMO_LEVELS demofile_levels_in_play(void)
     return {true, statehash_levels(), statehash_levels_name()};
 }
 
-bool demofile_read(const char *path, DEMO *demo, std::string *error)
+namespace
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = std::string(path) + ": cannot be opened";
-        return false;
-    }
-    *demo = DEMO();
-    READER r{path, 0, error, demo};
+
+// One line of in, without its line feed; false at the end of the file.
+bool _next_line(FILE *in, std::string *line)
+{
+    line->clear();
+    int c;
+    while ((c = getc(in)) != EOF && c != '\n')
+        line->push_back(static_cast<char>(c));
+    return c == '\n' || !line->empty();
+}
+
+// The demo's lines read and checked, one by one.
+bool _read_demo(FILE *in, READER *r)
+{
     std::string line;
     bool versioned = false, ended = false;
-    while (std::getline(in, line)) {
-        r.line++;
+    while (_next_line(in, &line)) {
+        r->line++;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.empty() || line[0] == ';' || _words(line).empty())
             continue;
         if (!versioned) {
             if (line != "snowdemo 1" && line != "snowdemo " + std::to_string(DEMO_VERSION))
-                return _fail(&r, "not a demo of this game (its first line must be 'snowdemo " +
-                                     std::to_string(DEMO_VERSION) + "', or 'snowdemo 1')");
+                return _fail(r, "not a demo of this game (its first line must be 'snowdemo " +
+                                    std::to_string(DEMO_VERSION) + "', or 'snowdemo 1')");
             versioned = true;
             continue;
         }
-        if (!_read_line(&r, line, &ended))
+        if (!_read_line(r, line, &ended))
             return false;
     }
     if (!versioned) {
-        *error = std::string(path) + ": empty, not a demo";
+        *r->error = std::string(r->path) + ": empty, not a demo";
         return false;
     }
     if (!ended)
-        return _fail(&r, "cut short: no 'end' line");
+        return _fail(r, "cut short: no 'end' line");
     return true;
+}
+
+} // namespace
+
+bool demofile_read(const char *path, DEMO *demo, std::string *error)
+{
+    std::string refusal;
+    FILE *in = safefile_open_read(path, &refusal);
+    if (!in) {
+        *error = errno == EINVAL ? refusal : std::string(path) + ": cannot be opened";
+        return false;
+    }
+    *demo = DEMO();
+    READER r{path, 0, error, demo};
+    bool read = _read_demo(in, &r);
+    fclose(in);
+    return read;
 }
 
 namespace

@@ -1,6 +1,7 @@
 // Reading and printing the text form of a level.
 #include "level_text.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -35,20 +36,16 @@ bool is_level_text(const char *path)
     return length > 4 && strcmp(path + length - 4, ".txt") == 0;
 }
 
-// The whole file into text; false when it cannot be opened or read, or is
-// far larger than any level.
-bool read_text(const char *path, std::string *text)
+// The whole file into text; false when it cannot be opened or read, is not
+// a regular file (*refusal then says so), or is far larger than any level.
+bool read_text(const char *path, std::string *text, std::string *refusal)
 {
-    FILE *in = fopen(path, "rb");
-    if (!in)
-        return false;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && text->size() < 4u * LEVEL_MAX_WIDTH * 2)
-        text->append(chunk, got);
-    bool read = !ferror(in) && text->size() < 4u * LEVEL_MAX_WIDTH * 2;
-    fclose(in);
-    return read;
+    std::string reason;
+    if (safefile_read(path, 4u * LEVEL_MAX_WIDTH * 2 - 1, text, &reason))
+        return true;
+    if (errno == EINVAL)
+        *refusal = reason;
+    return false;
 }
 
 bool is_blank(const std::string &line)
@@ -241,9 +238,9 @@ MAP *level_read_file(const char *path, std::string *why)
 {
     if (!is_level_text(path))
         return map_read_file(path, why);
-    std::string text;
-    if (!read_text(path, &text)) {
-        *why = std::string("Couldn't read '") + path + "' as a level text";
+    std::string text, refusal;
+    if (!read_text(path, &text, &refusal)) {
+        *why = !refusal.empty() ? refusal : std::string("Couldn't read '") + path + "' as a level text";
         return nullptr;
     }
     why->clear();

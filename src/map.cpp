@@ -1,12 +1,14 @@
 // The level map: map files, cell queries, autotiled drawing and power-ups.
 #include "map.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "assets.h"
+#include "safefile.h"
 #include "screen.h"
 
 namespace
@@ -172,9 +174,10 @@ void _map_draw_powerup(const POWERUP *slot, int scroll_column, int scroll_offset
 
 MAP *map_read_file(const char *path, std::string *why)
 {
-    FILE *f = fopen(path, "rb");
+    std::string reason;
+    FILE *f = safefile_open_read(path, &reason);
     if (!f) {
-        *why = std::string("Couldn't open '") + path + "'";
+        *why = errno == EINVAL ? reason : std::string("Couldn't open '") + path + "'";
         return nullptr;
     }
     int32_t width = map_checked_width(f, path, why);

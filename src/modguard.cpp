@@ -2,10 +2,12 @@
 // does, and keeps the verdicts for the run.
 #include "modguard.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "platform.h"
+#include "safefile.h"
 
 // A load taking longer than this (ms) is DUMB's length scan caught in an
 // endless pattern loop; real modules load in a few milliseconds.
@@ -13,7 +15,7 @@ static const int MODGUARD_PROBE_LIMIT_MS = 2000;
 static int probe_limit_ms = MODGUARD_PROBE_LIMIT_MS; // tools may shorten it (modguard_probe_limit)
 
 // How the probe's child ends: a loader accepted the bytes, all refused
-// them, or they wrote a file (see _modguard_probe_fork). Anything else (a
+// them, or they wrote a file (see _modguard_probe_run). Anything else (a
 // crash, a hang, DUMB's own exit) refuses the file too.
 static const int PROBE_LOADS = 0;
 static const int PROBE_REFUSED = 1;
@@ -54,12 +56,17 @@ static uint64_t _modguard_fingerprint(const std::vector<char> &bytes)
     return hash;
 }
 
-// The whole file's bytes; false when it cannot be read.
-static bool _modguard_read_bytes(const char *path, std::vector<char> *bytes)
+// The whole file's bytes; false when it cannot be read, with the line in
+// *refusal when it is not a regular file.
+static bool _modguard_read_bytes(const char *path, std::vector<char> *bytes, std::string *refusal = nullptr)
 {
-    FILE *f = platform_fopen(path, "rb");
-    if (!f)
+    std::string reason;
+    FILE *f = safefile_open_read(path, &reason);
+    if (!f) {
+        if (refusal && errno == EINVAL)
+            *refusal = reason;
         return false;
+    }
     bytes->clear();
     long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
     rewind(f);
@@ -78,9 +85,9 @@ static bool _modguard_read_bytes(const char *path, std::vector<char> *bytes)
 
 // The file read into one buffer of its size (when it has one: the title
 // module is read while the game starts), and fingerprinted once.
-bool modguard_read(const char *path, MODULE_FILE *file)
+bool modguard_read(const char *path, MODULE_FILE *file, std::string *refusal)
 {
-    if (!_modguard_read_bytes(path, &file->bytes))
+    if (!_modguard_read_bytes(path, &file->bytes, refusal))
         return false;
     file->path = path;
     file->fingerprint = _modguard_fingerprint(file->bytes);

@@ -20,8 +20,10 @@ struct MODULE_FILE {
     uint64_t fingerprint = 0;
 };
 
-// Reads the whole file at path into file and fingerprints it; false when it cannot be read.
-bool modguard_read(const char *path, MODULE_FILE *file);
+// Reads the whole file at path into file and fingerprints it; false when it
+// cannot be read, with the line in *refusal (when given) when it is not a
+// regular file (a FIFO, a device, a folder).
+bool modguard_read(const char *path, MODULE_FILE *file, std::string *refusal = nullptr);
 
 // The module in the bytes, from DUMB's loaders in the order the game tries
 // them (its probes run the same); null when none accepts them.

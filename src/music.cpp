@@ -78,8 +78,11 @@ int music_play(const char *path)
     MODULE_FILE file;
     if (!read_ahead.path.empty() && read_ahead.path == path) {
         file = std::move(read_ahead);
-    } else if (!modguard_read(path, &file)) {
-        fprintf(stderr, "Failed to load %s!\n", path);
+    } else if (std::string refusal; !modguard_read(path, &file, &refusal)) {
+        if (refusal.empty())
+            fprintf(stderr, "Failed to load %s!\n", path);
+        else
+            fprintf(stderr, "Failed to load %s! (%s)\n", path, refusal.c_str());
         return -1;
     }
     read_ahead = MODULE_FILE();

@@ -16,6 +16,7 @@
 #include "level_text.h"
 #include "map.h"
 #include "platform.h"
+#include "safefile.h"
 #include "statehash.h"
 
 static const char *const PACK_HEADER = "snowgame levels 1";
@@ -368,6 +369,9 @@ bool pack_check(const PACK &pack, std::string *error)
         if (!beyond.empty())
             return _refuse(reading, level.line,
                            beyond + " lies beyond the map's " + std::to_string(width) + " columns");
+        std::string refusal;
+        if (!level.music.empty() && !safefile_check_read(level.music.c_str(), &refusal) && errno == EINVAL)
+            return _refuse(reading, level.line, refusal);
         if (!level.music.empty() && !_regular_file(level.music))
             return _refuse(reading, level.line, "the game has no module '" + level.music + "'");
     }
@@ -379,20 +383,14 @@ bool pack_check(const PACK &pack, std::string *error)
 static int _pack_read(const char *folder, PACK *pack, std::string *error)
 {
     std::string table = std::string(folder) + "/" + PACK_TABLE;
-    FILE *in = platform_fopen(table, "rb");
-    if (!in) {
-        *error = table + ": " + strerror(errno);
-        return errno == ENOENT ? 1 : -1;
-    }
     std::string text;
-    char chunk[4096];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0 && static_cast<long>(text.size()) <= PACK_TABLE_MAX)
-        text.append(chunk, got);
-    bool whole = !ferror(in) && static_cast<long>(text.size()) <= PACK_TABLE_MAX;
-    fclose(in);
-    if (!whole) {
-        *error = table + ": cannot be read whole, or longer than 256 KiB";
+    if (!safefile_read(table.c_str(), PACK_TABLE_MAX, &text, error)) {
+        if (errno == ENOENT) {
+            *error = table + ": " + strerror(errno);
+            return 1;
+        }
+        if (errno == EFBIG)
+            *error = table + ": longer than 256 KiB";
         return -1;
     }
     return pack_parse(table.c_str(), folder, text, pack, error) ? 0 : -1;

@@ -43,6 +43,17 @@ int platform_file_kind(const std::string &path, bool follow = true);
 // file has the same bytes on both (line feeds, never CR LF).
 FILE *platform_fopen(const std::string &path, const char *mode);
 
+// A regular file opened for reading ("rb") without ever blocking on the
+// open (a FIFO with no writer would wait for one for good) and never
+// taking a terminal as the controlling one. Null with errno set: EINVAL for
+// a file of another kind, *kind then naming it ("a FIFO", "a device", "a
+// socket", "a folder", "not a regular file"); else *kind is null.
+FILE *platform_open_regular(const std::string &path, const char **kind);
+
+// The log, opened for writing (emptied) without blocking on a FIFO that no
+// one reads (null then, errno ENXIO). Null with errno set when it cannot be.
+FILE *platform_open_log(const std::string &path);
+
 int platform_remove(const std::string &path);        // a file
 int platform_remove_folder(const std::string &path); // an empty folder
 
@@ -99,16 +110,37 @@ int platform_rename_new(const std::string &from, const std::string &to);
 // A request from outside to end (a signal: SIGTERM, SIGINT, SIGHUP; on
 // Windows Ctrl+C or the user's logging off or shutting down) is only
 // noted; the program then leaves its screens as on Esc and shuts down in
-// order.
+// order. One that has not ended within a second of it (held in a call that
+// waits, or in a loop) ends at once, with its last lines unless its
+// shutdown wrote them, and so does one that gets a second request.
 
-// Once, first thing: requests to end are caught from here on; a second
-// request of the same kind ends the program the usual way.
+// Once, first thing, on the thread that runs the screens: requests to end
+// are caught from here on. No call is restarted after a signal, so a call
+// that waits returns to the screens.
 void platform_catch_end(void);
 
+// The lines an end at once leaves, made now from format, whose one %s is
+// the request's name ("Ending on %s...\n"); they go to *log (when open), or
+// to stderr when log is null. Written unless platform_ending came first.
+void platform_last_words(const char *format, FILE **log);
+
+// The program's own shutdown has begun, and it writes its last lines
+// itself: an end at once from here on leaves none.
+void platform_ending(void);
+
 // allegro_init with the requests held until ours are back over the
-// library's own (POSIX), or with the window's end-of-session messages
-// caught (Windows). Returns what allegro_init returns.
+// library's own (POSIX; SIGQUIT gets its default action back), or with the
+// window's end-of-session messages caught (Windows). Returns what
+// allegro_init returns.
 int platform_library_init(void);
+
+// The watch, every tenth of a second on the library's timer thread once
+// platform_watch_begin was called: after a request, leave is called and
+// the screens' thread is nudged out of any call that waits; the end at
+// once comes when due (counted from the request, or from the watch's
+// beginning for one that came before).
+void platform_watch_begin(void);
+void platform_watch(void (*leave)(void));
 
 // The request that asked the program to end, 0 while none has.
 int platform_end_asked(void);

@@ -115,41 +115,61 @@ void _set_mode(int fd, const std::string &like)
     fchmod(fd, 0666 & ~mask);
 }
 
+// What a file that is not a regular one is, for the line refusing it.
+const char *_kind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// The descriptor back to blocking reads and writes, as a stream in mode;
+// null with errno (the descriptor closed).
+FILE *_blocking_stream(int fd, const char *mode)
+{
+    int flags = fcntl(fd, F_GETFL);
+    FILE *stream = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, mode) : nullptr;
+    if (!stream) {
+        int error = errno;
+        close(fd);
+        errno = error;
+    }
+    return stream;
+}
+
 // ---- Ending ----
 
 const int caught_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
-volatile sig_atomic_t caught = 0; // the first signal caught, 0 for none; set by the handler only
-const char *lost_line = "";       // platform_on_display_lost's line
+constexpr int ANSWER_MS = 900;  // from a signal to the end at once, when the program has not ended
+constexpr int LAST_WORDS = 160; // bytes of the lines an end at once leaves, per signal
+
+volatile sig_atomic_t caught = 0;     // the first signal caught, 0 for none; set by the handler only
+std::atomic<long long> caught_ms{0};  // when it came (CLOCK_MONOTONIC, ms); set by the handler only
+std::atomic<long long> watched_ms{0}; // when the watch began to look
+std::atomic<bool> ending{false};      // the program's own shutdown has begun (platform_ending)
+pthread_t main_thread;                // the one that caught the signals: the screens' thread
+const char *lost_line = "";           // platform_on_display_lost's line
 int lost_status = 1;
 FILE **lost_log = nullptr;
 std::atomic<bool> lost{false}; // the display's loss is being told
 
-// The whole of the handler. SA_RESETHAND puts the default action back, so
-// that a second signal of the kind ends a program that no longer answers.
-void _note(int signal)
-{
-    if (!caught)
-        caught = signal;
-}
+// platform_last_words' lines for each caught signal, made before any signal
+// comes (the handler may not build text), and where they go.
+char last_words[3][LAST_WORDS];
+FILE **last_words_log = nullptr; // the log they go to; null: stderr
 
-void _catch(int signal)
+long long _now_ms(void)
 {
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = _note;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    sigaction(signal, &action, nullptr);
-}
-
-sigset_t _caught_set(void)
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : caught_signals)
-        sigaddset(&set, signal);
-    return set;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void _write_all(int fd, const char *text)
@@ -162,6 +182,88 @@ void _write_all(int fd, const char *text)
         text += done;
         left -= static_cast<size_t>(done);
     }
+}
+
+// The watch's own nudge to the screens' thread: a signal the process sent itself.
+bool _own_nudge(const siginfo_t *info)
+{
+    return info && info->si_code == SI_TKILL && info->si_pid == getpid();
+}
+
+// A signal while ending at once ends the process there and then, as the
+// default action would; a nudge still on its way changes nothing.
+void _die(int signal, siginfo_t *info, void *)
+{
+    if (!_own_nudge(info))
+        _exit(128 + signal);
+}
+
+// The end at once, from the handler or the timer's thread: what is left
+// of the program's own end is not done, but its last lines are written
+// (unless its shutdown wrote them already). Only calls that are safe in a
+// signal handler. A process stuck even here is still ended by a signal.
+[[noreturn]] void _end_at_once(void)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : caught_signals) {
+        struct sigaction action;
+        memset(&action, 0, sizeof action);
+        action.sa_sigaction = _die;
+        action.sa_flags = SA_SIGINFO;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+        sigaddset(&set, signal);
+    }
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr); // held while the handler runs
+    if (!ending.exchange(true)) {
+        int kind = 0;
+        while (kind < 2 && caught_signals[kind] != caught)
+            kind++;
+        FILE *log = last_words_log ? *last_words_log : nullptr;
+        int fd = last_words_log ? (log ? fileno(log) : -1) : STDERR_FILENO;
+        if (fd >= 0)
+            _write_all(fd, last_words[kind]);
+    }
+    _exit(0);
+}
+
+// The whole of the handler: the first signal is noted, and the screens
+// leave as on Esc; a second one (of any of the three kinds) ends the
+// program at once. The watch's own nudge to the screens' thread (a signal
+// it sends itself) only breaks off a call that waits: no SA_RESTART, so
+// that such a call returns to the screens.
+void _note(int signal, siginfo_t *info, void *)
+{
+    if (_own_nudge(info))
+        return;
+    if (!caught) {
+        caught_ms = _now_ms();
+        caught = signal;
+        return;
+    }
+    _end_at_once();
+}
+
+void _catch(int signal)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_sigaction = _note;
+    sigemptyset(&action.sa_mask);
+    for (int other : caught_signals)
+        sigaddset(&action.sa_mask, other); // one handler at a time
+    action.sa_flags = SA_SIGINFO;
+    sigaction(signal, &action, nullptr);
+}
+
+sigset_t _caught_set(void)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : caught_signals)
+        sigaddset(&set, signal);
+    return set;
 }
 
 // Xlib calls this when the connection breaks, on whichever thread met it,
@@ -275,6 +377,42 @@ int platform_file_kind(const std::string &path, bool follow)
 FILE *platform_fopen(const std::string &path, const char *mode)
 {
     return fopen(path.c_str(), mode);
+}
+
+FILE *platform_open_regular(const std::string &path, const char **kind)
+{
+    // Opened without blocking, then the kind checked on the opened file
+    // itself, and only then back to blocking reads.
+    *kind = nullptr;
+    struct stat there;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket cannot be opened at all (ENXIO): named by its kind too.
+        int error = errno;
+        if (stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
+            *kind = _kind(there.st_mode);
+        errno = *kind ? EINVAL : error;
+        return nullptr;
+    }
+    if (fstat(fd, &there) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    if (!S_ISREG(there.st_mode)) {
+        *kind = _kind(there.st_mode);
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    return _blocking_stream(fd, "rb");
+}
+
+FILE *platform_open_log(const std::string &path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    return fd < 0 ? nullptr : _blocking_stream(fd, "w");
 }
 
 int platform_remove(const std::string &path)
@@ -400,8 +538,21 @@ int platform_rename_new(const std::string &from, const std::string &to)
 
 void platform_catch_end(void)
 {
+    main_thread = pthread_self();
     for (int signal : caught_signals)
         _catch(signal);
+}
+
+void platform_last_words(const char *format, FILE **log)
+{
+    for (int kind = 0; kind < 3; kind++)
+        snprintf(last_words[kind], sizeof last_words[kind], format, platform_end_name(caught_signals[kind]));
+    last_words_log = log;
+}
+
+void platform_ending(void)
+{
+    ending = true;
 }
 
 int platform_library_init(void)
@@ -409,19 +560,32 @@ int platform_library_init(void)
     sigset_t held = _caught_set(), before;
     pthread_sigmask(SIG_BLOCK, &held, &before);
     int result = allegro_init();
-    // A kind caught before has its default action back, as after its
-    // first signal; the others are caught again.
-    for (int number : caught_signals) {
-        if (caught == number)
-            signal(number, SIG_DFL);
-        else
-            _catch(number);
-    }
+    for (int number : caught_signals)
+        _catch(number);
     // SIGQUIT (Ctrl and backslash) asks to quit at once, as it does everywhere,
     // not through the library's shutdown from inside the signal.
     signal(SIGQUIT, SIG_DFL);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     return result;
+}
+
+void platform_watch_begin(void)
+{
+    watched_ms = _now_ms();
+}
+
+void platform_watch(void (*leave)(void))
+{
+    if (!caught)
+        return;
+    long long since = caught_ms > watched_ms ? caught_ms.load() : watched_ms.load();
+    if (_now_ms() - since >= ANSWER_MS)
+        _end_at_once();
+    if (ending)
+        return;
+    if (leave)
+        leave();
+    pthread_kill(main_thread, caught);
 }
 
 int platform_end_asked(void)

@@ -118,13 +118,42 @@ bool _fill_template(std::string *name, int suffix_length)
 
 enum { END_CTRL_C = 1, END_CTRL_BREAK, END_SESSION, END_CLOSE };
 
-std::atomic<int> caught{0}; // the first request to end, 0 for none
-HANDLE end_done = nullptr;  // set by platform_end_done: the session may end
+constexpr int ANSWER_MS = 900;  // from a request to the end at once, when the program has not ended
+constexpr int LAST_WORDS = 160; // bytes of the lines an end at once leaves, per request
+constexpr int END_KINDS = 4;    // END_CTRL_C .. END_CLOSE
 
+std::atomic<int> caught{0};             // the first request to end, 0 for none
+std::atomic<long long> caught_ms{0};    // when it came (GetTickCount64)
+std::atomic<long long> watched_ms{0};   // when the watch began to look
+std::atomic<bool> ending{false};        // the program's own shutdown has begun (platform_ending)
+HANDLE end_done = nullptr;              // set by platform_end_done: the session may end
+char last_words[END_KINDS][LAST_WORDS]; // platform_last_words' lines for each kind
+FILE **last_words_log = nullptr;        // the log they go to; null: stderr
+
+// The end at once: the last lines written (unless the shutdown wrote them)
+// and the process ended there.
+[[noreturn]] void _end_at_once(void)
+{
+    if (!ending.exchange(true)) {
+        int kind = caught;
+        FILE *out = last_words_log ? *last_words_log : stderr;
+        if (out && kind >= 1 && kind <= END_KINDS) {
+            fputs(last_words[kind - 1], out);
+            fflush(out);
+        }
+    }
+    TerminateProcess(GetCurrentProcess(), 0);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+// The first request is noted; a second one ends the program at once.
 void _note(int request)
 {
     int none = 0;
-    caught.compare_exchange_strong(none, request);
+    caught_ms = static_cast<long long>(GetTickCount64());
+    if (!caught.compare_exchange_strong(none, request))
+        _end_at_once();
 }
 
 // A console's Ctrl+C, Ctrl+Break or its closing (the program started from one).
@@ -308,6 +337,38 @@ FILE *platform_fopen(const std::string &path, const char *mode)
     return _wfopen(_wide(path).c_str(), wide_mode.c_str());
 }
 
+FILE *platform_open_regular(const std::string &path, const char **kind)
+{
+    *kind = nullptr;
+    std::wstring wide = _wide(path);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        *kind = "a folder";
+        errno = EINVAL;
+        return nullptr;
+    }
+    // A pipe or a device (CON, NUL, COM1) opens without waiting; it is
+    // told apart by the opened handle's type.
+    FILE *in = _wfopen(wide.c_str(), L"rb");
+    if (!in)
+        return nullptr;
+    DWORD type = GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(in))));
+    if (type != FILE_TYPE_DISK) {
+        fclose(in);
+        *kind = type == FILE_TYPE_PIPE   ? "a FIFO"
+                : type == FILE_TYPE_CHAR ? "a device"
+                                         : "not a regular file";
+        errno = EINVAL;
+        return nullptr;
+    }
+    return in;
+}
+
+FILE *platform_open_log(const std::string &path)
+{
+    return _wfopen(_wide(path).c_str(), L"wb");
+}
+
 int platform_remove(const std::string &path)
 {
     return DeleteFileW(_wide(path).c_str()) ? 0 : _errno_of(GetLastError());
@@ -467,6 +528,34 @@ void platform_catch_end(void)
     if (!end_done)
         end_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(_console_end, TRUE);
+}
+
+void platform_last_words(const char *format, FILE **log)
+{
+    for (int kind = 1; kind <= END_KINDS; kind++)
+        snprintf(last_words[kind - 1], LAST_WORDS, format, platform_end_name(kind));
+    last_words_log = log;
+}
+
+void platform_ending(void)
+{
+    ending = true;
+}
+
+void platform_watch_begin(void)
+{
+    watched_ms = static_cast<long long>(GetTickCount64());
+}
+
+void platform_watch(void (*leave)(void))
+{
+    if (!caught)
+        return;
+    long long since = caught_ms > watched_ms ? caught_ms.load() : watched_ms.load();
+    if (static_cast<long long>(GetTickCount64()) - since >= ANSWER_MS)
+        _end_at_once();
+    if (!ending && leave)
+        leave();
 }
 
 int platform_library_init(void)

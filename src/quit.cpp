@@ -17,8 +17,7 @@ void (*on_signal)(void); // quit_watch's leave; null when not watching
 // The library's timer thread, every WATCH_MS.
 void _watch(void)
 {
-    if (platform_end_asked() && on_signal)
-        on_signal();
+    platform_watch(on_signal);
 }
 
 } // namespace
@@ -26,6 +25,16 @@ void _watch(void)
 void quit_catch_signals(void)
 {
     platform_catch_end();
+}
+
+void quit_last_words(const char *format, bool to_log)
+{
+    platform_last_words(format, to_log ? &f_log : nullptr);
+}
+
+void quit_ending(void)
+{
+    platform_ending();
 }
 
 int quit_allegro_init(void)
@@ -36,6 +45,7 @@ int quit_allegro_init(void)
 void quit_watch(void (*leave)(void))
 {
     on_signal = leave;
+    platform_watch_begin();
     install_int(_watch, WATCH_MS);
 }
 

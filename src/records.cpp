@@ -197,8 +197,10 @@ std::string records_format(const RECORDS &records)
 bool records_load(const char *path, RECORDS *records, std::string *note)
 {
     records_clear(records);
-    FILE *in = fopen(path, "rb");
-    if (!in && errno == ENOENT)
+    std::string refusal;
+    FILE *in = safefile_open_read(path, &refusal);
+    int open_error = errno;
+    if (!in && open_error == ENOENT)
         return true;
     std::string text, error;
     bool read = in && _read_file(in, &text);
@@ -207,7 +209,9 @@ bool records_load(const char *path, RECORDS *records, std::string *note)
     if (read && records_parse(text, records, &error))
         return true;
     if (!read)
-        error = in ? "cannot be read whole, or longer than 64 KiB" : strerror(errno);
+        error = in                     ? "cannot be read whole, or longer than 64 KiB"
+                : open_error == EINVAL ? refusal.substr(strlen(path) + 3) // "'PATH' is a FIFO, ..."
+                                       : strerror(open_error);
     std::string aside, why;
     if (!safefile_set_aside(path, &aside, &why)) {
         *note = std::string("records: '") + path + "' " + error +

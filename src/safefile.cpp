@@ -47,7 +47,75 @@ int _finish(SAFE_FILE *file)
     return error;
 }
 
+// The line for a file that could not be opened to read.
+std::string _read_failure(const char *path, const char *kind, int error)
+{
+    std::string quoted = std::string("'") + path + "'";
+    if (kind)
+        return quoted + " is " + kind + ", not a file";
+    return "couldn't read " + quoted + " (" + strerror(error) + ")";
+}
+
 } // namespace
+
+FILE *safefile_open_read(const char *path, std::string *reason)
+{
+    const char *kind = nullptr;
+    FILE *in = platform_open_regular(path, &kind);
+    if (in)
+        return in;
+    int error = errno;
+    *reason = _read_failure(path, kind, error);
+    errno = error;
+    return nullptr;
+}
+
+bool safefile_read(const char *path, size_t limit, std::string *bytes, std::string *reason)
+{
+    FILE *in = safefile_open_read(path, reason);
+    if (!in)
+        return false;
+    bytes->clear();
+    char chunk[65536];
+    size_t got = 0;
+    errno = 0;
+    // One byte past the limit tells a file of exactly limit bytes from a larger one.
+    while (bytes->size() <= limit && (got = fread(chunk, 1, sizeof chunk, in)) > 0)
+        bytes->append(chunk, got);
+    bool failed = ferror(in) != 0;
+    int error = errno ? errno : EIO;
+    fclose(in);
+    if (failed) {
+        *reason = _read_failure(path, nullptr, error);
+        errno = error;
+        return false;
+    }
+    if (bytes->size() > limit) {
+        bytes->clear();
+        *reason = std::string("'") + path + "' is larger than " + std::to_string(limit) + " bytes";
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+bool safefile_check_read(const char *path, std::string *reason)
+{
+    const char *kind = nullptr;
+    if (FILE *in = platform_open_regular(path, &kind)) {
+        fclose(in);
+        return true;
+    }
+    int error = errno;
+    *reason = _read_failure(path, kind, error);
+    errno = error;
+    return false;
+}
+
+FILE *safefile_open_log(const char *path)
+{
+    return platform_open_log(path);
+}
 
 bool safefile_begin(SAFE_FILE *file, const char *path, std::string *reason)
 {

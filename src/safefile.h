@@ -46,4 +46,31 @@ bool safefile_write(const char *path, const void *bytes, size_t size, std::strin
 // with why in *reason when it could not be moved.
 bool safefile_set_aside(const char *path, std::string *aside, std::string *reason);
 
+// Reading a file: only a regular file is opened, and opening never blocks.
+// A FIFO, a device, a socket or a folder where a file should be is refused
+// at once in one line naming it ("'PATH' is a FIFO, not a file"); a file that
+// cannot be opened gives "couldn't read 'PATH' (why)". On failure errno is
+// ENOENT when there is no such file (a reader for which a missing file is
+// normal can tell that case apart) and EINVAL for a file of another kind (a
+// reader with its own words for a failed open keeps them for the rest).
+
+// The file opened for reading ("rb"), or null with the line in *reason.
+FILE *safefile_open_read(const char *path, std::string *reason);
+
+// The whole file into *bytes, refused when it is larger than limit bytes
+// ("'PATH' is larger than N bytes", errno EFBIG). False with the line in
+// *reason.
+bool safefile_read(const char *path, size_t limit, std::string *bytes, std::string *reason);
+
+// For the library's loaders, which open by name: true when path is a regular
+// file that can be opened, else false with the line in *reason. The file is
+// opened and closed again, so a file swapped for a FIFO between this check
+// and the loader's own open could still block the loader.
+bool safefile_check_read(const char *path, std::string *reason);
+
+// The log, the one file written in place, line by line as the run goes:
+// opened for writing (emptied), without blocking on a FIFO that no one
+// reads (null then, errno ENXIO). Null with errno set when it cannot be.
+FILE *safefile_open_log(const char *path);
+
 #endif

@@ -28,6 +28,7 @@
 #include "platform.h"
 #include "quit.h"
 #include "random.h"
+#include "safefile.h"
 #include "screen.h"
 #include "settings.h"
 #include "soundnoise.h"
@@ -80,7 +81,7 @@ int _shell_fail(const char *message, const char *detail)
 // cannot be written the run goes on with a scratch file in its place.
 int _shell_open_log(void)
 {
-    f_log = fopen("log.txt", "w");
+    f_log = safefile_open_log("log.txt"); // a FIFO no one reads is no log, and no wait
     if (!f_log) {
         fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
         f_log = platform_scratch_stream();
@@ -179,6 +180,8 @@ int _shell_start_devices(int gfx_card, int sound_card)
 int _shell_take_data(int status, DATAFILE *loaded)
 {
     _log("Loading data...\n");
+    if (status == ASSET_LOAD_NOT_A_FILE)
+        return _shell_fail("Unable to load Datafile: data.dat", assets_load_refusal().c_str());
     if (status == ASSET_LOAD_MALFORMED)
         return _shell_fail("Unable to load Datafile: data.dat", "missing, cut short or not a datafile");
     if (status != ASSET_LOAD_OK)
@@ -228,6 +231,7 @@ int _shell_start_library(int gfx_card, int digi_card)
 // Shutdown in reverse order of start-up; the log is the last to go.
 void _shell_shutdown(void)
 {
+    quit_ending(); // the lines below are the last a signal may leave
     if (quit_signal()) {
         std::string line = std::string("Ending on ") + quit_signal_name(quit_signal()) + "...\n";
         _log(line.c_str());
@@ -392,7 +396,8 @@ int shell_run(int gfx_card, int argc, char **argv)
 {
     modguard_child_main(argc, argv); // a module's probe, where it is this program started again
     quit_catch_signals();
-    std::string own_levels_error; // before the options, which count the levels
+    quit_last_words("Ending on %s...\nCleaning up...\n", true); // the shutdown's own lines
+    std::string own_levels_error;                               // before the options, which count the levels
     bool own_levels_read = pack_use_own("maps", &own_levels_error) >= 0;
     if (_shell_parse(argc, argv) != 0)
         return 1;

@@ -10,6 +10,7 @@
 #include "levels.h"
 #include "map.h"
 #include "player.h"
+#include "safefile.h"
 #include "screen.h"
 
 // State hashes: 32-bit FNV-1a, fed field by field with each number's value
@@ -172,7 +173,8 @@ void _hash_text(uint32_t *hash, const char *text)
 // The map file's length and bytes; -1 alone for a file that cannot be read.
 void _hash_file(uint32_t *hash, const char *path)
 {
-    FILE *in = path ? fopen(path, "rb") : nullptr;
+    std::string reason; // a file that is not there, or not a regular file, hashes as unreadable
+    FILE *in = path ? safefile_open_read(path, &reason) : nullptr;
     if (!in) {
         _hash_number(hash, -1);
         return;

@@ -43,6 +43,11 @@ snow_add_e2e(robust_input.py robust_broken_datafile 300)
 snow_add_e2e(robust_input.py robust_garbage_maps_and_music 120)
 snow_add_e2e(robust_input.py robust_broken_level_maps 600)
 
+# A FIFO, a device or a folder in place of every file the game and the
+# editor read.
+snow_add_test(robust_special_files_test tests/robust_special_files_test.cpp)
+target_link_libraries(robust_special_files_test PRIVATE snowedit)
+
 # ---- Golden frames ----
 include(tests/golden/golden.cmake)
 
@@ -63,8 +68,22 @@ snow_add_test(robust_safefile_test tests/robust_safefile_test.cpp)
 foreach(moment start_up title story level pause record editor editor_play editor_solve)
   snow_add_e2e(robust_ending.py ending_signal_${moment} 300)
 endforeach()
+# A game held in a call that no signal breaks off: the shim below, preloaded.
+add_library(snow_hang_shim MODULE tests/e2e/hang_shim.c)
+target_compile_options(snow_hang_shim PRIVATE ${SNOW_WARNINGS})
+target_link_libraries(snow_hang_shim PRIVATE ${CMAKE_DL_LIBS})
+snow_add_e2e(robust_ending.py ending_held_game 120)
+set_tests_properties(e2e_ending_held_game PROPERTIES
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_HANG_SHIM=$<TARGET_FILE:snow_hang_shim>")
 foreach(case x_killed killed_log silent_sound demo_write_fails level_compile_fails editor_save_fails)
   snow_add_e2e(robust_ending.py ending_${case} 120)
   set_tests_properties(e2e_ending_${case} PROPERTIES
     ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_FULL_DISK_SHIM=$<TARGET_FILE:snow_full_disk_shim>")
+endforeach()
+
+# ---- A FIFO where a file should be ----
+# The real programs given FIFOs on the command line, in a pack of the levels
+# screen, as data.dat and as log.txt.
+foreach(case special_command_line special_levels_screen special_start_up)
+  snow_add_e2e(robust_special_files.py ${case} 180)
 endforeach()

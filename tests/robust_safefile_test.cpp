@@ -2,10 +2,15 @@
 // it, when a write works and when it cannot (a full disk and a read-only
 // folder are the end-to-end tests' part: robust_ending.py).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -140,6 +145,77 @@ TEST_F(SafeFile, FailuresLeaveWhatWasThereAndSayWhyInOneLine)
               "couldn't write '" + path("b.dem") + "' (Bad file descriptor); the earlier file is kept whole");
     EXPECT_EQ(read("b.dem"), "earlier");
     EXPECT_EQ(listing(), "b.dem\nin-the-way\n");
+}
+
+// Reading: only a regular file, and never a wait. Every case runs each of
+// the three readers; a FIFO with no writer would block any of them for good
+// if it were opened the ordinary way.
+TEST_F(SafeFile, OnlyARegularFileIsReadAndNothingElseBlocks)
+{
+    write("a.txt", "twelve bytes");
+    ASSERT_EQ(mkfifo(path("pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(path("folder").c_str(), 0755), 0);
+    // A listening socket left in the folder (its name must fit sun_path).
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path("sock").size(), sizeof address.sun_path);
+    strcpy(address.sun_path, path("sock").c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    struct Case {
+        std::string path;
+        std::string reason; // empty: read
+        int error;          // errno after a refusal
+    } cases[] = {
+        {path("a.txt"), "", 0},
+        {path("missing"), "couldn't read '" + path("missing") + "' (No such file or directory)", ENOENT},
+        {path("pipe"), "'" + path("pipe") + "' is a FIFO, not a file", EINVAL},
+        {path("folder"), "'" + path("folder") + "' is a folder, not a file", EINVAL},
+        {path("sock"), "'" + path("sock") + "' is a socket, not a file", EINVAL},
+        {"/dev/null", "'/dev/null' is a device, not a file", EINVAL},
+        {"/dev/zero", "'/dev/zero' is a device, not a file", EINVAL},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string reason, bytes;
+        FILE *in = safefile_open_read(c.path.c_str(), &reason);
+        EXPECT_EQ(in != nullptr, c.reason.empty());
+        if (in)
+            fclose(in);
+        else
+            EXPECT_EQ(reason, c.reason);
+        reason.clear();
+        EXPECT_EQ(safefile_check_read(c.path.c_str(), &reason), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+        reason.clear();
+        EXPECT_EQ(safefile_read(c.path.c_str(), 100, &bytes, &reason), c.reason.empty());
+        EXPECT_EQ(reason, c.reason);
+        if (c.reason.empty())
+            EXPECT_EQ(bytes, "twelve bytes");
+        else
+            EXPECT_EQ(errno, c.error);
+    }
+    close(sock);
+}
+
+TEST_F(SafeFile, AFileIsReadUpToItsLimitAndALargerOneRefused)
+{
+    std::string big(200000, 'x'); // more than one chunk of reading
+    write("big", big);
+    std::string bytes, reason;
+    EXPECT_TRUE(safefile_read(path("big").c_str(), big.size(), &bytes, &reason)) << reason;
+    EXPECT_EQ(bytes, big);
+    EXPECT_FALSE(safefile_read(path("big").c_str(), big.size() - 1, &bytes, &reason));
+    EXPECT_EQ(reason, "'" + path("big") + "' is larger than 199999 bytes");
+    EXPECT_EQ(bytes, "");
+    write("empty", "");
+    EXPECT_TRUE(safefile_read(path("empty").c_str(), 0, &bytes, &reason)) << reason;
+    // The file read is back to blocking reads: a reader's fread gets it all.
+    FILE *in = safefile_open_read(path("big").c_str(), &reason);
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(fcntl(fileno(in), F_GETFL) & O_NONBLOCK, 0);
+    fclose(in);
 }
 
 } // namespace

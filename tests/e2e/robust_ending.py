@@ -334,6 +334,51 @@ def killed_log(game_dir, artifacts):
         x.close()
 
 
+# ---- a game held in a call that a signal does not break off ----
+
+HELD = "hang_shim: holding the open"
+SECOND_WITHIN = 0.5  # seconds from a second signal to the end
+
+
+def held_game(game_dir, artifacts):
+    """The game held for good in its open of the level's module (the
+    preloaded hang_shim.c, SNOW_HANG_SHIM: a wait that every signal's
+    handler returns to, as on a hung network file system). SIGTERM still
+    ends it within a second, status 0, the log ending with its shutdown
+    lines; so does SIGINT followed by SIGTERM, at once after the second."""
+    shim = os.environ.get("SNOW_HANG_SHIM", "")
+    check(os.path.exists(shim), "no SNOW_HANG_SHIM")
+    x, folder = Xvfb(), Folder(game_dir, artifacts)
+    try:
+        for numbers in ((signal.SIGTERM,), (signal.SIGINT, signal.SIGTERM)):
+            env = {"LD_PRELOAD": shim, "SNOW_HANG_OPEN": "music/breeze.xm"}
+            run = Program(folder, x.display, GAME, ["-warp", "1"], env)
+            try:
+                run.wait_log("Playing one level...")
+                x.press("s")
+                deadline = time.monotonic() + 15
+                while HELD not in run.stderr_text():
+                    check(run.process.poll() is None and time.monotonic() < deadline,
+                          "the game was not held (status %s)" % run.process.returncode)
+                    time.sleep(0.02)
+                time.sleep(0.3)
+                check(run.process.poll() is None, "the held game ended by itself")
+                if len(numbers) > 1:
+                    run.process.send_signal(numbers[0])
+                    time.sleep(0.1)
+                status, _ = run.end_after(numbers[-1], SECOND_WITHIN if len(numbers) > 1 else END_WITHIN)
+                check(status == 0, "exit status %s, not 0; stderr:\n%s" % (status, run.stderr_text()))
+                name = SIGNAL_NAMES[numbers[0]]
+                check_log_complete(run.log(), ["Ending on %s..." % name, "Cleaning up..."], "Playing one level...")
+                rest = [line for line in own_stderr(run.stderr_text()) if line != HELD]
+                check(rest == [], "stderr: %r" % rest)
+            finally:
+                run.close()
+    finally:
+        folder.close()
+        x.close()
+
+
 # ---- without a sound device ----
 
 def silent_sound(game_dir, artifacts):
@@ -569,6 +614,7 @@ CASES.update({
     "ending_x_killed": x_killed,
     "ending_killed_log": killed_log,
     "ending_silent_sound": silent_sound,
+    "ending_held_game": held_game,
     "ending_demo_write_fails": demo_write_fails,
     "ending_level_compile_fails": level_compile_fails,
     "ending_editor_save_fails": editor_save_fails,

@@ -90,6 +90,13 @@ int main(int argc, char **argv)
         return 1;
     }
     set_color_depth(16);
+    // The library's loader opens by name: a FIFO would block it for good
+    // (a file swapped for one after this check still could).
+    std::string refusal;
+    if (!safefile_check_read(argv[1], &refusal)) {
+        fprintf(stderr, "snow_art_export: %s\n", refusal.c_str());
+        return 1;
+    }
     DATAFILE *data = load_datafile(argv[1]);
     if (!data) {
         fprintf(stderr, "snow_art_export: Couldn't open '%s'\n", argv[1]);

@@ -3,10 +3,12 @@
 #include "art_font.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "safefile.h"
 
 const int FIRST_CHAR = 32; // space
 const int LAST_CHAR = 126; // tilde
@@ -23,9 +25,10 @@ static int height = 0;            // rows per glyph
 
 void font_load(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in)
-        art_fail("Couldn't open '" + path + "'");
+    std::string text, reason;
+    if (!safefile_read(path.c_str(), 16 * 1024 * 1024, &text, &reason))
+        art_fail(errno == EINVAL || errno == EFBIG ? reason : "Couldn't open '" + path + "'");
+    std::istringstream in(text);
     glyphs.assign(GLYPH_COUNT, Glyph());
     std::vector<bool> seen(GLYPH_COUNT, false);
     std::string line;

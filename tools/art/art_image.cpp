@@ -2,10 +2,10 @@
 #include "art_image.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -21,11 +21,15 @@ void art_fail(const std::string &message)
 
 bool palette_load(const std::string &path)
 {
-    std::ifstream in(path);
-    if (!in) {
-        fprintf(stderr, "art: Couldn't open '%s'\n", path.c_str());
+    std::string text, reason;
+    if (!safefile_read(path.c_str(), 16 * 1024 * 1024, &text, &reason)) {
+        if (errno == EINVAL || errno == EFBIG)
+            fprintf(stderr, "art: %s\n", reason.c_str());
+        else
+            fprintf(stderr, "art: Couldn't open '%s'\n", path.c_str());
         return false;
     }
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#')

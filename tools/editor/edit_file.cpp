@@ -3,8 +3,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "edit.h"
@@ -16,6 +14,7 @@
 namespace
 {
 
+constexpr size_t EDIT_READ_MAX = 1024 * 1024; // bytes: beyond any level text or table
 std::string text_path; // the level text written on save; "" for a level opened from a .map
 std::string map_path;  // the .map written on save
 
@@ -29,15 +28,15 @@ bool _exists(const std::string &path)
     return platform_file_kind(path) != PLATFORM_MISSING;
 }
 
-bool _read_file(const std::string &path, std::string *text)
+// The whole file, when it is a regular one and not far larger than any
+// level or table: a FIFO or a device in its place is refused in *reason.
+bool _read_file(const std::string &path, std::string *text, std::string *reason = nullptr)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    *text = all.str();
-    return !in.bad();
+    std::string why;
+    bool read = safefile_read(path.c_str(), EDIT_READ_MAX, text, &why);
+    if (!read && reason)
+        *reason = why;
+    return read;
 }
 
 // "name.txt" -> "name.map"; a name without an extension gets one.
@@ -86,10 +85,8 @@ bool _open_text(const std::string &path, std::string *error)
         return true;
     }
     std::string text;
-    if (!_read_file(path, &text)) {
-        *error = "couldn't read '" + path + "'";
+    if (!_read_file(path, &text, error))
         return false;
-    }
     return edit_load_text(path.c_str(), text); // the parser says why not
 }
 

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "assets.h"
@@ -23,6 +21,7 @@
 namespace
 {
 
+constexpr size_t EDIT_READ_MAX = 1024 * 1024; // bytes: beyond any level text or table
 const char *const TABLE_NAME = "levels.txt";
 const char *const PLAY_MAP = "snow-editor-level.map"; // the level being edited, in the test-play copy
 constexpr int HURDLE_STAGE_LAST = 5;
@@ -40,15 +39,15 @@ bool _exists(const std::string &path)
     return platform_file_kind(path) != PLATFORM_MISSING;
 }
 
-bool _read_file(const std::string &path, std::string *content)
+// The whole file, when it is a regular one and not far larger than any
+// level or table: a FIFO or a device in its place is refused in *reason.
+bool _read_file(const std::string &path, std::string *content, std::string *reason = nullptr)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::stringstream all;
-    all << in.rdbuf();
-    *content = all.str();
-    return !in.bad();
+    std::string why;
+    bool read = safefile_read(path.c_str(), EDIT_READ_MAX, content, &why);
+    if (!read && reason)
+        *reason = why;
+    return read;
 }
 
 std::string _base_name(const std::string &path)
@@ -299,10 +298,8 @@ bool edit_pack_open(const std::string &pack_folder, std::string *error)
         pack.table = table_path;
         return true;
     }
-    if (!_read_file(table_path, &text)) {
-        *error = "couldn't read '" + table_path + "'";
+    if (!_read_file(table_path, &text, error))
         return false;
-    }
     saved_text = text;
     return _reparse(text, error);
 }

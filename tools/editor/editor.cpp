@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,6 +22,7 @@
 #include "levels.h"
 #include "map.h"
 #include "quit.h"
+#include "safefile.h"
 #include "screen.h"
 
 namespace
@@ -173,6 +175,7 @@ void _tell_signal(void)
 // over the file (Q's way), and the editor ends in order.
 void _leave_on_signal(void)
 {
+    quit_ending(); // the line told is the last
     _tell_signal();
     quitting = true;
 }
@@ -184,6 +187,7 @@ void _signal_while_solving(void)
 {
     if (!solving)
         return;
+    quit_ending();
     _tell_signal();
     std::_Exit(0);
 }
@@ -655,7 +659,11 @@ int _start(void)
     set_color_depth(DISPLAY_DEPTH);
     if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, EDITOR_W, EDITOR_H, 0, 0) != 0)
         return _fail(std::string("no window: ") + allegro_error);
-    std::string data_path = game_dir + "/data.dat";
+    std::string data_path = game_dir + "/data.dat", refusal;
+    // The library's loader opens by name: a FIFO would block it for good
+    // (one swapped in after this check still could).
+    if (!safefile_check_read(data_path.c_str(), &refusal) && errno == EINVAL)
+        return _fail(refusal);
     if (datacheck_well_formed(data_path.c_str()))
         data = load_datafile(data_path.c_str());
     if (!data || !assets_match_catalogue(data))

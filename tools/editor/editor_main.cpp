@@ -149,6 +149,7 @@ bool _open_file(const ARGS &args, int *slot, std::string *note)
 int main(int argc, char **argv)
 {
     quit_catch_signals(); // a signal ends the editor as Esc and Q would
+    quit_last_words("snow_editor: ended by %s\n", false);
     ARGS args;
     std::string wrong = _read_args(argc, argv, &args);
     if (!wrong.empty())

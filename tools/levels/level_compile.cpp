@@ -1,11 +1,11 @@
 // Level compiler: turns a level text into a .map file.
 // Usage: snow_level_compile <level.txt> <out.map>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "level_text.h"
+#include "safefile.h"
 
 int main(int argc, char **argv)
 {
@@ -16,16 +16,18 @@ int main(int argc, char **argv)
     const char *source = argv[1];
     const char *output = argv[2];
 
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "ERROR: Couldn't open '%s'\n", source);
+    // Only a regular file, and never far larger than any level's text.
+    std::string text, refusal;
+    if (!safefile_read(source, 1024 * 1024, &text, &refusal)) {
+        if (errno == EINVAL || errno == EFBIG)
+            fprintf(stderr, "ERROR: %s\n", refusal.c_str());
+        else
+            fprintf(stderr, "ERROR: Couldn't open '%s'\n", source);
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
 
     LEVEL_TEXT level;
-    if (!level_parse(source, text.str(), &level))
+    if (!level_parse(source, text, &level))
         return 1;
     MAP *map = level_build(source, level);
     if (!map)

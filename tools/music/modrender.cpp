@@ -46,6 +46,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: snow_modrender MODULE OUT.wav SECONDS [--levels]\n");
         return 2;
     }
+    // DUMB's loaders open by name: a FIFO would block them for good (a file
+    // swapped for one after this check still could).
+    std::string refusal;
+    if (!safefile_check_read(argv[1], &refusal)) {
+        std::fprintf(stderr, "%s\n", refusal.c_str());
+        return 1;
+    }
     dumb_register_stdfiles();
     dumb_resampling_quality = 4;
     DUH *duh = dumb_load_it(argv[1]);

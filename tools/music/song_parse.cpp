@@ -2,12 +2,14 @@
 #include "song.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
+
+#include "safefile.h"
 
 namespace
 {
@@ -396,11 +398,15 @@ int _channel_index(const Song &song, const std::string &name)
 // Reads the whole file into logical lines (comments gone, "\" continuations joined).
 bool _read_lines(const char *path, std::vector<std::pair<int, std::string>> &lines)
 {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot open the song\n", path);
+    std::string text, reason;
+    if (!safefile_read(path, 16 * 1024 * 1024, &text, &reason)) {
+        if (errno == EINVAL || errno == EFBIG)
+            std::fprintf(stderr, "%s\n", reason.c_str());
+        else
+            std::fprintf(stderr, "%s: cannot open the song\n", path);
         return false;
     }
+    std::istringstream in(text);
     std::string raw, pending;
     int number = 0, pending_line = 0;
     while (std::getline(in, raw)) {

@@ -14,20 +14,31 @@
 // level left with Esc (played by hand, not a proof) keeps its buttons and
 // takes its hashes anew, as the game plays it back.
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "safefile.h"
 #include "sim.h"
 
 namespace
 {
 
+constexpr size_t DEMO_TEXT_MAX = 64 * 1024 * 1024; // bytes: beyond ten hours of play
+
+// The demo file's text, read as the game reads a demo; "" when it cannot
+// be (its reading as a demo says why).
+std::string _demo_text(const char *path)
+{
+    std::string text, reason;
+    return safefile_read(path, DEMO_TEXT_MAX, &text, &reason) ? text : "";
+}
+
 // The comment that heads the demo at path, without the "; " of its lines,
 // with the margins line made anew (added after the first line when none).
 std::string _comment(const char *path, const SIM_REPORT &report)
 {
-    std::ifstream in(path);
+    std::istringstream in(_demo_text(path));
     std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line) && !line.empty() && line[0] == ';')
@@ -50,7 +61,7 @@ std::string _comment(const char *path, const SIM_REPORT &report)
 // The comment that heads the demo at path, as it is.
 std::string _comment_as_is(const char *path)
 {
-    std::ifstream in(path);
+    std::istringstream in(_demo_text(path));
     std::string comment, line;
     while (std::getline(in, line) && !line.empty() && line[0] == ';')
         comment += line.substr(line.compare(0, 2, "; ") == 0 ? 2 : 1) + "\n";

@@ -19,6 +19,7 @@
 #include "level_text.h"
 #include "levels.h"
 #include "pack.h"
+#include "safefile.h"
 #include "screen.h"
 #include "statehash.h"
 
@@ -36,6 +37,13 @@ bool sim_start_headless(bool allow_stand_in)
     screen_make_headless(); // the outro presents its pages
     if (!buffer)
         buffer = create_bitmap(BUFFER_W, BUFFER_H);
+    // The library's loader opens by name: only a regular file reaches it
+    // (a FIFO would block it for good; one swapped in after this check still could).
+    std::string refusal;
+    if (!data && !safefile_check_read("data.dat", &refusal) && errno == EINVAL) {
+        fprintf(stderr, "ERROR: %s\n", refusal.c_str());
+        return false;
+    }
     if (!data)
         data = load_datafile("data.dat");
     if (!data && allow_stand_in) {
