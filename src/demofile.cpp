@@ -314,14 +314,18 @@ DEMO_LEVELS demofile_levels_in_play(void)
 namespace
 {
 
-// One line of in, without its line feed; false at the end of the file.
+// One line of in, without its line feed (a CR before it is dropped too);
+// false at the end of the file.
 bool _next_line(FILE *in, std::string *line)
 {
     line->clear();
     int c;
     while ((c = getc(in)) != EOF && c != '\n')
         line->push_back(static_cast<char>(c));
-    return c == '\n' || !line->empty();
+    bool read = c == '\n' || !line->empty();
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return read;
 }
 
 // The demo's lines read and checked, one by one.

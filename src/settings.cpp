@@ -328,6 +328,8 @@ std::vector<std::string> _lines(const std::string &text)
         if (end == std::string::npos)
             end = text.size();
         lines.push_back(text.substr(start, end - start));
+        if (!lines.back().empty() && lines.back().back() == '\r')
+            lines.back().pop_back(); // a file saved with DOS line ends is written back with LF
         start = end + 1;
     }
     return lines;
