@@ -21,6 +21,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import CONVERT, GameRun, Image, TestFailure, check, end_process  # noqa: E402
@@ -237,7 +238,14 @@ class WineRun(GameRun):
     def screenshot(self, name=None):
         """The picture in the game's window (the whole screen until it
         opens); saved among the artifacts when named."""
-        whole = super().screenshot()
+        for attempt in range(3):  # xwd fails now and then while Wine tries a full-screen mode
+            try:
+                whole = super().screenshot()
+                break
+            except subprocess.CalledProcessError:
+                if attempt == 2:
+                    raise
+                time.sleep(0.3)
         found = self.window()
         if not found:
             image = whole
