@@ -36,7 +36,7 @@ struct READER {
     int line = 0;
     std::string *error;
     DEMO *demo;
-    long total_ticks = 0;
+    long long total_ticks = 0;
     bool seen_seed = false;
     bool seen_assists = false;
     bool seen_logic = false;
@@ -55,12 +55,12 @@ bool _fail(READER *r, const std::string &what)
 }
 
 // A whole word as a number within [low, high]; false for anything else.
-bool _number(const std::string &word, long low, long high, long *value)
+bool _number(const std::string &word, long long low, long long high, long long *value)
 {
     if (word.empty() || word.size() > 12 || !(isdigit((unsigned char)word[0]) || word[0] == '-'))
         return false;
     char *end = nullptr;
-    long n = strtol(word.c_str(), &end, 10);
+    long long n = strtoll(word.c_str(), &end, 10);
     if (*end != '\0' || n < low || n > high)
         return false;
     *value = n;
@@ -112,7 +112,7 @@ bool _read_hash(READER *r, const std::vector<std::string> &w)
         return _fail(r, "a hash before the first 'attempt'");
     DEMO_ATTEMPT &a = r->demo->attempts.back();
     STATE_HASH hash;
-    long tick = 0;
+    long long tick = 0;
     if (w.size() != 2 + HASH_PARTS || !_number(w[1], 0, DEMO_MAX_TICKS, &tick))
         return _fail(r, "not 'hash <tick> <five hashes>'");
     for (int i = 0; i < HASH_PARTS; i++) {
@@ -133,7 +133,7 @@ bool _read_hash(READER *r, const std::vector<std::string> &w)
 
 bool _read_run(READER *r, const std::vector<std::string> &w)
 {
-    long count = 0;
+    long long count = 0;
     int buttons = 0;
     if (w.size() != 2 || !_number(w[0], 1, DEMO_MAX_TICKS, &count) || !_buttons(w[1], &buttons))
         return _fail(r, "not '<count> <buttons>' (buttons of L, R, S, E, or -)");
@@ -162,13 +162,13 @@ bool _read_assists(READER *r, const std::vector<std::string> &w)
     struct {
         const char *name;
         int *value;
-        long low, high;
+        long long low, high;
         bool seen;
     } keys[] = {{"game_speed", &a.game_speed, 50, 100, false},
                 {"endless_lives", &a.endless_lives, 0, 1, false},
                 {"no_shake", &a.no_shake, 0, 1, false}};
     for (size_t i = 1; i < w.size(); i += 2) {
-        long n = 0;
+        long long n = 0;
         bool known = false;
         for (auto &key : keys) {
             if (w[i] != key.name)
@@ -187,7 +187,7 @@ bool _read_assists(READER *r, const std::vector<std::string> &w)
 // "logic <version>" or "levels <8 hex> <name>" (the name is the rest of the line).
 bool _read_game(READER *r, const std::vector<std::string> &w, const std::string &line)
 {
-    long n = 0;
+    long long n = 0;
     if (w[0] == "logic") {
         if (r->seen_logic || w.size() != 2 || !_number(w[1], 1, 1000000, &n))
             return _fail(r, r->seen_logic ? "a second 'logic'" : "not 'logic <version>'");
@@ -217,7 +217,7 @@ bool _read_game(READER *r, const std::vector<std::string> &w, const std::string 
 bool _read_header(READER *r, const std::vector<std::string> &w, const std::string &line)
 {
     DEMO *demo = r->demo;
-    long n = 0;
+    long long n = 0;
     if (!demo->attempts.empty())
         return _fail(r, "'" + w[0] + "' after the first attempt");
     if (w[0] == "assists")
@@ -246,7 +246,7 @@ bool _read_header(READER *r, const std::vector<std::string> &w, const std::strin
 
 bool _read_attempt(READER *r, const std::vector<std::string> &w)
 {
-    long level = 0;
+    long long level = 0;
     if (w.size() != 2 || !_number(w[1], 1, _levels_max(r), &level))
         return _fail(r, "not 'attempt <level 1 to " + std::to_string(_levels_max(r)) + ">'");
     if (!r->seen_seed)
@@ -265,7 +265,7 @@ bool _read_attempt(READER *r, const std::vector<std::string> &w)
 
 bool _read_end(READER *r, const std::vector<std::string> &w)
 {
-    long total = 0;
+    long long total = 0;
     if (w.size() != 2 || !_number(w[1], 0, DEMO_MAX_TICKS, &total))
         return _fail(r, "not 'end <ticks>'");
     if (r->demo->attempts.empty())

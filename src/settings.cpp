@@ -11,6 +11,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform.h"
 #include "safefile.h"
 
 static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100, 0,
@@ -374,7 +375,7 @@ int _rewrite_lines(std::vector<std::string> &lines, std::vector<SAVED_SETTING> &
 // one line in *reason when it is there but cannot be read.
 bool _read_text(const char *path, std::string *text, std::string *reason)
 {
-    FILE *in = fopen(path, "rb");
+    FILE *in = platform_fopen(path, "rb");
     if (!in) {
         if (errno == ENOENT)
             return true;
@@ -399,6 +400,8 @@ void settings_before_library(void)
     set_uformat(U_ASCII);
 }
 
+static std::string own_folder; // settings_use_folder's: allegro.cfg's folder; empty for the library's choice
+
 // SNOWGAME_RECORDS: "on" from the launcher, "off" from the editor's test-play.
 static bool _records_env(const char *value)
 {
@@ -409,8 +412,9 @@ static bool _records_env(const char *value)
 void settings_reset(void)
 {
     settings = SETTINGS_DEFAULT;
-    // The launcher's game keeps records unless allegro.cfg says records = off.
-    if (_records_env("on"))
+    // The launcher's game, and an installed one, keeps records unless
+    // allegro.cfg says records = off.
+    if (_records_env("on") || !own_folder.empty())
         settings.records = 1;
 }
 
@@ -463,8 +467,27 @@ bool settings_bind_pad(int SETTINGS::*action, int button)
     return true;
 }
 
+void settings_use_folder(const std::string &folder)
+{
+    own_folder = folder;
+}
+
+bool settings_read_own(std::string *reason)
+{
+    if (own_folder.empty())
+        return true;
+    std::string text;
+    bool read = _read_text(settings_path().c_str(), &text, reason);
+    // Read by the game, not by the library: the folder's name may hold
+    // letters the library's file names cannot (a player named Jürgen).
+    set_config_data(text.data(), static_cast<int>(text.size()));
+    return read;
+}
+
 std::string settings_path(void)
 {
+    if (!own_folder.empty())
+        return own_folder + "/allegro.cfg";
     char path[1024];
     if (find_allegro_resource(path, "allegro.cfg", nullptr, nullptr, nullptr, nullptr, nullptr,
                               sizeof path) == 0)

@@ -63,6 +63,17 @@ bool settings_bind_pad(int SETTINGS::*action, int button);
 // would first look for one: $ALLEGRO when set, else beside the program.
 std::string settings_path(void);
 
+// --installed: allegro.cfg lives in folder (the player's state folder), and
+// records are on unless it says records = off (or SNOWGAME_RECORDS=off).
+// Before the library starts.
+void settings_use_folder(const std::string &folder);
+
+// Right after allegro_init: the library reads the settings from that
+// folder's allegro.cfg (none there: the defaults). True when there is no
+// such folder; false with one line in *reason when the file is there but
+// cannot be read (the defaults then).
+bool settings_read_own(std::string *reason);
+
 // text, an allegro.cfg, with every setting that differs between before and
 // settings written into its [snowgame] section: a changed line in place,
 // a new one at the section's end, the section added at the end when there

@@ -77,13 +77,14 @@ int _shell_fail(const char *message, const char *detail)
     return -1;
 }
 
-// The title screens write to the log unconditionally, so when "log.txt"
+// The title screens write to the log unconditionally, so when the log
 // cannot be written the run goes on with a scratch file in its place.
 int _shell_open_log(void)
 {
-    f_log = safefile_open_log("log.txt"); // a FIFO no one reads is no log, and no wait
+    std::string path = gamelog_path();
+    f_log = safefile_open_log(path.c_str()); // a FIFO no one reads is no log, and no wait
     if (!f_log) {
-        fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
+        fprintf(stderr, "Couldn't write '%s': running without a log\n", path.c_str());
         f_log = platform_scratch_stream();
     }
     if (f_log) {
@@ -215,6 +216,9 @@ int _shell_start_library(int gfx_card, int digi_card)
         return _shell_fail("Unable to init Allegro!",
                            allegro_error[0] ? allegro_error : "is there a display?");
     quit_on_display_lost("Lost the display (the X server went away): ending at once\n", 1);
+    std::string unread;
+    if (!settings_read_own(&unread))
+        _log(("settings: " + unread + "; using the defaults\n").c_str());
     set_color_depth(DISPLAY_DEPTH); // the depth the datafile's pictures are loaded in
     assets_load_start("data.dat");
     int started = _shell_start_devices(gfx_card, digi_card);
@@ -323,11 +327,30 @@ int _shell_parse(int argc, char **argv)
     return options_parse(argc, argv, &options, &error) ? 0 : _shell_refuse(error);
 }
 
+// --installed: the player's state folder, made when missing, keeps the log,
+// allegro.cfg, the records and the ghosts; the game's data is still read
+// from the current folder, and nothing is written there. 0, or 1 with one line.
+int _shell_use_state_folder(void)
+{
+    std::string home = platform_state_home();
+    if (home.empty())
+        return _shell_refuse("--installed: the player has no state folder (HOME is not set)");
+    std::string folder = home + "/snowgame";
+    if (int error = platform_make_folders(folder))
+        return _shell_refuse("--installed: couldn't make the folder '" + folder + "' (" + strerror(error) +
+                             ")");
+    gamelog_set_folder(folder);
+    settings_use_folder(folder);
+    return 0;
+}
+
 // Everything the options ask for that can fail, checked before the log is
 // opened, so that a bad command line changes nothing. 0, or 1 with one line.
 int _shell_prepare(void)
 {
     std::string error;
+    if (options.installed && _shell_use_state_folder() != 0)
+        return 1;
     if (options.levels && _shell_use_pack() != 0)
         return 1;
     if (options.map && _shell_use_map(options_level(options), options.map) != 0)

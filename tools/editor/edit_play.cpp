@@ -20,6 +20,7 @@ namespace
 constexpr int TICKS_PER_SECOND = 60;
 
 std::string game_program; // the game test-play starts; empty: game_dir's snowgame_windowed
+bool game_installed;      // edit_play_installed: the game is started with --installed
 
 // A fresh file name for the level's map while the game plays it.
 bool _temporary_map(std::string *path)
@@ -103,6 +104,11 @@ void edit_play_use_game(const std::string &program)
     game_program = program;
 }
 
+void edit_play_installed(void)
+{
+    game_installed = true;
+}
+
 bool edit_play_launch(const char *game_dir, int slot, std::string *message)
 {
     std::vector<std::string> args = {game_program.empty() ? std::string("./") + EDIT_GAME_PROGRAM
@@ -113,6 +119,8 @@ bool edit_play_launch(const char *game_dir, int slot, std::string *message)
         return false;
     }
     args.insert(args.end(), {"-warp", std::to_string(slot)});
+    if (game_installed)
+        args.push_back("--installed");
     int status = 0;
     std::string why, ending;
     bool ran = _run_game(game_dir, args, &status, &ending, &why);

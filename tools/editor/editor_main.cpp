@@ -45,6 +45,8 @@ struct ARGS {
     const char *data = nullptr; // data.dat's folder
     const char *game = nullptr; // the game test-play starts
     int slot = 0;
+    bool installed =
+        false; // --installed: the game as installed (the player's folders); the pack my-levels by default
 };
 
 // The folder of this program: the runnable folder, with data.dat and the game.
@@ -72,7 +74,9 @@ std::string _read_args(int argc, char **argv, ARGS *args)
                              : name == "-data" ? &args->data
                              : name == "-game" ? &args->game
                                                : nullptr;
-        if (name == "-level") {
+        if (name == "--installed") {
+            args->installed = true;
+        } else if (name == "-level") {
             if (i + 1 >= argc || !(args->slot = _number(argv[++i], PACK_LEVELS_MAX + 1)))
                 return "-level needs a level number";
         } else if (value) {
@@ -87,6 +91,8 @@ std::string _read_args(int argc, char **argv, ARGS *args)
     }
     if (args->pack && args->path)
         return "a pack or a level file, not both";
+    if (args->installed && !args->pack && !args->path)
+        args->pack = "my-levels"; // as the installed game's menu opens the editor
     if (!args->pack && !args->path)
         return "no level file given";
     if (!args->pack && args->slot > levels_count())
@@ -162,6 +168,8 @@ int main(int argc, char **argv)
         slot = edit_pack_slot();
     if (args.game)
         edit_play_use_game(args.game);
+    if (args.installed)
+        edit_play_installed(); // the game tried out keeps its log in the player's folder too
     return editor_run(slot, args.data ? std::string(args.data) : _program_dir(argv[0]), note);
 }
 END_OF_MAIN()
