@@ -110,6 +110,8 @@ def installed_session(game_dir, artifacts):
     folder with the player's comment and unknown name kept; F12 saves the
     picture shown in Pictures\\snowgame; the log is in the state folder and
     nothing is written beside the program."""
+    if artifacts:
+        os.makedirs(artifacts, exist_ok=True)  # for the loudness report
     with WinePrefix() as prefix:
         os.makedirs(prefix.state(), exist_ok=True)
         with open(prefix.state("allegro.cfg"), "w") as f:
@@ -125,13 +127,14 @@ def installed_session(game_dir, artifacts):
             first = run.wait_for(lambda: (lambda now: now if not level_screen_shown(now) else None)(run.screenshot()),
                                  10, "level 1 after S on the level screen")
             hold(run, ["Right"], 1.0)
-            check(run.screenshot().differs(first), "the level did not move with Right held")
+            check(run.screenshot("level1").differs(first), "the level did not move with Right held")
             run.press("Escape")
             run.wait_stable(15, "the second title screen after Esc", accept=lambda image: not image.differs(title2))
 
             menu = KeyboardMenu(run)
             menu.open()
             options_shown(run, title2)
+            run.screenshot("options")
             menu.move(6)  # Music volume
             volumes_heard(run, menu, artifacts)
             menu.leave()
@@ -342,8 +345,12 @@ def non_ascii_user(game_dir, artifacts):
             time.sleep(0.5)
             check(same_16_bit(png_image(shot), title), "the screenshot is not the picture on the screen")
             through_titles(run)
-        log = raw_log(prefix.state("log.txt"))
-        check(without_silent_line(log) == NORMAL_RUN, "Jürgen's log.txt:\n%r" % log)
+        lines = raw_log(prefix.state("log.txt")).decode().splitlines(True)
+        saved = [line for line in lines if line.startswith("Screenshot saved: ")]
+        check(len(saved) == 1 and re.fullmatch(r"Screenshot saved: C:[/\\]users[/\\]Jürgen[/\\]Pictures[/\\]snowgame"
+                                               r"[/\\]snowgame-0001\.png\n", saved[0]), "the screenshot's line: %r" % saved)
+        rest = "".join(line for line in lines if line not in saved).encode()
+        check(without_silent_line(rest) == NORMAL_RUN, "Jürgen's log.txt:\n%r" % "".join(lines))
         # A name converted wrongly on the way would make a second user folder.
         users = sorted(os.listdir(prefix.drive_c("users")))
         check(users == ["Jürgen", "Public"], "the users' folders: %r" % users)
