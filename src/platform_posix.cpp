@@ -461,15 +461,13 @@ int platform_make_temporary_folder(std::string *name)
     return mkdtemp(&(*name)[0]) ? 0 : errno;
 }
 
-int platform_link(const std::string &target, const std::string &link)
+int platform_resolve(const std::string &path, std::string *real)
 {
-    return symlink(target.c_str(), link.c_str()) == 0 ? 0 : errno;
-}
-
-std::string platform_real_path(const std::string &path)
-{
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return errno ? errno : EIO;
+    *real = resolved;
+    return 0;
 }
 
 std::string platform_program_path(const char *argv0)

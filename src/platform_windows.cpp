@@ -433,16 +433,26 @@ int platform_make_temporary_folder(std::string *name)
     return EEXIST;
 }
 
-int platform_link(const std::string &target, const std::string &link)
+int platform_resolve(const std::string &path, std::string *real)
 {
-    return CopyFileW(_wide(target).c_str(), _wide(link).c_str(), TRUE) ? 0 : _errno_of(GetLastError());
-}
-
-std::string platform_real_path(const std::string &path)
-{
-    wchar_t full[32768];
-    DWORD length = GetFullPathNameW(_wide(path).c_str(), 32768, full, nullptr);
-    return length > 0 && length < 32768 ? _game_path(full) : path;
+    // The file itself opened (a folder too), and the system asked where it is.
+    HANDLE file = CreateFileW(_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return _errno_of(GetLastError());
+    std::wstring final_path(32768, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(file, &final_path[0], 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    if (length == 0 || length >= 32768)
+        return _errno_of(error);
+    final_path.resize(length);
+    if (final_path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        final_path = L"\\\\" + final_path.substr(8); // a network share
+    else if (final_path.compare(0, 4, L"\\\\?\\") == 0)
+        final_path = final_path.substr(4);
+    *real = _game_path(final_path.c_str());
+    return 0;
 }
 
 std::string platform_program_path(const char *argv0)
