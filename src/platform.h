@@ -75,6 +75,10 @@ int platform_make_temporary_folder(std::string *name);
 // (ENOENT when it is not there, or a link leads nowhere).
 int platform_resolve(const std::string &path, std::string *real);
 
+// The program's name as a message gives it: argv0 without its folder (on
+// Windows without ".exe" too).
+std::string platform_program_name(const char *argv0);
+
 // The running program's own file; argv0 when the system cannot say.
 std::string platform_program_path(const char *argv0);
 

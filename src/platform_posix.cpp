@@ -470,6 +470,12 @@ int platform_resolve(const std::string &path, std::string *real)
     return 0;
 }
 
+std::string platform_program_name(const char *argv0)
+{
+    const char *slash = strrchr(argv0, '/');
+    return slash ? slash + 1 : argv0;
+}
+
 std::string platform_program_path(const char *argv0)
 {
     char path[PATH_MAX];

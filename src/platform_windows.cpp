@@ -441,7 +441,8 @@ int platform_resolve(const std::string &path, std::string *real)
     if (file == INVALID_HANDLE_VALUE)
         return _errno_of(GetLastError());
     std::wstring final_path(32768, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(file, &final_path[0], 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD length =
+        GetFinalPathNameByHandleW(file, &final_path[0], 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     DWORD error = GetLastError();
     CloseHandle(file);
     if (length == 0 || length >= 32768)
@@ -453,6 +454,17 @@ int platform_resolve(const std::string &path, std::string *real)
         final_path = final_path.substr(4);
     *real = _game_path(final_path.c_str());
     return 0;
+}
+
+std::string platform_program_name(const char *argv0)
+{
+    std::string name = argv0;
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
 }
 
 std::string platform_program_path(const char *argv0)

@@ -320,9 +320,10 @@ int _shell_check_record(void)
 int _shell_parse(int argc, char **argv)
 {
     close_button_asked = argc > 1;
+    static std::string typed; // the program's name as typed, for as long as the run
     if (argc > 0 && argv[0] && argv[0][0]) {
-        const char *slash = strrchr(argv[0], '/');
-        program = slash ? slash + 1 : argv[0];
+        typed = platform_program_name(argv[0]);
+        program = typed.c_str();
     }
     std::string error;
     return options_parse(argc, argv, &options, &error) ? 0 : _shell_refuse(error);
