@@ -178,6 +178,34 @@ BOOL WINAPI _console_end(DWORD event)
     }
 }
 
+// Waits for event up to ms on the library's window thread, handling its
+// messages meanwhile: the game's own thread still talks to the window
+// (drawing, its shutdown) while it ends.
+void _wait_pumping(HANDLE event, DWORD ms)
+{
+    if (!event)
+        return;
+    ULONGLONG until = GetTickCount64() + ms;
+    for (;;) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= until)
+            return;
+        DWORD woke =
+            MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+        if (woke != WAIT_OBJECT_0 + 1)
+            return; // the event, the time up or a failure
+        MSG queued;
+        while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
+            if (queued.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(queued.wParam)); // for the library's own loop
+                return;
+            }
+            TranslateMessage(&queued);
+            DispatchMessageW(&queued);
+        }
+    }
+}
+
 // The library's window, before its own handling: the user logging off or
 // shutting down. The session ends once WM_ENDSESSION returns, so it waits
 // (on the library's window thread, which the game's shutdown does not
@@ -192,8 +220,7 @@ int _window_message(HWND, UINT message, WPARAM wparam, LPARAM, int *retval)
     if (message == WM_ENDSESSION) {
         if (wparam) {
             _note(END_SESSION);
-            if (end_done)
-                WaitForSingleObject(end_done, 10000);
+            _wait_pumping(end_done, 10000);
         }
         *retval = 0;
         return 0;
