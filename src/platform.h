@@ -71,12 +71,13 @@ bool platform_list_folder(const std::string &folder, std::vector<std::string> *n
 // replaced. 0, or errno.
 int platform_make_temporary_folder(std::string *name);
 
-// A name at link for the file at target: a symbolic link (POSIX) or a copy
-// (Windows, where links need rights a player may not have). 0, or errno.
-int platform_link(const std::string &target, const std::string &link);
+// Where path really lies, links and ".." resolved, in *real: 0, or errno
+// (ENOENT when it is not there, or a link leads nowhere).
+int platform_resolve(const std::string &path, std::string *real);
 
-// Where path really lies, links and ".." resolved; path itself when unknown.
-std::string platform_real_path(const std::string &path);
+// The program's name as a message gives it: argv0 without its folder (on
+// Windows without ".exe" too).
+std::string platform_program_name(const char *argv0);
 
 // The running program's own file; argv0 when the system cannot say.
 std::string platform_program_path(const char *argv0);
