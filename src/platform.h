@@ -232,6 +232,11 @@ void platform_settle_display(void);
 // table can tell.
 bool platform_keys_held(const int *scancodes, int count, bool *held);
 
+// Whether the library opens any file name the game gives it. Not on
+// Windows: there it takes names in the game's text format (ASCII), so a
+// folder named "Jürgen" is read by the game and handed to it.
+bool platform_library_reads_names(void);
+
 // install_sound with no MIDI. Where the system refuses the sound without a
 // device (Windows), the game goes on without sound instead. *silent: no
 // device found and the game plays silently.

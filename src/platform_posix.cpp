@@ -871,6 +871,11 @@ bool platform_keys_held(const int *scancodes, int count, bool *held)
     return true;
 }
 
+bool platform_library_reads_names(void)
+{
+    return true;
+}
+
 int platform_install_sound(int card, bool *silent)
 {
     // Without a device the library picks no driver and returns 0.

@@ -863,6 +863,11 @@ bool platform_keys_held(const int *scancodes, int count, bool *held)
     return true;
 }
 
+bool platform_library_reads_names(void)
+{
+    return false;
+}
+
 int platform_install_sound(int card, bool *silent)
 {
     // Here the library refuses to start without a device, where on Linux
