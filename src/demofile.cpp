@@ -54,17 +54,26 @@ bool _fail(READER *r, const std::string &what)
     return false;
 }
 
-// A whole word as a number within [low, high]; false for anything else.
+// A whole word as a number within [low, high], read in 64 bits (whatever
+// the width of long) before its range is checked and it is narrowed to its
+// field; false for anything else.
 bool _number(const std::string &word, long long low, long long high, long long *value)
 {
     if (word.empty() || word.size() > 12 || !(isdigit((unsigned char)word[0]) || word[0] == '-'))
         return false;
     char *end = nullptr;
+    errno = 0;
     long long n = strtoll(word.c_str(), &end, 10);
-    if (*end != '\0' || n < low || n > high)
+    if (*end != '\0' || errno == ERANGE || n < low || n > high)
         return false;
     *value = n;
     return true;
+}
+
+// The word a refusal names as it was written: " (read '70000')", cut to 24 bytes.
+std::string _not(const std::string &word)
+{
+    return " (read '" + word.substr(0, 24) + (word.size() > 24 ? "...')" : "')");
 }
 
 bool _buttons(const std::string &word, int *buttons)
@@ -113,8 +122,10 @@ bool _read_hash(READER *r, const std::vector<std::string> &w)
     DEMO_ATTEMPT &a = r->demo->attempts.back();
     STATE_HASH hash;
     long long tick = 0;
-    if (w.size() != 2 + HASH_PARTS || !_number(w[1], 0, DEMO_MAX_TICKS, &tick))
+    if (w.size() != 2 + HASH_PARTS)
         return _fail(r, "not 'hash <tick> <five hashes>'");
+    if (!_number(w[1], 0, DEMO_MAX_TICKS, &tick))
+        return _fail(r, "not 'hash <tick> <five hashes>'" + _not(w[1]));
     for (int i = 0; i < HASH_PARTS; i++) {
         const std::string &x = w[2 + i];
         if (x.size() != 8 || x.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
@@ -135,8 +146,11 @@ bool _read_run(READER *r, const std::vector<std::string> &w)
 {
     long long count = 0;
     int buttons = 0;
-    if (w.size() != 2 || !_number(w[0], 1, DEMO_MAX_TICKS, &count) || !_buttons(w[1], &buttons))
+    if (w.size() != 2 || !_buttons(w[1], &buttons))
         return _fail(r, "not '<count> <buttons>' (buttons of L, R, S, E, or -)");
+    if (!_number(w[0], 1, DEMO_MAX_TICKS, &count))
+        return _fail(r, "not '<count> <buttons>' (a count of 1 to " + std::to_string(DEMO_MAX_TICKS) + ")" +
+                            _not(w[0]));
     if (r->demo->attempts.empty())
         return _fail(r, "ticks before the first 'attempt'");
     DEMO_ATTEMPT &a = r->demo->attempts.back();
@@ -152,7 +166,7 @@ bool _read_run(READER *r, const std::vector<std::string> &w)
 // "assists" and pairs of a setting's name and its value, each at most once.
 bool _read_assists(READER *r, const std::vector<std::string> &w)
 {
-    const char *usage = "not 'assists game_speed <50..100> endless_lives <0/1> no_shake <0/1>'";
+    const std::string usage = "not 'assists game_speed <50..100> endless_lives <0/1> no_shake <0/1>'";
     if (r->seen_assists)
         return _fail(r, "a second 'assists'");
     r->seen_assists = true;
@@ -173,8 +187,10 @@ bool _read_assists(READER *r, const std::vector<std::string> &w)
         for (auto &key : keys) {
             if (w[i] != key.name)
                 continue;
-            if (key.seen || !_number(w[i + 1], key.low, key.high, &n))
+            if (key.seen)
                 return _fail(r, usage);
+            if (!_number(w[i + 1], key.low, key.high, &n))
+                return _fail(r, usage + _not(w[i + 1]));
             key.seen = known = true;
             *key.value = static_cast<int>(n);
         }
@@ -189,8 +205,10 @@ bool _read_game(READER *r, const std::vector<std::string> &w, const std::string 
 {
     long long n = 0;
     if (w[0] == "logic") {
-        if (r->seen_logic || w.size() != 2 || !_number(w[1], 1, 1000000, &n))
+        if (r->seen_logic || w.size() != 2)
             return _fail(r, r->seen_logic ? "a second 'logic'" : "not 'logic <version>'");
+        if (!_number(w[1], 1, 1000000, &n))
+            return _fail(r, "not 'logic <version>'" + _not(w[1]));
         r->seen_logic = true;
         r->demo->logic_version = static_cast<int>(n);
         return true;
@@ -225,14 +243,18 @@ bool _read_header(READER *r, const std::vector<std::string> &w, const std::strin
     if (w[0] == "logic" || w[0] == "levels")
         return _read_game(r, w, line);
     if (w[0] == "seed") {
-        if (w.size() != 2 || !_number(w[1], 0, 4294967295L, &n) || r->seen_seed)
+        if (w.size() != 2 || r->seen_seed)
             return _fail(r, r->seen_seed ? "a second 'seed'" : "not 'seed <number>'");
+        if (!_number(w[1], 0, 4294967295LL, &n))
+            return _fail(r, "not 'seed <number 0 to 4294967295>'" + _not(w[1]));
         demo->seed = static_cast<unsigned>(n);
         r->seen_seed = true;
         return true;
     }
-    if (w.size() < 3 || !_number(w[1], 1, _levels_max(r), &n) || demo->map_level)
+    if (w.size() < 3 || demo->map_level)
         return _fail(r, demo->map_level ? "a second 'map'" : "not 'map <level> <file>'");
+    if (!_number(w[1], 1, _levels_max(r), &n))
+        return _fail(r, "not 'map <level 1 to " + std::to_string(_levels_max(r)) + "> <file>'" + _not(w[1]));
     demo->map_level = static_cast<int>(n);
     size_t at = line.find(w[1], line.find("map") + 3) + w[1].size();
     demo->map_path = line.substr(line.find_first_not_of(" \t", at));
@@ -248,7 +270,8 @@ bool _read_attempt(READER *r, const std::vector<std::string> &w)
 {
     long long level = 0;
     if (w.size() != 2 || !_number(w[1], 1, _levels_max(r), &level))
-        return _fail(r, "not 'attempt <level 1 to " + std::to_string(_levels_max(r)) + ">'");
+        return _fail(r, "not 'attempt <level 1 to " + std::to_string(_levels_max(r)) + ">'" +
+                            (w.size() == 2 ? _not(w[1]) : ""));
     if (!r->seen_seed)
         return _fail(r, "an attempt before the 'seed'");
     if (!_attempt_complete(r))
@@ -267,7 +290,7 @@ bool _read_end(READER *r, const std::vector<std::string> &w)
 {
     long long total = 0;
     if (w.size() != 2 || !_number(w[1], 0, DEMO_MAX_TICKS, &total))
-        return _fail(r, "not 'end <ticks>'");
+        return _fail(r, std::string("not 'end <ticks>'") + (w.size() == 2 ? _not(w[1]) : ""));
     if (r->demo->attempts.empty())
         return _fail(r, "no attempt before the 'end'");
     if (!_attempt_complete(r))

@@ -41,8 +41,7 @@ const DISPLAY_KEY display_keys[] = {
 
 void _log(const std::string &line)
 {
-    if (f_log)
-        fputs((line + "\n").c_str(), f_log);
+    gamelog_line(line);
 }
 
 // The request a key makes: ASK_SWITCH for F11 and Alt+Enter, ASK_SHOT for F12, else 0.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamelog.h"
 #include "safefile.h"
 
 namespace
@@ -24,7 +25,7 @@ void text_error(const char *path, int line, int column, const std::string &messa
     snprintf(where, sizeof where, ":%d:%d: error: ", line, column);
     std::string text = std::string(path) + where + message;
     if (!error_sink)
-        fprintf(stderr, "%s\n", text.c_str());
+        gamelog_print(stderr, text);
     else if (error_sink->empty())
         *error_sink = text;
 }
@@ -256,6 +257,6 @@ MAP *level_load(const char *path)
     std::string why;
     MAP *map = level_read_file(path, &why);
     if (!map) // a text's own errors name the file, line and column
-        fprintf(stderr, why.rfind(std::string(path) + ":", 0) == 0 ? "%s\n" : "ERROR: %s\n", why.c_str());
+        gamelog_print(stderr, (why.rfind(std::string(path) + ":", 0) == 0 ? "" : "ERROR: ") + why);
     return map;
 }

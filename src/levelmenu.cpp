@@ -20,10 +20,10 @@ PACK picked;        // the pack picked last, while in play and after; out of pla
 bool moved;         // a pick put other levels in play
 const PACK *before; // the pack in play before it, null for the built-in levels
 
+// One line of the log; a pack's name, folder and error shown printable.
 void _log(const std::string &line)
 {
-    if (f_log)
-        fputs(line.c_str(), f_log);
+    gamelog_line(line);
 }
 
 // Puts pack in play (null: the built-in levels); the records and a demo
@@ -69,13 +69,13 @@ int _start_level(void)
 {
     if (!progress_on() || progress_records().reached <= 1)
         return 1;
-    _log("Displaying level select...\n");
+    _log("Displaying level select...");
     int level = recordscreen_level_select(progress_records());
     if (!level) {
         levelmenu_put_back();
         return 0;
     }
-    _log("Starting at level " + std::to_string(level) + ", chosen in the level select\n");
+    _log("Starting at level " + std::to_string(level) + ", chosen in the level select");
     return level;
 }
 
@@ -89,8 +89,8 @@ bool _put_in_play(const PACK_FOUND &line, bool own, std::string *message)
     }
     std::string error;
     if (!pack_load(line.folder.c_str(), &picked, &error)) {
-        _log("levels: " + error + "\n");
-        *message = error;
+        _log("levels: " + error);
+        *message = gamelog_printable(error); // a folder's name on one line on the screen too
         return false;
     }
     _use(&picked);
@@ -103,8 +103,8 @@ int _pick(const PACK_FOUND &line, bool own, std::string *message)
 {
     if (!_put_in_play(line, own, message))
         return 0;
-    _log(own ? std::string("Playing the game's own levels\n")
-             : "Playing the level pack '" + picked.name + "' from " + line.folder + "\n");
+    _log(own ? std::string("Playing the game's own levels")
+             : "Playing the level pack '" + picked.name + "' from " + line.folder);
     return _start_level();
 }
 
@@ -114,10 +114,10 @@ void _show_records(const PACK_FOUND &line, bool own, std::string *message)
 {
     if (!_put_in_play(line, own, message))
         return;
-    _log("Displaying records of '" + line.name + "'...\n");
+    _log("Displaying records of '" + line.name + "'...");
     recordscreen_show(progress_records());
     levelmenu_put_back();
-    _log("Displaying levels...\n");
+    _log("Displaying levels...");
 }
 
 } // namespace
@@ -139,7 +139,7 @@ int levelmenu_run(void)
         if (level)
             return level;
         if (message.empty()) // back from the level select
-            _log("Displaying levels...\n");
+            _log("Displaying levels...");
     }
     return 0;
 }

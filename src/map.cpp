@@ -8,6 +8,7 @@
 #include <string>
 
 #include "assets.h"
+#include "gamelog.h"
 #include "safefile.h"
 #include "screen.h"
 
@@ -191,7 +192,7 @@ MAP *map_load(const char *path)
     std::string why;
     MAP *map = map_read_file(path, &why);
     if (!map)
-        fprintf(stderr, "ERROR: %s\n", why.c_str());
+        gamelog_print(stderr, "ERROR: " + why);
     return map;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "gamelog.h"
 #include "modguard.h"
 #include "settings.h"
 
@@ -53,7 +54,7 @@ static int _music_start(const MODULE_FILE &file)
     if (modguard_safe(file))
         mod = modguard_load(file.bytes);
     if (!mod) {
-        fprintf(stderr, "Failed to load %s!\n", file.path.c_str());
+        gamelog_print(stderr, "Failed to load " + file.path + "!");
         return -1;
     }
 
@@ -79,10 +80,8 @@ int music_play(const char *path)
     if (!read_ahead.path.empty() && read_ahead.path == path) {
         file = std::move(read_ahead);
     } else if (std::string refusal; !modguard_read(path, &file, &refusal)) {
-        if (refusal.empty())
-            fprintf(stderr, "Failed to load %s!\n", path);
-        else
-            fprintf(stderr, "Failed to load %s! (%s)\n", path, refusal.c_str());
+        gamelog_print(stderr, std::string("Failed to load ") + path + "!" +
+                                  (refusal.empty() ? "" : " (" + refusal + ")"));
         return -1;
     }
     read_ahead = MODULE_FILE();

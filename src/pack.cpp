@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,9 @@
 static const char *const PACK_HEADER = "snowgame levels 1";
 static const char *const PACK_TABLE = "levels.txt";
 static const int FILE_NAME_MAX = 64;           // characters of a map or module name
-static const int NUMBER_DIGITS_MAX = 6;        // a column or a stage
+static const int COLUMN_LAST = 99999;          // the last column of the widest map (100000 columns)
+static const int FOE_COLUMN_LAST = INT16_MAX;  // a foe's column is kept in 16 bits
+static const int HURDLE_STAGE_LAST = 5;
 static const long PACK_TABLE_MAX = 256 * 1024; // bytes of a table: far beyond 32 levels
 
 static PACK own;                  // the game's own levels, once pack_use_own read them
@@ -90,17 +93,24 @@ bool _file_name(const std::string &name)
     return true;
 }
 
-bool _number(const std::string &text, int *number)
+bool _digits(const std::string &text)
 {
-    if (text.empty() || text.size() > NUMBER_DIGITS_MAX)
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// Digits as a whole number in 0..highest, read before it is narrowed to its
+// field (65546 is refused, not taken as 10). False with *wrong saying so,
+// the number as written: "a foe's column is 0 to 32767, not '65546'".
+bool _number(const std::string &text, int highest, const char *what, int *number, std::string *wrong)
+{
+    long long value = 0;
+    for (size_t i = 0; i < text.size() && value <= highest; i++)
+        value = value * 10 + (text[i] - '0');
+    if (!_digits(text) || value > highest) {
+        *wrong = std::string(what) + " is 0 to " + std::to_string(highest) + ", not " + _quoted(text);
         return false;
-    int value = 0;
-    for (char c : text) {
-        if (!isdigit(static_cast<unsigned char>(c)))
-            return false;
-        value = value * 10 + (c - '0');
     }
-    *number = value;
+    *number = static_cast<int>(value);
     return true;
 }
 
@@ -123,8 +133,11 @@ bool _read_foe(const READING &reading, const std::string &value, PACK_LEVEL *lev
 {
     std::vector<std::string> words = _words(value);
     int column = 0;
-    if (words.size() != 2 || !_number(words[0], &column) || (words[1] != "left" && words[1] != "right"))
+    std::string wrong;
+    if (words.size() != 2 || !_digits(words[0]) || (words[1] != "left" && words[1] != "right"))
         return _refuse(reading, reading.line, "a foe is a column and a way, left or right (\"foe 12 left\")");
+    if (!_number(words[0], FOE_COLUMN_LAST, "a foe's column", &column, &wrong))
+        return _refuse(reading, reading.line, wrong);
     if (static_cast<int>(level->spawns.size()) == MAX_ENEMIES)
         return _refuse(reading, reading.line,
                        "more than " + std::to_string(MAX_ENEMIES) + " foes on one level");
@@ -144,12 +157,17 @@ bool _read_collapse(const READING &reading, const std::string &value, PACK_LEVEL
         return _refuse(reading, reading.line, "more than " + std::to_string(LEVEL_HURDLES) + " hurdles");
     for (size_t i = 0; i < words.size(); i++) {
         size_t slash = words[i].find('/');
-        int position = 0, stage = 0;
-        if (slash == std::string::npos || !_number(words[i].substr(0, slash), &position) ||
-            !_number(words[i].substr(slash + 1), &stage) || stage > 5)
+        std::string column = words[i].substr(0, slash);
+        std::string stage = slash == std::string::npos ? "" : words[i].substr(slash + 1);
+        int position = 0, progress = 0;
+        std::string wrong;
+        if (!_digits(column) || !_digits(stage))
             return _refuse(reading, reading.line,
                            "a hurdle is a column and a stage 0 to 5 (\"21/0\"), not " + _quoted(words[i]));
-        level->hurdles[i] = {position, stage};
+        if (!_number(column, COLUMN_LAST, "a hurdle's column", &position, &wrong) ||
+            !_number(stage, HURDLE_STAGE_LAST, "a hurdle's stage", &progress, &wrong))
+            return _refuse(reading, reading.line, wrong);
+        level->hurdles[i] = {position, progress};
     }
     return true;
 }
@@ -197,9 +215,12 @@ bool _read_level_line(const READING &reading, const std::string &key, const std:
     } else if (key == "collapse") {
         return _read_collapse(reading, value, level);
     } else if (key == "battle") {
-        if (!_number(value, &level->battle_column))
+        std::string wrong;
+        if (!_digits(value))
             return _refuse(reading, reading.line,
                            "the battle is the column it starts beyond, not " + _quoted(value));
+        if (!_number(value, COLUMN_LAST, "the battle's column", &level->battle_column, &wrong))
+            return _refuse(reading, reading.line, wrong);
     } else {
         return _refuse(reading, reading.line, _quoted(key) + " is not part of a level");
     }
@@ -317,6 +338,68 @@ bool _read_pack_line(const READING &reading, const std::string &line, PACK *pack
     return _read_level_line(reading, key, value, &pack->levels.back(), seen);
 }
 
+// Where path really lies, every link and ".." followed; for a name that is
+// not there (nor a link), its folder's real place and the name. "" when
+// that cannot be told: a link leading nowhere, a folder that cannot be read.
+std::string _resolve(const std::string &path)
+{
+    std::string real;
+    int error = platform_resolve(path, &real);
+    if (error == 0)
+        return real;
+    if (error != ENOENT || platform_file_kind(path, false) != PLATFORM_MISSING)
+        return "";
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return "";
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    std::string above = _resolve(folder);
+    return above.empty() ? "" : (above == "/" ? "" : above) + "/" + name;
+}
+
+} // namespace
+
+std::string pack_real_path(const std::string &path)
+{
+    return _resolve(path);
+}
+
+bool pack_lies_in(const std::string &path, const std::string &folder)
+{
+    std::string real = _resolve(path), within = _resolve(folder);
+    if (real.empty() || within.empty())
+        return false;
+    if (within == "/")
+        return true;
+    return real == within || real.compare(0, within.size() + 1, within + "/") == 0;
+}
+
+namespace
+{
+
+// Why a file of the pack named by path is not read: it leads out of the
+// pack's folder. Only its name in the pack is shown, never where it leads.
+std::string _outside(const std::string &path)
+{
+    return "'" + path.substr(path.find_last_of('/') + 1) +
+           "' leads out of the pack's folder (or nowhere); not read";
+}
+
+// The first level whose map leads out of the pack's folder, or null.
+const PACK_LEVEL *_level_outside(const PACK &pack)
+{
+    for (const PACK_LEVEL &level : pack.levels)
+        if (!pack_lies_in(level.map, pack.folder))
+            return &level;
+    return nullptr;
+}
+
+bool _has_entry(const std::string &path)
+{
+    return platform_file_kind(path, false) != PLATFORM_MISSING;
+}
+
 } // namespace
 
 bool pack_parse(const char *table, const char *folder, const std::string &text, PACK *pack,
@@ -324,6 +407,7 @@ bool pack_parse(const char *table, const char *folder, const std::string &text, 
 {
     *pack = PACK{};
     pack->table = table;
+    pack->folder = folder;
     READING reading = {table, folder, 0, error};
     size_t at = 0;
     std::string line;
@@ -358,6 +442,9 @@ bool pack_parse(const char *table, const char *folder, const std::string &text, 
 bool pack_check(const PACK &pack, std::string *error)
 {
     READING reading = {pack.table.c_str(), "", 0, error};
+    // Read only inside the pack: no byte of a file elsewhere reaches a message.
+    if (const PACK_LEVEL *outside = _level_outside(pack))
+        return _refuse(reading, outside->line, _outside(outside->map));
     for (const PACK_LEVEL &level : pack.levels) {
         std::string why;
         MAP *map = level_read_file(level.map.c_str(), &why);
@@ -383,6 +470,10 @@ bool pack_check(const PACK &pack, std::string *error)
 static int _pack_read(const char *folder, PACK *pack, std::string *error)
 {
     std::string table = std::string(folder) + "/" + PACK_TABLE;
+    if (_has_entry(table) && !pack_lies_in(table, folder)) {
+        *error = table + ": " + _outside(table);
+        return -1;
+    }
     std::string text;
     if (!safefile_read(table.c_str(), PACK_TABLE_MAX, &text, error)) {
         if (errno == ENOENT) {
@@ -462,7 +553,8 @@ bool _is_folder(const std::string &path)
 // Where path really lies, to meet a folder reached twice; path itself when unknown.
 std::string _real(const std::string &path)
 {
-    return platform_real_path(path);
+    std::string real;
+    return platform_resolve(path, &real) == 0 ? real : path;
 }
 
 // The pack in folder as the list shows it; false when it holds no table.

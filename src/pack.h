@@ -31,6 +31,7 @@ struct PACK_LEVEL {
 struct PACK {
     std::string name;               // the pack's name, as its table gives it
     std::string table;              // the table's path, for messages
+    std::string folder;             // the pack's folder, as it was given
     std::vector<PACK_LEVEL> levels; // in playing order
     std::vector<LEVEL> rows;        // the level table's rows, pointing into levels
 };
@@ -40,12 +41,17 @@ struct PACK {
 bool pack_parse(const char *table, const char *folder, const std::string &text, PACK *pack,
                 std::string *error);
 
-// The files the pack names, from the game's folder: each map readable, its
+// The files the pack names, from the game's folder: each map really lying
+// in the pack's folder (a link leading out of it is refused before it is
+// read, so no byte of a file elsewhere is quoted), readable, its
 // foes, hurdles and battle on it, each module in music/. False with one
 // line in *error, as pack_parse.
 bool pack_check(const PACK &pack, std::string *error);
 
-// folder/levels.txt read, parsed and checked. False with one line in *error.
+// folder/levels.txt read, parsed and checked; a table that is a link leading
+// out of the folder is not read. The folder itself may be a link (a pack
+// the player linked into a folder of packs): what it holds is read where
+// the link leads. False with one line in *error.
 bool pack_load(const char *folder, PACK *pack, std::string *error);
 
 // The game plays the pack's levels from now on, named as the pack names
@@ -54,7 +60,8 @@ void pack_use(const PACK &pack);
 
 // The game's own levels from folder/levels.txt, read at start-up: 0 when
 // they are in play, 1 when there is no table (the built-in levels stay in
-// play), -1 with one line in *error when the table is malformed. Its maps
+// play), -1 with one line in *error when the table is malformed or is a
+// link leading out of folder. Its maps
 // and modules are met as each level is played, as they always were.
 int pack_use_own(const char *folder, std::string *error);
 
@@ -66,6 +73,15 @@ const PACK *pack_own(void);
 // given, the game's own included), or null: the built-in levels, or a
 // table with a map of the player's in place of a level's (-map).
 const PACK *pack_in_play(void);
+
+// Where path really lies, every link and ".." followed (a name not there
+// yet: its folder's real place and the name); "" when that cannot be told,
+// as for a link that leads nowhere.
+std::string pack_real_path(const std::string &path);
+
+// True when path really lies in folder or is folder itself, both resolved
+// as pack_real_path does; false when either cannot be resolved.
+bool pack_lies_in(const std::string &path, const std::string &folder);
 
 // A pack as the levels screen lists it.
 struct PACK_FOUND {

@@ -71,12 +71,13 @@ bool platform_list_folder(const std::string &folder, std::vector<std::string> *n
 // replaced. 0, or errno.
 int platform_make_temporary_folder(std::string *name);
 
-// A name at link for the file at target: a symbolic link (POSIX) or a copy
-// (Windows, where links need rights a player may not have). 0, or errno.
-int platform_link(const std::string &target, const std::string &link);
+// Where path really lies, links and ".." resolved, in *real: 0, or errno
+// (ENOENT when it is not there, or a link leads nowhere).
+int platform_resolve(const std::string &path, std::string *real);
 
-// Where path really lies, links and ".." resolved; path itself when unknown.
-std::string platform_real_path(const std::string &path);
+// The program's name as a message gives it: argv0 without its folder (on
+// Windows without ".exe" too).
+std::string platform_program_name(const char *argv0);
 
 // The running program's own file; argv0 when the system cannot say.
 std::string platform_program_path(const char *argv0);
@@ -230,6 +231,11 @@ void platform_settle_display(void);
 // the keyboard itself says (held[i]); false when only the library's key
 // table can tell.
 bool platform_keys_held(const int *scancodes, int count, bool *held);
+
+// Whether the library opens any file name the game gives it. Not on
+// Windows: there it takes names in the game's text format (ASCII), so a
+// folder named "Jürgen" is read by the game and handed to it.
+bool platform_library_reads_names(void);
 
 // install_sound with no MIDI. Where the system refuses the sound without a
 // device (Windows), the game goes on without sound instead. *silent: no

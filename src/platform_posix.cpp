@@ -381,19 +381,21 @@ FILE *platform_fopen(const std::string &path, const char *mode)
 
 FILE *platform_open_regular(const std::string &path, const char **kind)
 {
-    // Opened without blocking, then the kind checked on the opened file
-    // itself, and only then back to blocking reads.
+    // A path that is plainly no regular file is not opened at all (opening
+    // a device may do something); the rest is opened without blocking (a
+    // FIFO swapped in, with no writer, would wait for one for good), the
+    // kind checked again on the opened file itself, and only then back to
+    // blocking reads.
     *kind = nullptr;
     struct stat there;
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        // A socket cannot be opened at all (ENXIO): named by its kind too.
-        int error = errno;
-        if (stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode))
-            *kind = _kind(there.st_mode);
-        errno = *kind ? EINVAL : error;
+    if (stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+        *kind = _kind(there.st_mode);
+        errno = EINVAL;
         return nullptr;
     }
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
     if (fstat(fd, &there) != 0) {
         int error = errno;
         close(fd);
@@ -459,15 +461,19 @@ int platform_make_temporary_folder(std::string *name)
     return mkdtemp(&(*name)[0]) ? 0 : errno;
 }
 
-int platform_link(const std::string &target, const std::string &link)
+int platform_resolve(const std::string &path, std::string *real)
 {
-    return symlink(target.c_str(), link.c_str()) == 0 ? 0 : errno;
+    char resolved[PATH_MAX];
+    if (!realpath(path.c_str(), resolved))
+        return errno ? errno : EIO;
+    *real = resolved;
+    return 0;
 }
 
-std::string platform_real_path(const std::string &path)
+std::string platform_program_name(const char *argv0)
 {
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
+    const char *slash = strrchr(argv0, '/');
+    return slash ? slash + 1 : argv0;
 }
 
 std::string platform_program_path(const char *argv0)
@@ -703,7 +709,9 @@ void platform_probe_kill(long id)
         return;
     _probe_close_gate(child);
     kill(child->pid, SIGKILL);
-    waitpid(child->pid, nullptr, 0);
+    // A signal breaks the wait off (no call is restarted after one): wait again.
+    while (waitpid(child->pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
     child->pid = 0;
 }
 
@@ -860,6 +868,11 @@ bool platform_keys_held(const int *scancodes, int count, bool *held)
         for (int code = 0; code < 256 && !held[i]; code++)
             held[i] = _xwin.keycode_to_scancode[code] == scancodes[i] && (keymap[code / 8] >> (code % 8) & 1);
     }
+    return true;
+}
+
+bool platform_library_reads_names(void)
+{
     return true;
 }
 

@@ -178,6 +178,34 @@ BOOL WINAPI _console_end(DWORD event)
     }
 }
 
+// Waits for event up to ms on the library's window thread, handling its
+// messages meanwhile: the game's own thread still talks to the window
+// (drawing, its shutdown) while it ends.
+void _wait_pumping(HANDLE event, DWORD ms)
+{
+    if (!event)
+        return;
+    ULONGLONG until = GetTickCount64() + ms;
+    for (;;) {
+        ULONGLONG now = GetTickCount64();
+        if (now >= until)
+            return;
+        DWORD woke =
+            MsgWaitForMultipleObjects(1, &event, FALSE, static_cast<DWORD>(until - now), QS_ALLINPUT);
+        if (woke != WAIT_OBJECT_0 + 1)
+            return; // the event, the time up or a failure
+        MSG queued;
+        while (PeekMessageW(&queued, nullptr, 0, 0, PM_REMOVE)) {
+            if (queued.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(queued.wParam)); // for the library's own loop
+                return;
+            }
+            TranslateMessage(&queued);
+            DispatchMessageW(&queued);
+        }
+    }
+}
+
 // The library's window, before its own handling: the user logging off or
 // shutting down. The session ends once WM_ENDSESSION returns, so it waits
 // (on the library's window thread, which the game's shutdown does not
@@ -192,8 +220,7 @@ int _window_message(HWND, UINT message, WPARAM wparam, LPARAM, int *retval)
     if (message == WM_ENDSESSION) {
         if (wparam) {
             _note(END_SESSION);
-            if (end_done)
-                WaitForSingleObject(end_done, 10000);
+            _wait_pumping(end_done, 10000);
         }
         *retval = 0;
         return 0;
@@ -433,16 +460,38 @@ int platform_make_temporary_folder(std::string *name)
     return EEXIST;
 }
 
-int platform_link(const std::string &target, const std::string &link)
+int platform_resolve(const std::string &path, std::string *real)
 {
-    return CopyFileW(_wide(target).c_str(), _wide(link).c_str(), TRUE) ? 0 : _errno_of(GetLastError());
+    // The file itself opened (a folder too), and the system asked where it is.
+    HANDLE file = CreateFileW(_wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return _errno_of(GetLastError());
+    std::wstring final_path(32768, L'\0');
+    DWORD length =
+        GetFinalPathNameByHandleW(file, &final_path[0], 32768, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    DWORD error = GetLastError();
+    CloseHandle(file);
+    if (length == 0 || length >= 32768)
+        return _errno_of(error);
+    final_path.resize(length);
+    if (final_path.compare(0, 8, L"\\\\?\\UNC\\") == 0)
+        final_path = L"\\\\" + final_path.substr(8); // a network share
+    else if (final_path.compare(0, 4, L"\\\\?\\") == 0)
+        final_path = final_path.substr(4);
+    *real = _game_path(final_path.c_str());
+    return 0;
 }
 
-std::string platform_real_path(const std::string &path)
+std::string platform_program_name(const char *argv0)
 {
-    wchar_t full[32768];
-    DWORD length = GetFullPathNameW(_wide(path).c_str(), 32768, full, nullptr);
-    return length > 0 && length < 32768 ? _game_path(full) : path;
+    std::string name = argv0;
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0)
+        name.resize(name.size() - 4);
+    return name;
 }
 
 std::string platform_program_path(const char *argv0)
@@ -812,6 +861,11 @@ bool platform_keys_held(const int *scancodes, int count, bool *held)
         held[i] = (GetAsyncKeyState(virtual_key) & 0x8000) != 0;
     }
     return true;
+}
+
+bool platform_library_reads_names(void)
+{
+    return false;
 }
 
 int platform_install_sound(int card, bool *silent)

@@ -474,7 +474,7 @@ void settings_use_folder(const std::string &folder)
 
 bool settings_read_own(std::string *reason)
 {
-    if (own_folder.empty())
+    if (own_folder.empty() && platform_library_reads_names())
         return true;
     std::string text;
     bool read = _read_text(settings_path().c_str(), &text, reason);
@@ -495,6 +495,10 @@ std::string settings_path(void)
     const char *folder = getenv("ALLEGRO");
     if (folder && folder[0])
         return std::string(folder) + "/allegro.cfg";
+    if (!platform_library_reads_names()) { // the program's folder as the system names it
+        std::string program = platform_program_path("");
+        return program.substr(0, program.find_last_of('/') + 1) + "allegro.cfg";
+    }
     get_executable_name(path, sizeof path);
     *get_filename(path) = '\0';
     return std::string(path) + "allegro.cfg";

@@ -69,9 +69,10 @@ std::string settings_path(void);
 void settings_use_folder(const std::string &folder);
 
 // Right after allegro_init: the library reads the settings from that
-// folder's allegro.cfg (none there: the defaults). True when there is no
-// such folder; false with one line in *reason when the file is there but
-// cannot be read (the defaults then).
+// folder's allegro.cfg (none there: the defaults), or, where the library
+// cannot open every name (Windows), from settings_path(). True when there
+// is nothing to read that way; false with one line in *reason when the
+// file is there but cannot be read (the defaults then).
 bool settings_read_own(std::string *reason);
 
 // text, an allegro.cfg, with every setting that differs between before and

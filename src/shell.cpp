@@ -261,9 +261,10 @@ DEMO loaded_demo;                 // -playdemo or -timedemo: the demo, read befo
 std::vector<LEVEL> level_table;   // the game's levels with one map replaced (-map, or the demo's)
 const char *program = "snowgame"; // the name errors are given under
 
+// One line on stderr; a file's name or bytes in it shown printable.
 int _shell_refuse(const std::string &why)
 {
-    fprintf(stderr, "%s: %s\n", program, why.c_str());
+    gamelog_print(stderr, std::string(program) + ": " + why);
     return 1;
 }
 
@@ -319,9 +320,10 @@ int _shell_check_record(void)
 int _shell_parse(int argc, char **argv)
 {
     close_button_asked = argc > 1;
+    static std::string typed; // the program's name as typed, for as long as the run
     if (argc > 0 && argv[0] && argv[0][0]) {
-        const char *slash = strrchr(argv[0], '/');
-        program = slash ? slash + 1 : argv[0];
+        typed = platform_program_name(argv[0]);
+        program = typed.c_str();
     }
     std::string error;
     return options_parse(argc, argv, &options, &error) ? 0 : _shell_refuse(error);
@@ -394,11 +396,12 @@ int _shell_save_demo(void)
     std::string error;
     int saved = demo_save(options.record_over, &error);
     if (saved < 0) {
-        _log((error + "\n").c_str());
+        gamelog_line(error);
         return _shell_refuse(error);
     }
     if (saved > 0)
-        fprintf(stderr, "%s: no attempt was played: '%s' not written\n", program, options.record);
+        gamelog_print(stderr,
+                      std::string(program) + ": no attempt was played: '" + options.record + "' not written");
     return 0;
 }
 

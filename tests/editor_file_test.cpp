@@ -464,3 +464,83 @@ TEST_F(EditPack, TheTestPlayCopyIsAWholePackWithTheLevelAsItIsNow)
     EXPECT_FALSE(exists(copy + "/levels.txt"));
     EXPECT_NE(access(copy.c_str(), F_OK), 0);
 }
+
+// Nothing the editor saves lands outside the pack: a pack's folder that is
+// a link leading out of its folder of packs (levels/evil -> ~/Documents), a
+// table or a level's file that is a link leading out, are refused on
+// opening, and again on saving for a link made meanwhile. A folder of
+// packs that is itself a link is where it leads.
+TEST_F(EditPack, NothingIsWrittenOutsideThePack)
+{
+    std::string levels = path("levels"), documents = path("Documents"), file, message;
+    mkdir(levels.c_str(), 0777);
+    mkdir(documents.c_str(), 0777);
+    write_text(documents + "/notes.txt", "mine\n");
+    auto link = [](const std::string &target, const std::string &name) {
+        unlink(name.c_str());
+        ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0) << name;
+    };
+    link(documents, levels + "/evil");
+    EXPECT_FALSE(edit_pack_open(levels + "/evil", &message));
+    EXPECT_EQ(message, "'" + levels +
+                           "/evil' leads out of the folder it lies in (or nowhere); "
+                           "not opened, as a save would write there");
+    link("../nowhere", levels + "/dangling");
+    EXPECT_FALSE(edit_pack_open(levels + "/dangling", &message));
+
+    std::string pack = levels + "/p";
+    mkdir(pack.c_str(), 0777);
+    const std::string table =
+        "snowgame levels 1\nname P\nlevel A\nmap level1.map\nmusic none\nbackground none\n";
+    link(documents + "/notes.txt", pack + "/levels.txt");
+    EXPECT_FALSE(edit_pack_open(pack, &message));
+    EXPECT_EQ(
+        message,
+        "'levels.txt' leads out of the pack's folder (or nowhere); not opened, as a save would write there");
+    unlink((pack + "/levels.txt").c_str());
+    write_text(pack + "/levels.txt", table);
+    link(documents + "/notes.txt", pack + "/level1.txt");
+    ASSERT_TRUE(edit_pack_open(pack, &message)) << message;
+    EXPECT_FALSE(edit_pack_choose(1, &file, &message));
+    EXPECT_EQ(
+        message,
+        "'level1.txt' leads out of the pack's folder (or nowhere); not opened, as a save would write there");
+    edit_pack_close();
+
+    // Opened while all was well, then a link made before the save.
+    unlink((pack + "/level1.txt").c_str());
+    ASSERT_TRUE(edit_pack_open(pack, &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(1, &file, &message)) << message;
+    ASSERT_TRUE(edit_file_open(file.c_str(), &message)) << message;
+    ASSERT_TRUE(edit_pack_toggle_battle(3, &message));
+    link(documents + "/level1.map", pack + "/level1.map");
+    EXPECT_FALSE(edit_pack_save(&message));
+    EXPECT_EQ(message, "'level1.map' leads out of the pack's folder (or nowhere); not saved");
+    EXPECT_FALSE(exists(documents + "/level1.map"));
+    EXPECT_FALSE(exists(pack + "/level1.txt"));
+    EXPECT_EQ(read_text(pack + "/levels.txt"), table);
+    unlink((pack + "/level1.map").c_str());
+    edit_pack_close();
+
+    // A folder of packs that is a link (as the launcher's levels/ is).
+    link(levels, path("packs-link"));
+    ASSERT_TRUE(edit_pack_open(path("packs-link/mine"), &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(1, &file, &message)) << message;
+    ASSERT_TRUE(edit_file_open(file.c_str(), &message)) << message;
+    ASSERT_TRUE(edit_pack_save(&message)) << message;
+    EXPECT_TRUE(exists(levels + "/mine/levels.txt"));
+    EXPECT_TRUE(exists(levels + "/mine/level1.map"));
+    edit_pack_close();
+
+    // The test-play copy reads no other level's file that leads out.
+    ASSERT_TRUE(edit_pack_open(pack, &message)) << message;
+    ASSERT_TRUE(edit_pack_choose(2, &file, &message)) << message;
+    ASSERT_TRUE(edit_file_open(file.c_str(), &message)) << message;
+    link("/etc/passwd", pack + "/level1.map");
+    MAP *map = edit_map();
+    std::string copy;
+    EXPECT_FALSE(edit_pack_play_folder(map, &copy, &message));
+    EXPECT_EQ(message, "'level1.map' leads out of the pack's folder (or nowhere); not copied for test-play");
+    map_destroy(&map);
+    EXPECT_EQ(read_text(documents + "/notes.txt"), "mine\n");
+}

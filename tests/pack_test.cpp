@@ -137,7 +137,19 @@ TEST(Pack, AMalformedTableIsRefusedWithItsLineAndWhatIsWrong)
         {(one + "foe 12\n"), "7: a foe is a column and a way"},
         {(one + "foe -1 left\n"), "7: a foe is a column and a way"},
         {(one + "foe 1 up\n"), "7: a foe is a column and a way"},
-        {(one + "collapse 21/6\n"), "7: a hurdle is a column and a stage 0 to 5 (\"21/0\"), not '21/6'"},
+        {(one + "collapse 21/6\n"), "7: a hurdle's stage is 0 to 5, not '6'"},
+        {(one + "collapse 21/\n"), "7: a hurdle is a column and a stage 0 to 5 (\"21/0\"), not '21/'"},
+        // Numbers are read whole before they are narrowed, and named as written.
+        {(one + "foe 65546 left\n"), "7: a foe's column is 0 to 32767, not '65546'"},
+        {(one + "foe 40000 left\n"), "7: a foe's column is 0 to 32767, not '40000'"},
+        {(one + "foe 999999 left\n"), "7: a foe's column is 0 to 32767, not '999999'"},
+        {(one + "foe 32768 right\n"), "7: a foe's column is 0 to 32767, not '32768'"},
+        {(one + "foe 18446744073709551626000000 left\n"),
+         "7: a foe's column is 0 to 32767, not '184467440737095516260000...'"},
+        {(one + "collapse 4294967317/0\n"), "7: a hurdle's column is 0 to 99999, not '4294967317'"},
+        {(one + "collapse 3/4294967296\n"), "7: a hurdle's stage is 0 to 5, not '4294967296'"},
+        {(one + "battle 100000\n"), "7: the battle's column is 0 to 99999, not '100000'"},
+        {(one + "battle 4294967295\n"), "7: the battle's column is 0 to 99999, not '4294967295'"},
         {(one + "collapse 1/0 2/0 3/0 4/0 5/0 6/0\n"), "7: more than 5 hurdles"},
         {(one + "collapse\ncollapse\n"), "8: a second collapse line"},
         {(one + "battle x\n"), "7: the battle is the column it starts beyond"},
@@ -334,4 +346,105 @@ TEST(Pack, TheShippedPacksAreWhole)
             map_destroy(&made);
         }
     }
+}
+
+// Nothing of a pack is read from outside its folder: a map or a table that
+// is a link leading out is refused before it is read, so that no byte of it
+// reaches the message; links that stay inside, a pack's folder linked into
+// a folder of packs, and a folder of packs that is itself a link (as the
+// launcher makes levels/) are read where they lead.
+TEST(Pack, NothingIsReadFromOutsideThePacksFolder)
+{
+    PackFolder top;
+    std::string pack = top.path + "/pack", elsewhere = top.path + "/elsewhere";
+    mkdir(pack.c_str(), 0777);
+    mkdir(elsewhere.c_str(), 0777);
+    auto link = [](const std::string &target, const std::string &name) {
+        unlink(name.c_str());
+        ASSERT_EQ(symlink(target.c_str(), name.c_str()), 0) << name;
+    };
+    PackFolder outside;
+    outside.map("other.map", 40);
+    outside.write("levels.txt", ONE_LEVEL);
+    struct Case {
+        const char *what;
+        std::string map_target; // one.map is a link to this; "" for a real map
+        std::string table_target;
+        const char *error; // the end of the message; null when the pack loads
+    };
+    const Case cases[] = {
+        {"a real map", "", "", nullptr},
+        {"a link to a map in the pack", "real.map", "", nullptr},
+        {"a link to the system's password file", "/etc/passwd", "",
+         "levels.txt:3: 'one.map' leads out of the pack's folder (or nowhere); not read"},
+        {"a link to a map beside the pack", "../elsewhere/other.map", "",
+         "levels.txt:3: 'one.map' leads out of the pack's folder (or nowhere); not read"},
+        {"a link to a map far away", outside.path + "/other.map", "",
+         "levels.txt:3: 'one.map' leads out of the pack's folder (or nowhere); not read"},
+        {"a link leading nowhere", "/nowhere/at/all.map", "",
+         "levels.txt:3: 'one.map' leads out of the pack's folder (or nowhere); not read"},
+        {"a table that is a link out", "", outside.path + "/levels.txt",
+         "levels.txt: 'levels.txt' leads out of the pack's folder (or nowhere); not read"},
+    };
+    std::ofstream(elsewhere + "/other.map") << "x";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink((pack + "/one.map").c_str());
+        unlink((pack + "/levels.txt").c_str());
+        MAP *map = map_create(40);
+        map_save(map, (pack + (c.map_target.empty() ? "/one.map" : "/real.map")).c_str());
+        map_destroy(&map);
+        if (!c.map_target.empty())
+            link(c.map_target, pack + "/one.map");
+        if (c.table_target.empty())
+            std::ofstream(pack + "/levels.txt", std::ios::binary) << ONE_LEVEL;
+        else
+            link(c.table_target, pack + "/levels.txt");
+        PACK loaded;
+        std::string error;
+        bool ok = pack_load(pack.c_str(), &loaded, &error);
+        EXPECT_EQ(ok, c.error == nullptr) << error;
+        if (c.error) {
+            EXPECT_EQ(error, pack + "/" + c.error);
+            EXPECT_EQ(error.find("root"), std::string::npos) << "no byte of the file is quoted";
+        }
+    }
+
+    // The pack's folder a link into a folder of packs, the folder of packs
+    // itself a link: read, listed and loaded where they lead.
+    std::string packs = top.path + "/packs", packs_link = top.path + "/packs-link";
+    mkdir(packs.c_str(), 0777);
+    link(outside.path, packs + "/linked");
+    outside.map("one.map", 40);
+    link(packs, packs_link);
+    std::vector<PACK_FOUND> found = pack_find({packs_link});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].folder, packs_link + "/linked");
+    PACK loaded;
+    std::string error;
+    EXPECT_TRUE(pack_load(found[0].folder.c_str(), &loaded, &error)) << error;
+    // ... but not when a file it names leads out of where it leads.
+    link("/etc/passwd", outside.path + "/one.map");
+    EXPECT_FALSE(pack_load(found[0].folder.c_str(), &loaded, &error));
+    EXPECT_NE(error.find("'one.map' leads out of the pack's folder"), std::string::npos) << error;
+}
+
+// The game's own table is read through a maps/ that is a link, as the
+// launcher makes it; its maps are the game's install, met as each level is
+// played (a player's own maps/ may link them from anywhere).
+TEST(Pack, TheGamesOwnTableReadsThroughTheLaunchersLink)
+{
+    PackFolder top;
+    std::string maps = top.path + "/installed-maps", link = top.path + "/maps";
+    mkdir(maps.c_str(), 0777);
+    ASSERT_EQ(symlink(maps.c_str(), link.c_str()), 0);
+    std::ofstream(maps + "/levels.txt", std::ios::binary) << ONE_LEVEL;
+    ASSERT_EQ(symlink((std::string(SNOW_GAME_DIR) + "/maps/level1.map").c_str(), (maps + "/one.map").c_str()),
+              0);
+    std::string error;
+    EXPECT_EQ(pack_use_own(link.c_str(), &error), 0) << error;
+    EXPECT_EQ(pack_own()->name, "Test");
+    levels_use(nullptr, 0);
+    EXPECT_EQ(pack_use_own("maps", &error), 0) << error;
+    EXPECT_EQ(pack_own()->name, "Tilko's Revenge");
 }

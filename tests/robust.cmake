@@ -36,6 +36,9 @@ include(tests/soak/soak.cmake)
 # Broken maps for every level, spoilt modules, and the fuzzers' findings.
 snow_add_test(robust_input_test tests/robust_input_test.cpp)
 
+# Text from files and folder names, as the log and the terminal show it.
+snow_add_test(gamelog_test tests/gamelog_test.cpp)
+
 # The real program under Xvfb: broken data.dat of every kind, a run whose
 # maps and modules are all garbage, and a broken map met in play at each
 # level with every module missing.

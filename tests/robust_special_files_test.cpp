@@ -38,14 +38,15 @@ struct KIND {
     const char *name;
     const char *said; // "'PATH' is <said>, not a file"
     std::function<bool(const std::string &)> make;
+    bool link = false; // a link to a device: in a pack, it leads out of the pack's folder
 };
 
 const KIND kinds[] = {
     {"FIFO", "a FIFO", [](const std::string &path) { return mkfifo(path.c_str(), 0644) == 0; }},
     {"/dev/zero", "a device",
-     [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }},
+     [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }, true},
     {"/dev/null", "a device",
-     [](const std::string &path) { return symlink("/dev/null", path.c_str()) == 0; }},
+     [](const std::string &path) { return symlink("/dev/null", path.c_str()) == 0; }, true},
     {"folder", "a folder", [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0; }},
 };
 
@@ -59,6 +60,7 @@ struct READER {
     const char *file; // in the folder
     std::function<void(const std::string &folder)> setup;
     std::function<std::string(const std::string &folder, const std::string &path)> read;
+    bool in_pack = false; // a file a pack names: a link out of its folder is refused unread
 };
 
 void write(const std::string &path, const std::string &text)
@@ -79,21 +81,24 @@ const READER readers[] = {
          PACK pack;
          std::string error;
          return pack_load(folder.c_str(), &pack, &error) ? "(read)" : error;
-     }},
+     },
+     true},
     {"a pack's map", "a.map",
      [](const std::string &folder) { write(folder + "/levels.txt", table_naming("a.map")); },
      [](const std::string &folder, const std::string &) {
          PACK pack;
          std::string error;
          return pack_load(folder.c_str(), &pack, &error) ? "(read)" : error;
-     }},
+     },
+     true},
     {"a pack's level text", "a.txt",
      [](const std::string &folder) { write(folder + "/levels.txt", table_naming("a.txt")); },
      [](const std::string &folder, const std::string &) {
          PACK pack;
          std::string error;
          return pack_load(folder.c_str(), &pack, &error) ? "(read)" : error;
-     }},
+     },
+     true},
     {"a map (-map)", "a.map", nullptr,
      [](const std::string &, const std::string &path) {
          std::string why;
@@ -156,7 +161,8 @@ const READER readers[] = {
      [](const std::string &folder, const std::string &) {
          std::string error;
          return edit_pack_open(folder, &error) ? "(opened)" : error;
-     }},
+     },
+     true},
 };
 
 class SpecialFiles : public ::testing::Test
@@ -200,7 +206,9 @@ TEST_F(SpecialFiles, EveryReaderRefusesWhatIsNotAFileInOneLineNamingIt)
             std::string path = here + "/" + reader.file;
             ASSERT_TRUE(kind.make(path)) << path;
             std::string said = reader.read(here, path);
-            std::string line = "'" + path + "' is " + kind.said + ", not a file";
+            std::string line = kind.link && reader.in_pack
+                                   ? "'" + std::string(reader.file) + "' leads out of the pack's folder"
+                                   : "'" + path + "' is " + kind.said + ", not a file";
             EXPECT_NE(said.find(line), std::string::npos) << said;
             // One line: a line feed at its end at most (the map loader's, on stderr).
             if (!said.empty() && said.back() == '\n')

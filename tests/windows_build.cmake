@@ -12,6 +12,6 @@ if(SNOW_MINGW_OBJDUMP)
       COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tests/e2e/test_windows_packages.py
         --game-dir ${SNOW_GAME_DIR} ${case})
     set_tests_properties(${case} PROPERTIES LABELS windows TIMEOUT 60
-      ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_WINDOWS_DIR=${SNOW_WINDOWS_DIR};SNOW_GAME_FILES=${snow_game_files}")
+      ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1;SNOW_WINDOWS_DIR=${SNOW_WINDOWS_DIR};SNOW_GAME_FILES=${snow_game_files};SNOW_VERSION=${PROJECT_VERSION}")
   endforeach()
 endif()

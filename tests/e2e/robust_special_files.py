@@ -5,7 +5,8 @@ line naming it, never a hang.
 
 special_command_line: the game with a pack (-levels) whose map, level text or
 table is a FIFO, with -map or -playdemo naming one, the editor on a FIFO level
-text, map or pack table, and the level compiler on a FIFO: each ends by itself
+text, map or pack table, and the level compiler, the music writer and the
+solver (its data.dat) on a FIFO: each ends by itself
 with status 1 and its line on stderr, and the game writes no log.
 special_levels_screen: a FIFO as the table of a pack in the player's data
 folder: L still opens the levels screen, the pack picked shows its refusal,
@@ -44,58 +45,58 @@ def one_text_level_table():
     return "snowgame levels 1\nname Pipe\nlevel One\nmap a.txt\nmusic none\nbackground none\n"
 
 
-def _refused(game_dir, artifacts, program, args, prepare, line_of):
-    """program args in a run folder that prepare fills: status 1 and line_of(folder) on stderr, no log."""
+def _refused(game_dir, artifacts, program, args, prepare, line):
+    """program args in a run folder that prepare fills: status 1 and line on stderr, no log."""
     with GameRun(game_dir, program, display=False, prepare=prepare, args=args, artifacts=artifacts) as run:
         status = run.wait_exit(ENDS_WITHIN)
-        line = line_of(run.folder)
         check(status == 1, "%s %s: exit status %s; stderr:\n%s" % (program, args, status, run.stderr_text()))
         check(line in run.stderr_text().splitlines(), "%s %s: no %r on stderr:\n%s"
               % (program, args, line, run.stderr_text()))
         check(not os.path.exists(run.path("log.txt")), "%s %s wrote a log" % (program, args))
 
 
+def fifo(name):
+    """A preparation: a FIFO named name in the run folder."""
+    return lambda folder: os.mkfifo(os.path.join(folder, name))
+
+
 def special_command_line(game_dir, artifacts):
     require_game_data(game_dir, "data.dat", "maps/level1.map")
-    compile_tool = os.path.join(os.path.dirname(os.path.abspath(game_dir)), "tools", "snow_level_compile")
 
-    def pack(fifo, text=None):
-        return lambda folder: fifo_pack(os.path.join(folder, "P"), fifo, text)
+    def pack(fifo_name, text=None):
+        return lambda folder: fifo_pack(os.path.join(folder, "P"), fifo_name, text)
 
-    def fifo(name):
-        return lambda folder: os.mkfifo(os.path.join(folder, name))
-
-    def named(folder, name):
-        return "'%s' is a FIFO, not a file" % os.path.join(folder, name)
-
-    game = "snowgame_windowed"
+    game, editor, fifo_line = "snowgame_windowed", "snow_editor", "'%s' is a FIFO, not a file"
     cases = [
-        # The issue's own: a pack whose map is a FIFO.
-        (game, ["-levels", "P"], pack("quick.map"),
-         lambda f: "%s: -levels: P/levels.txt:3: '%s' is a FIFO, not a file" % (game, "P/quick.map")),
+        # A pack whose map is a FIFO, as found; its level text, its table.
+        (game, ["-levels", "P"], pack("quick.map"), game + ": -levels: P/levels.txt:3: " + fifo_line % "P/quick.map"),
         (game, ["-levels", "P"], pack("a.txt", one_text_level_table()),
-         lambda f: "%s: -levels: P/levels.txt:3: '%s' is a FIFO, not a file" % (game, "P/a.txt")),
-        (game, ["-levels", "P"], pack("levels.txt"),
-         lambda f: "%s: -levels: '%s' is a FIFO, not a file" % (game, "P/levels.txt")),
-        (game, ["-map", "a.map"], fifo("a.map"), lambda f: "ERROR: 'a.map' is a FIFO, not a file"),
-        (game, ["-playdemo", "a.dem"], fifo("a.dem"), lambda f: "%s: 'a.dem' is a FIFO, not a file" % game),
-        ("snow_editor", ["level1.txt"], fifo("level1.txt"), lambda f: "snow_editor: 'level1.txt' is a FIFO, not a file"),
-        ("snow_editor", ["level1.map"], fifo("level1.map"), lambda f: "ERROR: 'level1.map' is a FIFO, not a file"),
-        ("snow_editor", ["-pack", "./P"], pack("levels.txt"),
-         lambda f: "snow_editor: './P/levels.txt' is a FIFO, not a file"),
+         game + ": -levels: P/levels.txt:3: " + fifo_line % "P/a.txt"),
+        (game, ["-levels", "P"], pack("levels.txt"), game + ": -levels: " + fifo_line % "P/levels.txt"),
+        (game, ["-map", "a.map"], fifo("a.map"), "ERROR: " + fifo_line % "a.map"),
+        (game, ["-playdemo", "a.dem"], fifo("a.dem"), game + ": " + fifo_line % "a.dem"),
+        (editor, ["level1.txt"], fifo("level1.txt"), editor + ": " + fifo_line % "level1.txt"),
+        (editor, ["level1.map"], fifo("level1.map"), "ERROR: " + fifo_line % "level1.map"),
+        (editor, ["-pack", "./P"], pack("levels.txt"), editor + ": " + fifo_line % "./P/levels.txt"),
     ]
-    for program, args, prepare, line_of in cases:
-        _refused(game_dir, artifacts, program, args, prepare, line_of)
+    for program, args, prepare, line in cases:
+        _refused(game_dir, artifacts, program, args, prepare, line)
 
-    # The level compiler, run in a folder of its own.
-    def compiler(folder):
-        os.mkfifo(os.path.join(folder, "a.txt"))
-    with GameRun(game_dir, command=[compile_tool, "a.txt", "a.map"], display=False, prepare=compiler,
-                 artifacts=artifacts) as run:
-        status = run.wait_exit(ENDS_WITHIN)
-        check(status == 1 and "ERROR: 'a.txt' is a FIFO, not a file" in run.stderr_text().splitlines(),
-              "the level compiler: status %s, stderr:\n%s" % (status, run.stderr_text()))
-        check(not os.path.exists(run.path("a.map")), "the level compiler wrote a map")
+    # The tools, each in a folder of its own holding the FIFO: the level
+    # compiler's source, the music writer's song, the solver's data.dat.
+    build = os.path.dirname(os.path.abspath(game_dir))
+    tools_dir = os.path.join(build, "tools")
+    tools = [
+        ([os.path.join(tools_dir, "snow_level_compile"), "a.txt", "out"], "a.txt", "ERROR: " + fifo_line % "a.txt"),
+        ([os.path.join(build, "snow_modwriter"), "a.song", "out"], "a.song", fifo_line % "a.song"),
+        ([os.path.join(tools_dir, "snow_solver"), "1", "out"], "data.dat", "ERROR: " + fifo_line % "data.dat"),
+    ]
+    for command, fifo_name, line in tools:
+        with GameRun(game_dir, command=command, display=False, prepare=fifo(fifo_name), artifacts=artifacts) as run:
+            status = run.wait_exit(ENDS_WITHIN)
+            check(status == 1 and line in run.stderr_text().splitlines(),
+                  "%s: status %s, stderr:\n%s" % (command[0], status, run.stderr_text()))
+            check(not os.path.exists(run.path("out")), "%s wrote its output" % command[0])
 
 
 def end_on_sigterm(run):

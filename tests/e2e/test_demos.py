@@ -459,7 +459,7 @@ def demo_bad_inputs(game_dir, artifacts):
 
     # --help and --version answer on stdout, start nothing and end with status 0.
     answers = [
-        (["--help"], r"Usage: %s \[OPTION\]\.\.\.\n(  -[-a-z]+ .*\n){9}$" % PROGRAM),
+        (["--help"], r"Usage: %s \[OPTION\]\.\.\.\n(  -[-a-z]+ .*\n){10}$" % PROGRAM),
         (["--version"], r"snowgame \d+\.\d+\.\d+\n$"),
     ]
     for args, pattern in answers:

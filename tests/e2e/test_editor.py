@@ -2,7 +2,8 @@
 an expected level text, saved with its comments and as a .map the game's
 map_load reads; unsaved changes are asked about; a test-play that cannot
 start is reported in one line; the solver's way is drawn, orange when the
-level is beaten and red when not; bad input ends with one line."""
+level is beaten and red when not; bad input ends with one line, and a pack
+whose folder is a link leading out of its folder of packs is not opened."""
 
 import os
 import subprocess
@@ -268,6 +269,22 @@ def bad_input(game_dir, artifacts):
             if name:
                 with open(run.path(name)) as f:
                     check(f.read() == text, "%r: the file changed" % (args,))
+
+    # A pack's folder that is a link leading out of its folder of packs
+    # (levels/evil -> ~/Documents) is not opened: a save would write there.
+    def evil(folder):
+        os.makedirs(os.path.join(folder, "Documents"))
+        with open(os.path.join(folder, "Documents", "notes.txt"), "w") as f:
+            f.write("mine\n")
+        os.makedirs(os.path.join(folder, "levels"))
+        os.symlink(os.path.join(folder, "Documents"), os.path.join(folder, "levels", "evil"))
+    with editor_run(game_dir, artifacts, ["-pack", "levels/evil"], evil, display=False) as run:
+        check(run.wait_exit(15) == 1, "-pack levels/evil: exit status %r, not 1" % run.status)
+        lines = run.own_stderr_lines()
+        says = ("snow_editor: 'levels/evil' leads out of the folder it lies in (or nowhere); "
+                "not opened, as a save would write there")
+        check(lines == [says], "-pack levels/evil: not one line saying %r: %r" % (says, lines))
+        check(os.listdir(run.path("Documents")) == ["notes.txt"], "the editor wrote into the link's target")
 
 
 CASES = {

@@ -264,7 +264,8 @@ def package_relative_files(game_dir, artifacts):
 
 def package_levels(game_dir, artifacts):
     """Through the windowed launcher, the levels screen lists a pack of the
-    player's data folder and plays it; records being on under the launcher,
+    player's data folder and plays it, and the shipped pack through the state
+    folder's link to the installed levels/; records being on under the launcher,
     the pack's level 1 finished is kept in the state folder's pack-records,
     and the game's own records.txt is not written."""
     from test_packmenu import finish_holding_right, open_levels, pick_row, table, write_pack
@@ -282,7 +283,18 @@ def package_levels(game_dir, artifacts):
             pick_row(run, levels, 1)
             finish_holding_right(run, level_screen_shown, "level 2's screen after level 1")
             run.press("Escape")
+            # The shipped pack, reached through the state folder's link to the installed levels/.
+            run.wait_stable(10, "the second title screen", accept=lambda image: not image.differs(title2))
+            run.press("l")
+            levels = run.wait_stable(10, "the levels screen again", accept=lambda image: image.differs(title2))
+            pick_row(run, levels, 2)
+            run.wait_stable(10, "the shipped pack's level screen", accept=level_screen_shown)
+            run.press("Escape")
             run.quit_from_second_title(title2)
+        with open(os.path.join(state, "log.txt")) as f:
+            log = f.read()
+        check("Playing the level pack 'The Long Thaw' from levels/longthaw\n" in log,
+              "the shipped pack was not played through the levels link:\n%s" % log)
         check_links(state, deb)
         kept = glob.glob(os.path.join(state, "pack-records", "Quick-*", "records.txt"))
         check(len(kept) == 1, "the pack's records in the state folder: %r" % kept)

@@ -10,6 +10,10 @@ log.
 packmenu_refused: a pack whose foe stands beyond its map, picked, shows
 its one line on the levels screen and in log.txt; the screen stays, Esc
 goes back to the title, nothing is written.
+packmenu_hostile: a pack in a folder named "bad<LF>Fake log line: Cleaning
+up..." whose map is a link to /etc/passwd, picked, is refused before its map
+is read: log.txt holds its one line with the line feed shown as \\n, no
+forged line, and nothing of the linked file.
 packmenu_records: with records on, a two-level pack's level 1 finished is
 kept in the pack's own records file and ghost, never in records.txt; its
 next pick opens its level select, which starts at level 2.
@@ -169,6 +173,30 @@ def packmenu_refused(game_dir, artifacts):
               "the run folder holds %r" % written)
 
 
+def packmenu_hostile(game_dir, artifacts):
+    require_game_data(game_dir, "data.dat")
+    name = "bad\nFake log line: Cleaning up..."
+    with packs_run(game_dir, artifacts, {name: table("Bad", ("Across", ""))}) as run:
+        folder = os.path.join(data_packs(run.folder), name)
+        os.remove(os.path.join(folder, "quick.map"))
+        os.symlink("/etc/passwd", os.path.join(folder, "quick.map"))
+        title2, levels = open_levels(run)
+        pick_row(run, levels, 1)
+        run.wait_stable(10, "the refusal on the levels screen",
+                        accept=lambda image: image.bounding_box(lambda c: near(c, REFUSAL, 8)))
+        run.screenshot("pack-refused")
+        run.press("Escape")
+        run.quit_from_second_title(title2)
+        lines = run.log().decode().split("\n")
+        line = ("levels: %s/bad\\nFake log line: Cleaning up.../levels.txt:3: 'quick.map' leads out of the "
+                "pack's folder (or nowhere); not read" % data_packs(run.folder))
+        check(line in lines, "log.txt has not %r:\n%s" % (line, "\n".join(lines)))
+        check(not [x for x in lines if x.startswith("Fake log line")], "a forged line in log.txt:\n%s" % lines)
+        check(lines.count("Cleaning up...") == 1, "log.txt should clean up once:\n%s" % "\n".join(lines))
+        check("root" not in run.log().decode() and "width" not in run.log().decode(),
+              "log.txt quotes the linked file:\n%s" % "\n".join(lines))
+
+
 def packmenu_records(game_dir, artifacts):
     require_game_data(game_dir, "data.dat")
     two = table("Quick", ("One", ""), ("Two", ""))
@@ -223,6 +251,7 @@ CASES = {
     "packmenu_played": packmenu_played,
     "packmenu_refused": packmenu_refused,
     "packmenu_records": packmenu_records,
+    "packmenu_hostile": packmenu_hostile,
 }
 
 if __name__ == "__main__":

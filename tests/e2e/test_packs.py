@@ -6,9 +6,10 @@ screen), and holding right over its foe's tunnel finishes it; the program ends
 with status 0 and writes nothing but its log.
 map_text: `-map` takes a level text as well as a map: the quick level
 written as text is played and finished.
-pack_refused: a pack whose foe stands beyond its map is refused before the
-game starts: one line naming the table, its line and what is wrong,
-status 1, no log.
+pack_refused: a pack whose foe stands beyond its map, or on a column past
+16 bits, or whose map is a link to /etc/passwd, is refused before the game
+starts: one line naming the table, its line and what is wrong (the number
+as written; nothing of the linked file), status 1, no log.
 pack_solver_tools: the solver's tools on a pack that ships with the game,
 from the runnable folder: snow_tolerance --levels measures its proofs,
 without --levels it refuses them naming both levels, snow_proof_hashes
@@ -100,15 +101,34 @@ def map_text(game_dir, artifacts):
         check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
 
 
+def linked_map(target):
+    """A prepare step: the pack of TABLE with quick.map a link to target."""
+    def prepare(folder):
+        pack(TABLE)(folder)
+        os.remove(os.path.join(folder, "pack", "quick.map"))
+        os.symlink(target, os.path.join(folder, "pack", "quick.map"))
+    return prepare
+
+
 def pack_refused(game_dir, artifacts):
-    table = TABLE.replace("foe 6 left", "foe 11 left")
-    with GameRun(game_dir, prepare=pack(table), args=["-levels", "pack"], artifacts=artifacts) as run:
-        status = run.wait_exit(20)
-        check(status == 1, "exit status %d, expected 1" % status)
-        expected = ("snowgame_windowed: -levels: pack/levels.txt:7: a foe at column 11 lies beyond the map's "
-                    "11 columns")
-        check(run.own_stderr_lines() == [expected], "stderr: %r, expected %r" % (run.own_stderr_lines(), expected))
-        check(not os.path.exists(run.path("log.txt")), "a refused start wrote log.txt")
+    cases = [
+        ("a foe beyond its map", pack(TABLE.replace("foe 6 left", "foe 11 left")),
+         "pack/levels.txt:7: a foe at column 11 lies beyond the map's 11 columns"),
+        # Read whole before it is narrowed: not wrapped to column 10.
+        ("a foe's column past 16 bits", pack(TABLE.replace("foe 6 left", "foe 65546 left")),
+         "pack/levels.txt:11: a foe's column is 0 to 32767, not '65546'"),
+        # Refused before it is read: nothing of the file is quoted.
+        ("a map that is a link to /etc/passwd", linked_map("/etc/passwd"),
+         "pack/levels.txt:3: 'quick.map' leads out of the pack's folder (or nowhere); not read"),
+    ]
+    for what, prepare, line in cases:
+        with GameRun(game_dir, prepare=prepare, args=["-levels", "pack"], artifacts=artifacts) as run:
+            status = run.wait_exit(20)
+            check(status == 1, "%s: exit status %d, expected 1" % (what, status))
+            expected = "snowgame_windowed: -levels: " + line
+            check(run.own_stderr_lines() == [expected],
+                  "%s: stderr: %r, expected %r" % (what, run.own_stderr_lines(), expected))
+            check(not os.path.exists(run.path("log.txt")), "%s: a refused start wrote log.txt" % what)
 
 
 def tool(game_dir, name, *args):

@@ -10,7 +10,8 @@
 - the installer is there beside it (Wine runs it: tests/e2e/test_windows.py).
 
 The Windows build folder comes from SNOW_WINDOWS_DIR, the list of the data
-files from SNOW_GAME_FILES (both set by CTest); a missing build fails."""
+files from SNOW_GAME_FILES and the version from SNOW_VERSION (all set by
+CTest); a missing build fails."""
 
 import os
 import struct
@@ -39,11 +40,10 @@ def windows_dir():
 
 
 def version():
-    """The version the zip's name carries."""
-    packages = os.listdir(os.path.join(windows_dir(), "packages"))
-    zips = [p for p in packages if p.endswith("-windows-x64.zip")]
-    check(len(zips) == 1, "one zip expected in packages/, found %r" % packages)
-    return zips[0][len("snowgame-"):-len("-windows-x64.zip")]
+    """The project's version, which the packages' names carry."""
+    release = os.environ.get("SNOW_VERSION", "")
+    check(release, "SNOW_VERSION is not set")
+    return release
 
 
 def pe_header(data):
@@ -93,12 +93,14 @@ def portable_zip(game_dir, artifacts):
     packages = os.path.join(windows_dir(), "packages")
     release = version()
     top = "snowgame-%s/" % release
+    zip_path = os.path.join(packages, "snowgame-%s-windows-x64.zip" % release)
+    check(os.path.isfile(zip_path), "no %s" % zip_path)
     check(os.path.isfile(os.path.join(packages, "snowgame-%s-setup.exe" % release)),
           "no installer beside the zip in %s" % packages)
     data_files = os.environ.get("SNOW_GAME_FILES", "").split(",")
     check(data_files != [""], "SNOW_GAME_FILES is not set")
     expected = set(PROGRAMS) | set(data_files) | {"README.txt"} | {"licences/%s.txt" % l for l in LICENCES}
-    with zipfile.ZipFile(os.path.join(packages, "snowgame-%s-windows-x64.zip" % release)) as archive:
+    with zipfile.ZipFile(zip_path) as archive:
         names = [n for n in archive.namelist() if not n.endswith("/")]
         outside = [n for n in names if not n.startswith(top)]
         check(not outside, "files outside %s: %r" % (top, outside))

@@ -25,6 +25,8 @@ constexpr size_t EDIT_READ_MAX = 1024 * 1024; // bytes: beyond any level text or
 const char *const TABLE_NAME = "levels.txt";
 const char *const PLAY_MAP = "snow-editor-level.map"; // the level being edited, in the test-play copy
 constexpr int HURDLE_STAGE_LAST = 5;
+constexpr size_t LEVEL_FILE_MAX =
+    1 << 20; // bytes of a map or level text copied for test-play; any level is less
 
 std::string folder;     // the pack's folder
 std::string table_path; // folder/levels.txt
@@ -54,6 +56,48 @@ std::string _base_name(const std::string &path)
 {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder path lies in as written: "levels" for "levels/evil".
+std::string _parent(const std::string &path)
+{
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why the pack's file at path is left alone: it leads out of the pack's
+// folder. Only its name is shown, never where it leads.
+std::string _outside(const std::string &path, const char *what)
+{
+    return "'" + _base_name(path) + "' leads out of the pack's folder (or nowhere); " + what;
+}
+
+// Nothing written lands outside the pack: its folder really lies in the
+// folder it is reached from (a pack's folder that is a link leading out,
+// levels/evil -> ~/Documents, is refused; a folder of packs that is a link
+// is where it leads), and each file named in files really lies in the
+// pack's folder. False with one line in *error.
+bool _stays_inside(const std::vector<std::string> &files, const char *what, std::string *error)
+{
+    if (!pack_lies_in(folder, _parent(folder))) {
+        *error = "'" + folder + "' leads out of the folder it lies in (or nowhere); " + what;
+        return false;
+    }
+    for (const std::string &file : files)
+        if (!pack_lies_in(file, folder)) {
+            *error = _outside(file, what);
+            return false;
+        }
+    return true;
+}
+
+// The files a save writes: the table, and the level's text and map.
+std::vector<std::string> _written(const std::string &level_file)
+{
+    if (level_file.size() < 4)
+        return {table_path};
+    std::string stem = level_file.substr(0, level_file.size() - 4);
+    return {table_path, stem + ".txt", stem + ".map"};
 }
 
 std::string _background_name(int picture)
@@ -290,6 +334,8 @@ bool edit_pack_open(const std::string &pack_folder, std::string *error)
         *error = "'" + folder + "' is not a folder";
         return false;
     }
+    if (!_stays_inside({table_path}, "not opened, as a save would write there", error))
+        return false;
     if (!_exists(table_path)) {
         std::string name = _base_name(folder).substr(0, PACK_TEXT_MAX);
         text = "snowgame levels 1\n# A level pack made with snowgame-editor.\nname " + name + "\n";
@@ -325,7 +371,7 @@ bool edit_pack_choose(int level, std::string *level_file, std::string *error)
     std::string stem = map.substr(0, map.size() - 4);
     bool is_map = map.compare(map.size() - 4, 4, ".map") == 0;
     *level_file = is_map && _exists(map) && !_exists(stem + ".txt") ? map : stem + ".txt";
-    return true;
+    return _stays_inside(_written(*level_file), "not opened, as a save would write there", error);
 }
 
 void edit_pack_close(void)
@@ -514,6 +560,9 @@ std::string edit_pack_rewrite(const std::string &source, const PACK &parsed, int
 
 bool edit_pack_save(std::string *message)
 {
+    // Looked at again: a link may have been made since the pack was opened.
+    if (!_stays_inside(_written(slot ? pack.levels[slot - 1].map : ""), "not saved", message))
+        return false;
     if (!_make_folder(folder, message) || !_may_replace(message) || !edit_file_save(message))
         return false;
     std::string level_saved = *message;
@@ -552,14 +601,19 @@ bool edit_pack_play_folder(const MAP *map, std::string *play_folder, std::string
     std::string table = edit_pack_rewrite(text, pack, slot - 1, level);
     bool ok = level_save_map(map, level.map.c_str(), error) &&
               safefile_write((*play_folder + "/" + TABLE_NAME).c_str(), table.data(), table.size(), error);
+    // The other levels' files copied, not linked: the game reads nothing of
+    // a pack that leads out of its folder.
     for (int i = 0; ok && i < static_cast<int>(pack.levels.size()); i++) {
-        std::string link = *play_folder + "/" + _base_name(pack.levels[i].map);
-        if (i == slot - 1 || _exists(link) || _base_name(link) == PLAY_MAP)
+        std::string copy = *play_folder + "/" + _base_name(pack.levels[i].map), bytes;
+        if (i == slot - 1 || _exists(copy) || _base_name(copy) == PLAY_MAP || !_exists(pack.levels[i].map))
             continue;
-        if (int linked = platform_link(pack.levels[i].map, link)) {
-            *error = "couldn't link " + link + ": " + strerror(linked);
+        if (!pack_lies_in(pack.levels[i].map, folder)) {
+            *error = _outside(pack.levels[i].map, "not copied for test-play");
             ok = false;
+            break;
         }
+        ok = safefile_read(pack.levels[i].map.c_str(), LEVEL_FILE_MAX, &bytes, error) &&
+             safefile_write(copy.c_str(), bytes.data(), bytes.size(), error);
     }
     if (!ok)
         edit_pack_play_remove(*play_folder);

@@ -68,7 +68,8 @@ const std::string &edit_pack_text(void);
 bool edit_pack_save(std::string *message);
 
 // A temporary copy of the pack under /tmp for test-play: its table, with
-// the level being edited played from map, and links to the other maps.
+// the level being edited played from map, and copies of the other levels'
+// files (one leading out of the pack's folder is refused, not copied).
 // False with one line in *error. edit_pack_play_remove takes it away.
 bool edit_pack_play_folder(const MAP *map, std::string *folder, std::string *error);
 void edit_pack_play_remove(const std::string &folder);

@@ -19,6 +19,7 @@
 #include "edit_pack.h"
 #include "edit_play.h"
 #include "enemy.h"
+#include "gamelog.h"
 #include "levels.h"
 #include "map.h"
 #include "quit.h"
@@ -126,7 +127,7 @@ void _save(void)
 {
     bool saved = edit_pack_active() ? edit_pack_save(&message) : edit_file_save(&message);
     if (!saved)
-        fprintf(stderr, "snow_editor: %s\n", message.c_str());
+        gamelog_print(stderr, "snow_editor: " + message);
 }
 
 void _ask_quit(void)
@@ -146,7 +147,7 @@ void _test_play(void)
     message = "test-play: the game is running";
     _editor_display();
     if (!edit_play_launch(game_dir.c_str(), slot, &message))
-        fprintf(stderr, "snow_editor: %s\n", message.c_str());
+        gamelog_print(stderr, "snow_editor: " + message);
     clear_keybuf();
     pressed_buttons = 0; // clicks meant for the game's window
     last_mouse_z = mouse_z;
@@ -645,7 +646,7 @@ void _editor_display(void)
 
 int _fail(const std::string &why)
 {
-    fprintf(stderr, "snow_editor: %s\n", why.c_str());
+    gamelog_print(stderr, "snow_editor: " + why);
     return 1;
 }
 

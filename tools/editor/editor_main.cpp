@@ -20,6 +20,7 @@
 #include <string>
 
 #include "edit_file.h"
+#include "gamelog.h"
 #include "edit_pack.h"
 #include "edit_play.h"
 #include "editor.h"
@@ -34,7 +35,7 @@ const char *const USAGE = "usage: snow_editor [-level N] FILE, or snow_editor -p
 
 int _usage(const std::string &why)
 {
-    fprintf(stderr, "snow_editor: %s; %s\n", why.c_str(), USAGE);
+    gamelog_print(stderr, "snow_editor: " + why + "; " + USAGE);
     return 2;
 }
 
@@ -107,9 +108,8 @@ bool _open_pack(const ARGS &args, std::string *note)
     std::string pack = args.pack, folder = pack;
     if (pack.find('/') == std::string::npos) {
         if (!edit_pack_name_ok(pack)) {
-            fprintf(stderr,
-                    "snow_editor: -pack: '%s' is no pack name (1 to 40 letters, digits, '-', '_', '.')\n",
-                    args.pack);
+            gamelog_print(stderr, "snow_editor: -pack: '" + pack +
+                                      "' is no pack name (1 to 40 letters, digits, '-', '_', '.')");
             return false;
         }
         std::string packs = pack_data_folder();
@@ -123,7 +123,7 @@ bool _open_pack(const ARGS &args, std::string *note)
     if (!edit_pack_open(folder, &error) || !edit_pack_choose(args.slot ? args.slot : 1, &file, &error) ||
         !edit_file_open(file.c_str(), &error)) {
         if (!error.empty())
-            fprintf(stderr, "snow_editor: %s\n", error.c_str());
+            gamelog_print(stderr, "snow_editor: " + error);
         return false;
     }
     *note = "pack " + folder + ", level " + std::to_string(edit_pack_slot()) + " of " +
@@ -136,7 +136,7 @@ bool _open_file(const ARGS &args, int *slot, std::string *note)
     std::string error;
     if (!edit_file_open(args.path, &error)) {
         if (!error.empty())
-            fprintf(stderr, "snow_editor: %s\n", error.c_str());
+            gamelog_print(stderr, "snow_editor: " + error);
         return false;
     }
     *note = "opened " + std::string(args.path);

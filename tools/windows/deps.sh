@@ -54,15 +54,17 @@ apt_options=(
   -o "APT::Sandbox::User=$(id -un)"
 )
 
-fetch_sources() {
-  local pins="${packages[*]}"
+# Every pinned package unpacked?
+sources_there() {
   local package
-  if stamp_ok sources "$pins"; then
-    for package in "${packages[@]}"; do
-      [ -d "$sources/${package%%=*}" ] || break
-    done
-    [ -d "$sources/${package%%=*}" ] && return 0
-  fi
+  for package in "${packages[@]}"; do
+    [ -d "$sources/${package%%=*}" ] || return 1
+  done
+}
+
+fetch_sources() {
+  local pins="${packages[*]}" package
+  stamp_ok sources "$pins" && sources_there && return 0
   for tool in apt-get dpkg-source; do
     command -v $tool >/dev/null || die "$tool is missing (tools/install-deps.sh installs it)"
   done
@@ -112,8 +114,7 @@ cmake_build() {
 # build NAME RECIPE LIBRARY: runs build_NAME unless the stamp says it was
 # done so and its library (in the prefix's lib/) is there. Once one library
 # is built again, so is every one after it (libpng takes zlib, DUMB takes
-# Allegro's headers).
-rebuilt=0
+# Allegro's headers); fresh sources build them all.
 build() {
   local name=$1 recipe="$2 ${packages[*]}"
   [ $rebuilt = 0 ] && stamp_ok "$name" "$recipe" && [ -f "$prefix/lib/$3" ] && return 0
@@ -159,7 +160,7 @@ build_dumb() {
   cp "$sources/libdumb/licence.txt" "$prefix/licences/dumb.txt"
 }
 
-rebuilt=0
+rebuilt=0 # set once something was fetched or built again
 fetch_sources
 # Each recipe's word changes when its build changes, so the stamp makes it run again.
 build zlib "zlib-1" libz.a
