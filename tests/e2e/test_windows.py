@@ -26,7 +26,7 @@ from test_demos import Scratch, close_window, demo_ticks, hold, level_screen, pl
 from test_display import png_image, same_16_bit  # noqa: E402
 from test_flow import level_screen_shown  # noqa: E402
 from test_options import OPTIONS_CFG, KeyboardMenu, options_shown, volumes_heard  # noqa: E402
-from test_startup import NORMAL_RUN, require_game_data  # noqa: E402
+from test_startup import HEAD, NORMAL_RUN, UP_TO_DATA, require_game_data  # noqa: E402
 from robust_ending import Place, _prepare  # noqa: E402
 
 WINDOWED = "snowgame_windowed.exe"
@@ -102,6 +102,15 @@ def listing(folder):
     return entries
 
 
+# The installed session's log: the player's unknown name warned of, the
+# music heard (no silent line), the title screens, the options, F12.
+SESSION_LOG = (HEAD + b'settings: [snowgame] "my_note" is not a setting; ignored\n' + UP_TO_DATA[len(HEAD):]
+               + b"Running title screen...\n"
+               + b"Displaying first title screen...\n" + b"Displaying second title screen...\n" * 2
+               + b"Displaying options screen...\nDisplaying second title screen...\n"
+               + b"Screenshot saved: C:/users/snowplayer/Pictures/snowgame/snowgame-0001.png\nCleaning up...\n")
+
+
 def installed_session(game_dir, artifacts):
     """The installed game (--installed) as a player meets it: keys through
     the title screens into level 1, a walk, Esc back; O opens the options,
@@ -156,8 +165,7 @@ def installed_session(game_dir, artifacts):
             after = {k: v for k, v in listing(run.folder).items() if k not in HARNESS_FILES}
             check(after == before, "written beside the program: %r" % sorted(set(after) ^ set(before)))
             log = raw_log(prefix.state("log.txt"))
-            check(log.startswith(NORMAL_RUN[:40]) and log.endswith(b"Cleaning up...\n")
-                  and b"Displaying options screen...\n" in log, "the state folder's log.txt:\n%r" % log)
+            check(log == SESSION_LOG, "the state folder's log.txt:\n%r\nexpected:\n%r" % (log, SESSION_LOG))
 
 
 def close_saves_demo(game_dir, artifacts):

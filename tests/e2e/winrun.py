@@ -179,11 +179,6 @@ def save_png(image, path):
     subprocess.run([CONVERT, "ppm:-", "png:" + path], input=ppm, check=True, timeout=20)
 
 
-def windows_path(path):
-    """A Unix path as the Windows programs see it (drive Z: is /)."""
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
 class WineRun(GameRun):
     """A Windows program in its run folder (the programs copied, the data
     linked, as GameRun does) under Wine in its own Xvfb. cwd: the folder it
