@@ -18,6 +18,7 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "random.h"
 #include "screen.h"
 #include "test_play.h"
 
@@ -68,7 +69,7 @@ int main(int argc, char **argv)
         return 1;
     }
     music_init();
-    srand(1);
+    random_seed(1);
     printf("(level 5 includes the outro's opening second of black after each battle)\n");
     for (int level = 1; level <= 5; level++) {
         double logic = _run(level, ticks, false);

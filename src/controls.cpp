@@ -3,10 +3,10 @@
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
-#include <allegro/platform/aintunix.h> // declares the X input handler, _xwin_handle_input
 
 #include <atomic>
 
+#include "platform.h"
 #include "settings.h"
 
 // Pad button numbers as Linux reports pads of the common (Xbox-style)
@@ -284,11 +284,9 @@ void controls_init(void)
 
 void controls_take_input(void)
 {
-    // The library's own handler, as its input thread calls it every 10 ms:
-    // it holds the library's X lock while it reads the events and sets the
-    // key table, so the thread and the game never read the display at once.
-    if (system_driver && system_driver->id == SYSTEM_XWINDOWS)
-        _xwin_handle_input();
+    // The library's own handler, as its input thread calls it every 10 ms
+    // (under X: platform_take_input).
+    platform_take_input();
 }
 
 int controls_sample(void)

@@ -1,14 +1,14 @@
 // Demos in the real game loop: recording a game and playing one back.
 #include "demo.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
 #include "controls.h"
 #include "levels.h"
+#include "platform.h"
+#include "random.h"
 #include "settings.h"
 
 namespace
@@ -170,7 +170,7 @@ int demo_save(bool replace, std::string *error)
 {
     if (mode != DEMO_RECORDING || current.attempts.empty())
         return 1;
-    if (!replace && access(demo_path.c_str(), F_OK) == 0) {
+    if (!replace && platform_file_kind(demo_path) != PLATFORM_MISSING) {
         *error = demo_path + ": made while the game ran; not replaced (use -record-over to replace it)";
         return -1;
     }
@@ -219,7 +219,7 @@ void demo_attempt_begin(const PLAYER *player, const MAP *map, int level)
     tick = 0;
     next_hash = 0;
     if (attempt == 0) {
-        srand(current.seed); // the explosions' particles, as when it was recorded
+        random_seed(current.seed); // the explosions' particles, as when it was recorded
         started = finished = std::chrono::steady_clock::now();
     }
     if (mode == DEMO_RECORDING)

@@ -18,7 +18,7 @@
 //   logic 1                    optional: the game's logic version (STATE_LOGIC_VERSION)
 //   levels 1a2b3c4d Tilko's Revenge
 //                              optional: the hash and name of its levels (statehash_levels)
-//   seed 1734325000            srand() at the first attempt
+//   seed 1734325000            random_seed() at the first attempt
 //   map 1 maps/mine.map        optional: a map that replaces level 1's own
 //   assists game_speed 50 endless_lives 1 no_shake 0
 //                              optional: the assists played with (none without it)
@@ -337,14 +337,18 @@ DEMO_LEVELS demofile_levels_in_play(void)
 namespace
 {
 
-// One line of in, without its line feed; false at the end of the file.
+// One line of in, without its line feed (a CR before it is dropped too);
+// false at the end of the file.
 bool _next_line(FILE *in, std::string *line)
 {
     line->clear();
     int c;
     while ((c = getc(in)) != EOF && c != '\n')
         line->push_back(static_cast<char>(c));
-    return c == '\n' || !line->empty();
+    bool read = c == '\n' || !line->empty();
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
+    return read;
 }
 
 // The demo's lines read and checked, one by one.

@@ -31,7 +31,7 @@ struct DEMO_LEVELS {
 struct DEMO {
     int logic_version = 0; // STATE_LOGIC_VERSION it was recorded with; 0 unknown (an older demo)
     DEMO_LEVELS levels;    // the levels it was played on: a "levels" line
-    unsigned seed = 0;     // srand() at the first attempt
+    unsigned seed = 0;     // random_seed() at the first attempt
     DEMO_ASSISTS assists;  // the assists it was played with: an "assists" line, none without one
     int map_level = 0;     // the level whose map map_path replaces (-map), 0 for none
     std::string map_path;  // as given on the command line, relative to the game's folder

@@ -3,8 +3,6 @@
 
 #include <allegro.h>
 #include <allegro/internal/aintern.h>
-#include <allegro/platform/aintunix.h> // the library's X input handler, _xwin_handle_input
-#include <xalleg.h>                    // the library's X display and lock
 
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include "game.h" // timer_ticks: the time a switch takes is none of the game's
 #include "gamelog.h"
 #include "music.h"
+#include "platform.h"
 #include "screen.h"
 #include "screenshot.h"
 
@@ -76,19 +75,18 @@ int _display_key_typed(int character, int *scancode)
 // next press would read as a repeat). Elsewhere the key table is all there is.
 int _keys_down(void)
 {
-    bool x = system_driver && system_driver->id == SYSTEM_XWINDOWS && _xwin.display;
-    char keymap[32] = {0};
-    if (x) {
-        XLOCK();
-        XQueryKeymap(_xwin.display, keymap);
-        XUNLOCK();
-    }
+    constexpr int COUNT = sizeof display_keys / sizeof display_keys[0];
+    int scancodes[COUNT];
+    bool held_now[COUNT];
+    for (int i = 0; i < COUNT; i++)
+        scancodes[i] = display_keys[i].scancode;
+    if (!platform_keys_held(scancodes, COUNT, held_now))
+        for (int i = 0; i < COUNT; i++)
+            held_now[i] = key[scancodes[i]];
     int down = 0;
-    for (const DISPLAY_KEY &k : display_keys) {
-        bool held_now = !x && key[k.scancode];
-        for (int code = 0; x && code < 256 && !held_now; code++)
-            held_now = _xwin.keycode_to_scancode[code] == k.scancode && (keymap[code / 8] >> (code % 8) & 1);
-        if (held_now)
+    for (int i = 0; i < COUNT; i++) {
+        const DISPLAY_KEY &k = display_keys[i];
+        if (held_now[i])
             down |= k.request;
         else if (key[k.scancode])
             _handle_key_release(k.scancode); // let go in the library too, and its repeat stopped
@@ -124,12 +122,7 @@ void _time_goes_on(int ticks)
 // events the change brings are taken in before that.
 void _take_in_the_change(void)
 {
-    if (!system_driver || system_driver->id != SYSTEM_XWINDOWS || !_xwin.display)
-        return;
-    XLOCK();
-    XSync(_xwin.display, False);
-    XUNLOCK();
-    _xwin_handle_input();
+    platform_settle_display();
 }
 
 bool _set_mode(bool fullscreen, int scale)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "map.h"
+#include "random.h"
 #include "screen.h"
 
 EXPLOSION explosions[MAX_EXPLOSIONS]; // slots 0 .. explosion_index - 1 active, oldest first
@@ -54,7 +55,7 @@ void explosions_create(const MAP *map, int x, int y, int color, int points)
     int i = 0;
     for (const HEADING &h : headings) {
         for (int k = 0; k < h.count; k++, i++) {
-            int speed = rand() % 4 + 1; // one draw per particle, in index order
+            int speed = random_next() % 4 + 1; // one draw per particle, in index order
             PARTICLE *p = &e->particles[i];
             p->x = wx;
             p->y = y;

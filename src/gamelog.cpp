@@ -1,9 +1,12 @@
 // The start-up log, and the one way text from files reaches it.
 #include "gamelog.h"
 
+#include "platform.h"
 #include "safefile.h"
 
-FILE *f_log = nullptr; // "log.txt", from the first step of start-up to shutdown
+FILE *f_log = nullptr; // gamelog_path(), from the first step of start-up to shutdown
+
+static std::string log_folder; // the log's folder; empty for the current one
 
 static bool log_scratch; // f_log is a scratch file: log.txt could not be made
 
@@ -84,16 +87,17 @@ void gamelog_line(const std::string &text)
 
 bool gamelog_open(void)
 {
-    f_log = safefile_open_log("log.txt"); // a FIFO no one reads is no log, and no wait
+    std::string path = gamelog_path();
+    f_log = safefile_open_log(path.c_str()); // a FIFO no one reads is no log, and no wait
     log_scratch = !f_log;
     if (!f_log) {
-        fprintf(stderr, "Couldn't write 'log.txt': running without a log\n");
-        f_log = tmpfile();
+        fprintf(stderr, "Couldn't write '%s': running without a log\n", path.c_str());
+        f_log = platform_scratch_stream();
     }
     if (!f_log)
         return false;
     // Each line reaches the file as it is written: a crash or a kill leaves every line up to it.
-    setvbuf(f_log, nullptr, _IOLBF, BUFSIZ);
+    platform_line_buffered(f_log);
     return true;
 }
 
@@ -106,4 +110,14 @@ std::string gamelog_see(const std::string &reason)
     if (open == std::string::npos || close == open + 1)
         return reason;
     return reason.substr(open + 1, close - open - 1);
+}
+
+std::string gamelog_path(void)
+{
+    return log_folder.empty() ? "log.txt" : log_folder + "/log.txt";
+}
+
+void gamelog_set_folder(const std::string &folder)
+{
+    log_folder = folder;
 }

@@ -10,7 +10,7 @@
 
 extern FILE *f_log; // open for the whole run; null before start-up and after shutdown
 
-// Opens "log.txt" in the current folder as f_log, each line reaching the
+// Opens gamelog_path() as f_log, each line reaching the
 // file as it is written; when it cannot be made, a scratch file stands in
 // (one line on stderr says so), as the screens write to the log
 // unconditionally. False when neither opens.
@@ -21,6 +21,11 @@ bool gamelog_open(void);
 // itself: the last parenthesis of reason ("Read-only file system"), else
 // reason whole.
 std::string gamelog_see(const std::string &reason);
+
+// The log's file: "log.txt" in the current folder, or in folder once the
+// shell names one (--installed: the player's state folder).
+std::string gamelog_path(void);
+void gamelog_set_folder(const std::string &folder);
 
 // text as one printable line: a control byte (below 0x20, and 0x7f) shown
 // escaped ("\n", "\r", "\t", else "\xNN"), a byte of no valid UTF-8

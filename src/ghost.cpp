@@ -2,7 +2,6 @@
 #include "ghost.h"
 
 #include <allegro.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +17,9 @@
 #include "keep.h"
 #include "levels.h"
 #include "map.h"
+#include "platform.h"
 #include "player.h"
+#include "random.h"
 #include "screen.h"
 #include "safefile.h"
 #include "settings.h"
@@ -45,7 +46,7 @@ std::vector<uint8_t> buttons;   // the buttons of each of its ticks, while keepi
 std::vector<STATE_HASH> hashes; // its hashes, taken as a recording demo takes them
 std::vector<GHOST_STEP> steps;  // the kept run after 0, 1, 2 .. ticks of this attempt; empty for none
 bool shown;                     // the ghost is drawn in this attempt
-char ghost_random[128];         // the random generator's state while the kept run is worked out
+RANDOM_STATE ghost_random;      // the random generator's state while the kept run is worked out
 
 // A ghost's file name or reason may quote what a file holds: one printable line.
 void _log(const std::string &line)
@@ -58,8 +59,7 @@ void _log(const std::string &line)
 bool _read(int level, DEMO *kept)
 {
     std::string path = ghost_path(level), error;
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0)
+    if (platform_file_kind(path) == PLATFORM_MISSING)
         return false;
     bool read = demofile_read(path.c_str(), kept, &error);
     if (read &&
@@ -123,7 +123,8 @@ void _work_out(const MAP *map, int level, const std::vector<uint8_t> &ticks)
     PLAYER p{};
     p.lives = 3;
     bool was_assisted = player_game_assisted();
-    char *real_random = initstate(1, ghost_random, sizeof ghost_random);
+    random_seed_state(&ghost_random, 1);
+    RANDOM_STATE *real_random = random_use(&ghost_random);
     assets_silent = true;
     game_start(&p, copy, level);
     steps.push_back(_step(p, copy));
@@ -133,7 +134,7 @@ void _work_out(const MAP *map, int level, const std::vector<uint8_t> &ticks)
         steps.push_back(_step(p, copy));
     }
     assets_silent = false;
-    setstate(real_random);
+    random_use(real_random);
     if (!was_assisted)
         player_init(&p, copy); // clears the mark the worked-out ticks may have set
     map_destroy(&copy);

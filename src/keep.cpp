@@ -1,14 +1,13 @@
 // Where the records and the ghosts of the levels in play are kept.
 #include "keep.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "levels.h"
+#include "platform.h"
 #include "settings.h"
 #include "statehash.h"
 
@@ -25,13 +24,10 @@ static std::string _settings_folder(void)
 // A folder made unless it is there; something else of its name is not one.
 static bool _make(const std::string &folder, std::string *reason)
 {
-    struct stat info;
-    if (mkdir(folder.c_str(), 0777) == 0)
+    int error = platform_make_folder(folder);
+    if (error == 0 && platform_file_kind(folder) == PLATFORM_FOLDER)
         return true;
-    int error = errno;
-    if (error == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return true;
-    if (error == EEXIST)
+    if (error == 0)
         *reason = "couldn't make '" + folder + "' (a file of that name is in the way)";
     else
         *reason = "couldn't make '" + folder + "' (" + strerror(error) + ")";

@@ -6,20 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "safefile.h"
-
-#if defined(__unix__) || defined(__APPLE__)
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <ctime>
-#include <dirent.h>
-#include <poll.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#define MODGUARD_CAN_PROBE 1
-#endif
 
 // A load taking longer than this (ms) is DUMB's length scan caught in an
 // endless pattern loop; real modules load in a few milliseconds.
@@ -27,7 +15,7 @@ static const int MODGUARD_PROBE_LIMIT_MS = 2000;
 static int probe_limit_ms = MODGUARD_PROBE_LIMIT_MS; // tools may shorten it (modguard_probe_limit)
 
 // How the probe's child ends: a loader accepted the bytes, all refused
-// them, or they wrote a file (see _modguard_probe_fork). Anything else (a
+// them, or they wrote a file (see _modguard_probe_run). Anything else (a
 // crash, a hang, DUMB's own exit) refuses the file too.
 static const int PROBE_LOADS = 0;
 static const int PROBE_REFUSED = 1;
@@ -140,20 +128,19 @@ static int _modguard_it_would_exit(const std::vector<char> &bytes)
     return 0;
 }
 
-#ifdef MODGUARD_CAN_PROBE
 // A probe's verdict on one file, kept for the run: the same bytes at the
 // same path are not probed again, and a changed file is, however little
 // time passed. A probe started ahead (modguard_start_ahead) is held at a
 // gate until its verdict is asked for, and the player does not wait for it.
 struct MODGUARD_VERDICT {
     std::string path;
-    size_t size;             // the bytes probed: their count
-    uint64_t fingerprint;    // and their _modguard_fingerprint
-    pid_t child;             // the probe still running, or 0 when the verdict is in
-    int gate = -1;           // the pipe end whose closing lets a held probe start; -1 once it runs
-    struct timespec started; // when the probe began, for its time limit
-    int ahead;               // 1 when modguard_start_ahead began it: the player does not wait for it
-    int safe;                // 1 the bytes may be loaded here, 0 they are refused; valid when child is 0
+    size_t size;          // the bytes probed: their count
+    uint64_t fingerprint; // and their _modguard_fingerprint
+    long child;           // the probe still running (platform_probe_start's id), or 0 when the verdict is in
+    bool held;            // the probe waits at its gate; false once it runs
+    long started;         // when the probe began (platform_milliseconds), for its time limit
+    int ahead;            // 1 when modguard_start_ahead began it: the player does not wait for it
+    int safe;             // 1 the bytes may be loaded here, 0 they are refused; valid when child is 0
 };
 
 // Verdicts of the run, one per path; when full, the oldest entry gives way.
@@ -162,110 +149,25 @@ static MODGUARD_VERDICT verdicts[MODGUARD_VERDICT_MAX];
 static int verdict_count; // entries in use, 0..MODGUARD_VERDICT_MAX
 static int verdict_next;  // the entry a new path takes when the table is full
 
-static long _elapsed_ms(const struct timespec *since)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (now.tv_sec - since->tv_sec) * 1000L + (now.tv_nsec - since->tv_nsec) / 1000000L;
-}
-
-// DUMB's IT reader appends a note to "dupentry.txt" in the current folder
-// when a pattern holds two events for one channel in one row. The probe's
-// child reads in a scratch folder of its own instead and tells whether
-// anything appeared there; the game then refuses the file rather than have
-// its own reading leave that note in the player's folder. 1 when the
-// scratch folder was empty; it is gone either way.
-static int _modguard_scratch_clean(const char *scratch)
-{
-    if (rmdir(scratch) == 0)
-        return 1;
-    if (DIR *folder = opendir(scratch)) {
-        while (struct dirent *entry = readdir(folder))
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-                unlinkat(dirfd(folder), entry->d_name, 0);
-        closedir(folder);
-    }
-    rmdir(scratch);
-    return 0;
-}
-
-// Runs the loaders on the bytes, length scan included, in a child process,
-// which ends with PROBE_LOADS, PROBE_REFUSED or PROBE_WROTE when they
-// finish; a hang or a crash shows as anything else. The child leaves with
-// _exit so that no atexit handler of the game (Allegro talks to X in one)
-// runs twice; its signals go back to their defaults so that a crash there
-// does not shut the library down through Allegro's handlers. -1 when no
-// child could be started.
+// The probe itself, in the child process: the loaders run on the bytes,
+// length scan included, ending with PROBE_LOADS, PROBE_REFUSED or
+// PROBE_WROTE; a hang or a crash shows as anything else.
 //
-// A held probe (gate, the pipe's two ends, not -1) first waits until the
-// game closes its end of the pipe: a probe started ahead at start-up would
-// take the CPU the library's own start needs. When the game ended instead,
-// the probe ends too. The child closes every other probe's gate it was born
-// holding, so that each gate opens when the game alone closes it.
-static pid_t _modguard_probe_fork(const std::vector<char> &bytes, const int gate[2])
+// DUMB's IT reader appends a note to "dupentry.txt" in the current folder
+// when a pattern holds two events for one channel in one row. The child
+// reads in a scratch folder of its own instead and tells whether anything
+// appeared there; the game then refuses the file rather than have its own
+// reading leave that note in the player's folder.
+static int _modguard_probe_run(const std::vector<char> &bytes)
 {
-    pid_t game = getpid();
-    pid_t child = fork();
-    if (child != 0)
-        return child;
-    static const int signals[] = {SIGABRT, SIGALRM, SIGBUS,  SIGFPE, SIGILL,
-                                  SIGINT,  SIGQUIT, SIGSEGV, SIGTERM};
-    for (int sig : signals)
-        signal(sig, SIG_DFL);
-    for (int i = 0; i < verdict_count; i++)
-        if (verdicts[i].gate >= 0)
-            close(verdicts[i].gate);
-    if (gate[0] >= 0) {
-        close(gate[1]);
-        char go;
-        while (read(gate[0], &go, 1) < 0 && errno == EINTR) {
-        }
-        close(gate[0]);
-        if (getppid() != game)
-            _exit(PROBE_REFUSED); // the game ended before it asked
-    }
-    alarm(probe_limit_ms / 1000 + 2); // never outlives the parent's patience
-    const char *tmp = getenv("TMPDIR");
-    std::string scratch = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/snowgame-probe-XXXXXX";
-    bool moved = mkdtemp(&scratch[0]) && chdir(scratch.c_str()) == 0;
+    std::string scratch;
+    bool moved = platform_scratch_enter(&scratch);
     DUH *duh = modguard_load(bytes);
     if (duh)
         dumb_it_do_initial_runthrough(duh); // the length scan that can loop for ever
-    if (moved && !_modguard_scratch_clean(scratch.c_str()))
-        _exit(PROBE_WROTE);
-    _exit(duh ? PROBE_LOADS : PROBE_REFUSED);
-}
-
-// Waits until child ends or limit_ms after start have passed: 1 when it
-// ended (status set), 0 when time ran out. A descriptor of the child wakes
-// the wait the moment it ends; without one (an old kernel) the wait looks
-// every millisecond.
-static int _modguard_wait_child(pid_t child, const struct timespec *start, int limit_ms, int *status)
-{
-    int watch = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-    int ended = 0;
-    for (;;) {
-        pid_t done = waitpid(child, status, WNOHANG);
-        if (done == child || (done < 0 && errno != EINTR)) {
-            if (done < 0)
-                *status = 0; // reaped elsewhere: it did end
-            ended = 1;
-            break;
-        }
-        long left = limit_ms - _elapsed_ms(start);
-        if (left <= 0)
-            break;
-        if (watch >= 0) {
-            struct pollfd child_end = {watch, POLLIN, 0};
-            poll(&child_end, 1, static_cast<int>(left));
-        } else {
-            struct timespec slice = {0, 1000000L};
-            nanosleep(&slice, nullptr);
-        }
-    }
-    if (watch >= 0)
-        close(watch);
-    return ended;
+    if (moved && !platform_scratch_leave(scratch))
+        return PROBE_WROTE;
+    return duh ? PROBE_LOADS : PROBE_REFUSED;
 }
 
 // The entry's verdict from how its probe ended (status), or, when it did
@@ -275,12 +177,9 @@ static int _modguard_wait_child(pid_t child, const struct timespec *start, int l
 static void _modguard_probe_settle(MODGUARD_VERDICT *entry, int ended, int status)
 {
     if (ended) {
-        entry->safe = WIFEXITED(status) && WEXITSTATUS(status) == PROBE_LOADS;
+        entry->safe = status == PROBE_LOADS;
     } else {
-        kill(entry->child, SIGKILL);
-        // A signal breaks the wait off (no call is restarted after one): wait again.
-        while (waitpid(entry->child, &status, 0) < 0 && errno == EINTR) {
-        }
+        platform_probe_kill(entry->child);
         entry->safe = 0;
     }
     entry->child = 0;
@@ -289,11 +188,18 @@ static void _modguard_probe_settle(MODGUARD_VERDICT *entry, int ended, int statu
 // Lets a held probe start; its time limit counts from now.
 static void _modguard_probe_release(MODGUARD_VERDICT *entry)
 {
-    if (entry->gate < 0)
+    if (!entry->held)
         return;
-    close(entry->gate);
-    entry->gate = -1;
-    clock_gettime(CLOCK_MONOTONIC, &entry->started);
+    platform_probe_release(entry->child);
+    entry->held = false;
+    entry->started = platform_milliseconds();
+}
+
+// The time left of the entry's limit, in ms (0 when none is).
+static int _modguard_time_left(const MODGUARD_VERDICT *entry)
+{
+    long left = probe_limit_ms - (platform_milliseconds() - entry->started);
+    return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Waits for the entry's probe until its time limit, counted from its start.
@@ -301,7 +207,7 @@ static void _modguard_probe_wait(MODGUARD_VERDICT *entry)
 {
     _modguard_probe_release(entry);
     int status = 0;
-    int ended = _modguard_wait_child(entry->child, &entry->started, probe_limit_ms, &status);
+    int ended = platform_probe_wait(entry->child, _modguard_time_left(entry), &status);
     _modguard_probe_settle(entry, ended, status);
 }
 
@@ -311,15 +217,13 @@ static int _modguard_probe_over(MODGUARD_VERDICT *entry)
 {
     if (!entry->child)
         return 1;
-    if (entry->gate >= 0)
+    if (entry->held)
         return 0;
     int status = 0;
-    pid_t done = waitpid(entry->child, &status, WNOHANG);
-    if (done < 0 && errno == EINTR)
+    int ended = platform_probe_wait(entry->child, 0, &status);
+    if (!ended && _modguard_time_left(entry) > 0)
         return 0;
-    if (done == 0 && _elapsed_ms(&entry->started) < probe_limit_ms)
-        return 0;
-    _modguard_probe_settle(entry, done != 0, done < 0 ? 0 : status); // done < 0: reaped elsewhere, it did end
+    _modguard_probe_settle(entry, ended, status);
     return 1;
 }
 
@@ -356,25 +260,18 @@ static MODGUARD_VERDICT *_modguard_probe(const MODULE_FILE &file, bool held = fa
     entry->size = bytes.size();
     entry->fingerprint = file.fingerprint;
     entry->child = 0;
-    entry->gate = -1;
+    entry->held = false;
     entry->ahead = held;
     entry->safe = 0;
     if (_modguard_it_would_exit(bytes))
         return entry;
-    clock_gettime(CLOCK_MONOTONIC, &entry->started);
-    int gate[2] = {-1, -1};
-    if (held && pipe(gate) != 0)
-        gate[0] = gate[1] = -1; // no gate: the probe starts at once
-    pid_t child = _modguard_probe_fork(bytes, gate);
-    if (gate[0] >= 0)
-        close(gate[0]);
+    entry->started = platform_milliseconds();
+    long child = platform_probe_start(bytes, held, probe_limit_ms, _modguard_probe_run);
     if (child < 0) {
-        if (gate[1] >= 0)
-            close(gate[1]);
         entry->safe = 1; // no probe possible: load in place
     } else {
         entry->child = child;
-        entry->gate = gate[1];
+        entry->held = held;
     }
     return entry;
 }
@@ -404,34 +301,17 @@ void modguard_start_ahead(const MODULE_FILE &file)
 void modguard_forget(void)
 {
     for (int i = 0; i < verdict_count; i++) {
-        if (verdicts[i].gate >= 0)
-            close(verdicts[i].gate);
-        if (verdicts[i].child) {
-            kill(verdicts[i].child, SIGKILL);
-            while (waitpid(verdicts[i].child, nullptr, 0) < 0 && errno == EINTR) {
-            }
-        }
+        if (verdicts[i].child)
+            platform_probe_kill(verdicts[i].child);
         verdicts[i] = MODGUARD_VERDICT();
     }
     verdict_count = verdict_next = 0;
 }
-#else
-int modguard_safe(const MODULE_FILE &file)
+
+void modguard_child_main(int argc, char **argv)
 {
-    return !_modguard_it_would_exit(file.bytes);
+    platform_probe_main(argc, argv, _modguard_probe_run);
 }
-
-int modguard_pending(const MODULE_FILE &)
-{
-    return 0;
-}
-
-void modguard_reap(void) {}
-
-void modguard_start_ahead(const MODULE_FILE &) {}
-
-void modguard_forget(void) {}
-#endif
 
 int modguard_file_safe(const char *path)
 {

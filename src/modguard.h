@@ -45,6 +45,10 @@ int modguard_pending(const MODULE_FILE &file);
 void modguard_reap(void);   // probes started ahead that have since ended are reaped, their verdicts kept
 void modguard_forget(void); // at the end: probes still running are ended, every verdict dropped
 
+// First thing in a program that plays music: where a probe is the program
+// started again (Windows), this is the probe, which ends there.
+void modguard_child_main(int argc, char **argv);
+
 // modguard_file_would_exit: 1 when path is an IT module with a sample that
 // DUMB's IT loader would answer with exit(37); such a file is refused
 // before any loader sees it.

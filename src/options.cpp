@@ -18,6 +18,7 @@ const char *const OPTION_LINES[] = {
     "-levels DIR        play the levels of the pack in the folder DIR",
     "-warp N            play level N alone",
     "-map FILE          play the map FILE in place of the level's own (level 1, or -warp's)",
+    "--installed        keep the log, settings, records and ghosts in the player's state folder, records on",
     "--help             show these lines and end",
     "--version          show the game's version and end",
 };
@@ -61,6 +62,10 @@ bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error
     const std::string name = argv[*i];
     const char *value = nullptr;
     const char **slot = nullptr;
+    if (name == "--installed") {
+        options->installed = true;
+        return true;
+    }
     if (name == "--help" || name == "--version") {
         options->help = options->help || name == "--help";
         options->version = options->version || name == "--version";
@@ -77,7 +82,7 @@ bool _option(int argc, char **argv, int *i, OPTIONS *options, std::string *error
     else if (name != "-warp") {
         *error = "unknown option '" + name +
                  "' (options: -record FILE, -record-over FILE, -playdemo FILE, "
-                 "-timedemo FILE, -levels DIR, -warp N, -map FILE, --help, --version)";
+                 "-timedemo FILE, -levels DIR, -warp N, -map FILE, --installed, --help, --version)";
         return false;
     }
     if ((slot && *slot) || (!slot && options->warp)) {

@@ -17,6 +17,7 @@ struct OPTIONS {
     const char *levels = nullptr; // -levels DIR: the level pack played in place of the game's own levels
     bool help = false;            // --help: the options are shown, nothing is played
     bool version = false;         // --version: the version is shown, nothing is played
+    bool installed = false; // --installed: the player's state folder keeps the log, settings and records
 };
 
 // Reads argv[1..argc-1]. False with one line naming the option in *error

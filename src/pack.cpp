@@ -1,9 +1,7 @@
 // Level packs: their table read line by line, checked against the files it names, and put in play.
 #include "pack.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +16,7 @@
 #include "enemy.h"
 #include "level_text.h"
 #include "map.h"
+#include "platform.h"
 #include "safefile.h"
 #include "statehash.h"
 
@@ -310,8 +309,7 @@ std::string _beyond_map(const PACK_LEVEL &level, int width)
 
 bool _regular_file(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return platform_file_kind(path) == PLATFORM_FILE;
 }
 
 // One line after the header: the pack's name, a level's start, or a line
@@ -345,11 +343,11 @@ bool _read_pack_line(const READING &reading, const std::string &line, PACK *pack
 // that cannot be told: a link leading nowhere, a folder that cannot be read.
 std::string _resolve(const std::string &path)
 {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real))
+    std::string real;
+    int error = platform_resolve(path, &real);
+    if (error == 0)
         return real;
-    struct stat info;
-    if (errno != ENOENT || lstat(path.c_str(), &info) == 0)
+    if (error != ENOENT || platform_file_kind(path, false) != PLATFORM_MISSING)
         return "";
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -399,8 +397,7 @@ const PACK_LEVEL *_level_outside(const PACK &pack)
 
 bool _has_entry(const std::string &path)
 {
-    struct stat info;
-    return lstat(path.c_str(), &info) == 0;
+    return platform_file_kind(path, false) != PLATFORM_MISSING;
 }
 
 } // namespace
@@ -529,17 +526,8 @@ const PACK *pack_in_play(void)
 
 std::string pack_data_folder(void)
 {
-    const char *data_home = getenv("XDG_DATA_HOME");
-    std::string base;
-    if (data_home && data_home[0] == '/') {
-        base = data_home;
-    } else {
-        const char *home = getenv("HOME");
-        if (!home || home[0] != '/')
-            return "";
-        base = std::string(home) + "/.local/share";
-    }
-    return base + "/snowgame/levels";
+    std::string base = platform_data_home();
+    return base.empty() ? "" : base + "/snowgame/levels";
 }
 
 namespace
@@ -548,29 +536,25 @@ namespace
 // The names in folder that may be packs, sorted: no hidden names.
 std::vector<std::string> _folder_names(const std::string &folder)
 {
-    std::vector<std::string> names;
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (struct dirent *entry = readdir(dir))
-        if (entry->d_name[0] != '.')
-            names.push_back(entry->d_name);
-    closedir(dir);
+    std::vector<std::string> all, names;
+    platform_list_folder(folder, &all);
+    for (const std::string &name : all)
+        if (name[0] != '.')
+            names.push_back(name);
     std::sort(names.begin(), names.end());
     return names;
 }
 
 bool _is_folder(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return platform_file_kind(path) == PLATFORM_FOLDER;
 }
 
 // Where path really lies, to meet a folder reached twice; path itself when unknown.
 std::string _real(const std::string &path)
 {
-    char real[PATH_MAX];
-    return realpath(path.c_str(), real) ? std::string(real) : path;
+    std::string real;
+    return platform_resolve(path, &real) == 0 ? real : path;
 }
 
 // The pack in folder as the list shows it; false when it holds no table.

@@ -1,5 +1,6 @@
 // Ending the program from outside. SIGTERM, SIGINT and SIGHUP (a desktop's
-// logout, Ctrl+C, a closed terminal) are only noted by their handler; the
+// logout, Ctrl+C, a closed terminal; on Windows Ctrl+C and the user's
+// logging off or shutting down) are only noted (platform.h); the
 // program then leaves its screens as on Esc and shuts down in order. The
 // library puts handlers of its own on these signals, which would shut it
 // down from inside the signal, so ours go back over them. A program that
@@ -38,11 +39,11 @@ int quit_allegro_init(void);
 void quit_watch(void (*leave)(void));
 void quit_watch_off(void);
 
-// The signal that asked the program to end (SIGTERM, SIGINT or SIGHUP), 0
-// while none has.
+// The signal that asked the program to end (SIGTERM, SIGINT or SIGHUP, or
+// the platform's other requests), 0 while none has.
 int quit_signal(void);
 
-// Its name: "SIGTERM", "SIGINT" or "SIGHUP"; "" for 0.
+// Its name: "SIGTERM", "SIGINT" or "SIGHUP" (platform_end_name); "" for 0.
 const char *quit_signal_name(int signal);
 
 // After the display is set: when the display's connection breaks (the X

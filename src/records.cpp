@@ -117,8 +117,8 @@ bool _parse_line(char *text, RECORDS *records, std::string *what)
     return true;
 }
 
-// The next line of text from *at, without its line feed; false at the end
-// of text or for a line cut short (no line feed).
+// The next line of text from *at, without its line feed (a CR before it is
+// dropped too); false at the end of text or for a line cut short (no line feed).
 bool _next_line(const std::string &text, size_t *at, std::string *line)
 {
     if (*at >= text.size())
@@ -127,6 +127,8 @@ bool _next_line(const std::string &text, size_t *at, std::string *line)
     if (end == std::string::npos)
         return false;
     *line = text.substr(*at, end - *at);
+    if (!line->empty() && line->back() == '\r')
+        line->pop_back();
     *at = end + 1;
     return true;
 }

@@ -1,8 +1,7 @@
 // The back buffer and its presentation.
 #include "screen.h"
 
-#include <xalleg.h> // the library's X display and lock, for _screen_send
-
+#include "platform.h"
 #include "safefile.h"
 #include "settings.h"
 
@@ -14,15 +13,11 @@ bool (*screen_before_flip)(void) = nullptr;
 
 // Under X the library queues the picture's rows for the display server and
 // leaves the last of them queued until its input thread next looks, up to
-// 10 ms later: sent now, under the library's X lock, the whole frame goes at
-// once. Without X (no display, the console) nothing is queued.
+// 10 ms later: sent now (platform_send_frame), the whole frame goes at once.
+// Without X (no display, the console) nothing is queued.
 static void _screen_send(void)
 {
-    if (!system_driver || system_driver->id != SYSTEM_XWINDOWS || !_xwin.display)
-        return;
-    XLOCK();
-    XFlush(_xwin.display);
-    XUNLOCK();
+    platform_send_frame();
 }
 
 // buffer stretched over the display, sent at once.

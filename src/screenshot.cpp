@@ -1,22 +1,15 @@
 // Screenshots: the pictures folder, the next free number and the PNG file.
 #include "screenshot.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <png.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform.h"
 #include "safefile.h"
-
-extern char **environ;
 
 namespace
 {
@@ -24,56 +17,6 @@ namespace
 constexpr const char *SHOT_PREFIX = "snowgame-"; // a screenshot's name: prefix, number, extension
 constexpr const char *SHOT_EXTENSION = ".png";
 constexpr int SHOT_TRIES = 100; // names tried when others take them meanwhile
-
-// What `xdg-user-dir PICTURES` prints, without its line feed: "" when the
-// tool is missing or fails. Started directly, no shell between.
-std::string _pictures_folder(void)
-{
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    char *argv[] = {const_cast<char *>("xdg-user-dir"), const_cast<char *>("PICTURES"), nullptr};
-    pid_t child;
-    bool started = posix_spawnp(&child, argv[0], &actions, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipe_ends[1]);
-    std::string out;
-    char chunk[256];
-    ssize_t got;
-    while (started && (got = read(pipe_ends[0], chunk, sizeof chunk)) != 0) {
-        if (got > 0)
-            out.append(chunk, static_cast<size_t>(got));
-        else if (errno != EINTR)
-            break;
-    }
-    close(pipe_ends[0]);
-    int status = 0;
-    if (started)
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    if (!started || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "";
-    while (!out.empty() && (out.back() == '\n' || out.back() == '/'))
-        out.pop_back();
-    return out;
-}
-
-// Makes folder and the folders above it that are missing; false with errno.
-bool _make_folders(const std::string &folder)
-{
-    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-        std::string part = folder.substr(0, at);
-        if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-            return false;
-        if (at == std::string::npos)
-            return true;
-    }
-}
 
 // The number of a screenshot's name ("snowgame-0042.png": 42), 0 for other names.
 int _shot_number(const char *name)
@@ -91,15 +34,13 @@ int _shot_number(const char *name)
 // The highest number among folder's screenshots, 0 when there is none.
 int _highest_shot(const std::string &folder)
 {
-    DIR *dir = opendir(folder.c_str());
-    if (!dir)
-        return 0;
+    std::vector<std::string> names;
+    platform_list_folder(folder, &names);
     int highest = 0;
-    while (struct dirent *entry = readdir(dir)) {
-        int number = _shot_number(entry->d_name);
+    for (const std::string &name : names) {
+        int number = _shot_number(name.c_str());
         highest = number > highest ? number : highest;
     }
-    closedir(dir);
     return highest;
 }
 
@@ -170,21 +111,15 @@ bool _save_as(const std::string &path, const std::vector<png_byte> &rgb, int wid
 
 std::string screenshot_folder(void)
 {
-    std::string pictures = _pictures_folder();
-    const char *home = getenv("HOME");
-    std::string home_folder = home ? home : "";
-    while (!home_folder.empty() && home_folder.back() == '/')
-        home_folder.pop_back();
-    if (pictures.empty() || pictures[0] != '/' || pictures == home_folder)
-        return "screenshots";
-    return pictures + "/snowgame";
+    std::string pictures = platform_pictures_folder();
+    return pictures.empty() ? "screenshots" : pictures + "/snowgame";
 }
 
 bool screenshot_save(BITMAP *picture, int scale, const std::string &folder, std::string *path,
                      std::string *reason)
 {
-    if (!_make_folders(folder)) {
-        *reason = "couldn't make the folder '" + folder + "' (" + strerror(errno) + ")";
+    if (int error = platform_make_folders(folder)) {
+        *reason = "couldn't make the folder '" + folder + "' (" + strerror(error) + ")";
         return false;
     }
     std::vector<png_byte> rgb = _scaled_rgb(picture, scale);
@@ -195,7 +130,7 @@ bool screenshot_save(BITMAP *picture, int scale, const std::string &folder, std:
             *path = name;
             return true;
         }
-        if (access(name.c_str(), F_OK) != 0)
+        if (platform_file_kind(name) == PLATFORM_MISSING)
             return false; // not taken by another: the write itself failed
     }
     return false;

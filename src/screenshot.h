@@ -8,8 +8,9 @@
 #include <string>
 
 // Where screenshots go: "<pictures>/snowgame" when the player has a
-// pictures folder (`xdg-user-dir PICTURES`, other than the home folder
-// itself), else "screenshots" in the current folder.
+// pictures folder (platform_pictures_folder: `xdg-user-dir PICTURES`, other
+// than the home folder itself; on Windows the Pictures folder), else
+// "screenshots" in the current folder.
 std::string screenshot_folder(void);
 
 // Saves picture, each pixel scale x scale, as the next free

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gamelog.h"
+#include "platform.h"
 #include "safefile.h"
 
 static const SETTINGS SETTINGS_DEFAULT = {KEY_LEFT, KEY_RIGHT, KEY_S, KEY_ESC, 2, 100, 100, 0,
@@ -447,10 +448,14 @@ bool _records_env(const char *value)
 
 // The settings before the file is read: the defaults, with the records on
 // for the launcher's game unless the file says records = off.
+std::string own_folder; // settings_use_folder's: allegro.cfg's folder; empty for the library's choice
+
 SETTINGS _reset_values(void)
 {
     SETTINGS values = SETTINGS_DEFAULT;
-    if (_records_env("on"))
+    // The launcher's game, and an installed one, keeps records unless
+    // allegro.cfg says records = off.
+    if (_records_env("on") || !own_folder.empty())
         values.records = 1;
     return values;
 }
@@ -662,8 +667,15 @@ bool settings_bind_pad(int SETTINGS::*action, int button)
     return true;
 }
 
+void settings_use_folder(const std::string &folder)
+{
+    own_folder = folder;
+}
+
 std::string settings_path(void)
 {
+    if (!own_folder.empty())
+        return own_folder + "/allegro.cfg";
     char path[1024];
     if (find_allegro_resource(path, "allegro.cfg", nullptr, nullptr, nullptr, nullptr, nullptr,
                               sizeof path) == 0)
@@ -671,6 +683,10 @@ std::string settings_path(void)
     const char *folder = getenv("ALLEGRO");
     if (folder && folder[0])
         return std::string(folder) + "/allegro.cfg";
+    if (!platform_library_reads_names()) { // the program's folder as the system names it
+        std::string program = platform_program_path("");
+        return program.substr(0, program.find_last_of('/') + 1) + "allegro.cfg";
+    }
     get_executable_name(path, sizeof path);
     *get_filename(path) = '\0';
     return std::string(path) + "allegro.cfg";

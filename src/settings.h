@@ -79,6 +79,11 @@ bool settings_bind_pad(int SETTINGS::*action, int button);
 // would first look for one: $ALLEGRO when set, else beside the program.
 std::string settings_path(void);
 
+// --installed: allegro.cfg lives in folder (the player's state folder), and
+// records are on unless it says records = off (or SNOWGAME_RECORDS=off).
+// Before the library starts.
+void settings_use_folder(const std::string &folder);
+
 // text, an allegro.cfg, rewritten so that it reads back as the settings in
 // use. Every line that the library reads as one of the [snowgame] section's
 // settings (under its own rules: any case, blanks, "name value" without

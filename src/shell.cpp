@@ -2,8 +2,6 @@
 #include "shell.h"
 
 #include <allegro.h>
-#include <unistd.h>
-#include <xalleg.h> // the library's X driver: the name and class its window is made with
 
 #include <cstdlib>
 #include <ctime>
@@ -22,11 +20,14 @@
 #include "level_text.h"
 #include "levels.h"
 #include "map.h"
+#include "modguard.h"
 #include "music.h"
 #include "options.h"
 #include "pack.h"
 #include "pause.h"
+#include "platform.h"
 #include "quit.h"
+#include "random.h"
 #include "safefile.h"
 #include "screen.h"
 #include "settings.h"
@@ -47,16 +48,19 @@ void _log(const char *text)
 // player who started the game from the desktop's menu finds it there.
 void _shell_load_settings(void)
 {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *warnings = open_memstream(&text, &size);
+    FILE *warnings = platform_scratch_stream();
     settings_load_file(settings_path().c_str(), warnings ? warnings : stderr);
     if (!warnings)
         return;
+    std::string text;
+    char chunk[512];
+    size_t got;
+    rewind(warnings);
+    while ((got = fread(chunk, 1, sizeof chunk, warnings)) > 0)
+        text.append(chunk, got);
     fclose(warnings);
-    fputs(text, stderr);
-    _log(text);
-    free(text);
+    fputs(text.c_str(), stderr);
+    _log(text.c_str());
 }
 
 // A failure exit: its message ends the log without a line feed, and one line
@@ -117,8 +121,8 @@ int _shell_gfx_card(int gfx_card)
 int _shell_start_sound(int sound_card)
 {
     soundnoise_hold();
-    int result = install_sound(sound_card, MIDI_NONE, nullptr);
-    bool silent = result == 0 && sound_card == DIGI_AUTODETECT && digi_card == DIGI_NONE;
+    bool silent = false;
+    int result = platform_install_sound(sound_card, &silent);
     soundnoise_release(!silent);
     if (silent)
         _log("No sound device found: playing silently\n");
@@ -195,7 +199,7 @@ int _shell_start_library(int gfx_card, int digi_card)
     settings_before_library();
     // The window's class, the desktop entry's StartupWMClass: the library
     // makes its window in allegro_init, with the class it holds then.
-    xwin_set_window_name("snowgame", "snowgame");
+    platform_name_window("snowgame");
     // Without a display the library cannot start, and the next call would crash.
     if (quit_allegro_init() != 0)
         return _shell_fail("Unable to init Allegro!",
@@ -230,6 +234,7 @@ void _shell_shutdown(void)
     buffer = nullptr;
     unload_datafile(data);
     data = nullptr;
+    platform_end_done(); // the demo saved and the last lines logged: a session that ends may go on
     allegro_exit();
     fclose(f_log);
     f_log = nullptr;
@@ -284,15 +289,15 @@ int _shell_check_record(void)
     if (options.map && !demofile_map_name_fits(options.map))
         return _shell_refuse("-record: the -map file's name holds a control character or ends in a space; "
                              "a demo cannot keep it");
-    if (!options.record_over && access(options.record, F_OK) == 0)
+    if (!options.record_over && platform_file_kind(options.record) != PLATFORM_MISSING)
         return _shell_refuse(std::string("-record: '") + options.record +
                              "' exists; not replaced (use -record-over to replace it)");
     std::string probe = std::string(options.record) + ".XXXXXX";
-    int fd = mkstemp(&probe[0]);
-    if (fd < 0)
+    FILE *out = nullptr;
+    if (platform_open_temporary(&probe, 0, "", &out) != 0)
         return _shell_refuse(std::string("-record: '") + options.record + "' cannot be written there");
-    close(fd);
-    remove(probe.c_str());
+    fclose(out);
+    platform_remove(probe);
     return 0;
 }
 
@@ -301,12 +306,30 @@ int _shell_check_record(void)
 int _shell_parse(int argc, char **argv)
 {
     close_button_asked = argc > 1;
+    static std::string typed; // the program's name as typed, for as long as the run
     if (argc > 0 && argv[0] && argv[0][0]) {
-        const char *slash = strrchr(argv[0], '/');
-        program = slash ? slash + 1 : argv[0];
+        typed = platform_program_name(argv[0]);
+        program = typed.c_str();
     }
     std::string error;
     return options_parse(argc, argv, &options, &error) ? 0 : _shell_refuse(error);
+}
+
+// --installed: the player's state folder, made when missing, keeps the log,
+// allegro.cfg, the records and the ghosts; the game's data is still read
+// from the current folder, and nothing is written there. 0, or 1 with one line.
+int _shell_use_state_folder(void)
+{
+    std::string home = platform_state_home();
+    if (home.empty())
+        return _shell_refuse("--installed: the player has no state folder (HOME is not set)");
+    std::string folder = home + "/snowgame";
+    if (int error = platform_make_folders(folder))
+        return _shell_refuse("--installed: couldn't make the folder '" + folder + "' (" + strerror(error) +
+                             ")");
+    gamelog_set_folder(folder);
+    settings_use_folder(folder);
+    return 0;
 }
 
 // Everything the options ask for that can fail, checked before the log is
@@ -314,6 +337,8 @@ int _shell_parse(int argc, char **argv)
 int _shell_prepare(void)
 {
     std::string error;
+    if (options.installed && _shell_use_state_folder() != 0)
+        return 1;
     if (options.levels && _shell_use_pack() != 0)
         return 1;
     if (options.map && _shell_use_map(options_level(options), options.map) != 0)
@@ -381,9 +406,10 @@ int _shell_finish(void)
 
 int shell_run(int gfx_card, int argc, char **argv)
 {
+    modguard_child_main(argc, argv); // a module's probe, where it is this program started again
     quit_catch_signals();
     quit_last_words("Ending on %s...\nCleaning up...\n", true); // the shutdown's own lines
-    std::string own_levels_error; // before the options, which count the levels
+    std::string own_levels_error;                               // before the options, which count the levels
     bool own_levels_read = pack_use_own("maps", &own_levels_error) >= 0;
     if (_shell_parse(argc, argv) != 0)
         return 1;
@@ -401,7 +427,7 @@ int shell_run(int gfx_card, int argc, char **argv)
     _log("# This is the PC version!\n");
     _log("Init RNG...\n");
     unsigned seed = static_cast<unsigned>(time(nullptr));
-    srand(seed);
+    random_seed(seed);
     if (options.record)
         demo_record(options.record, seed, options.map ? options_level(options) : 0, options.map);
     if (options.demo)

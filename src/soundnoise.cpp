@@ -1,12 +1,12 @@
 // Holding ALSA's lines on stderr while the sound device is looked for.
 #include "soundnoise.h"
 
-#include <dlfcn.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform.h"
 
 namespace
 {
@@ -41,9 +41,9 @@ void _hold(const char *file, int line, const char *function, int err, const char
 
 void soundnoise_hold(void)
 {
-    // The same library the sound driver loads; it stays loaded.
-    void *alsa = dlopen("libasound.so.2", RTLD_LAZY);
-    set_handler = alsa ? reinterpret_cast<SET_HANDLER>(dlsym(alsa, "snd_lib_error_set_handler")) : nullptr;
+    // The same library the sound driver loads; none on Windows.
+    set_handler = reinterpret_cast<SET_HANDLER>(
+        platform_library_function("libasound.so.2", "snd_lib_error_set_handler"));
     held.clear();
     if (set_handler)
         set_handler(_hold);

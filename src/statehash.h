@@ -15,7 +15,7 @@ struct PLAYER;
 
 // Ticks between two hashes of an attempt; the last one is of its last tick.
 // The explosions are left out: their particles take their speeds from
-// rand() and change nothing else.
+// the game's generator (random.h) and change nothing else.
 constexpr int STATE_HASH_EVERY = 60;
 // The game's logic version, named by every demo: raise it with any change
 // that changes a state hash (and record the proofs' hashes anew), so that a

@@ -22,6 +22,7 @@
 #include "game.h"
 #include "gamelog.h"
 #include "player.h"
+#include "random.h"
 #include "settings.h"
 #include "test_play.h"
 
@@ -104,7 +105,7 @@ class ArtFrames : public AllegroTest
         clock_ms = ticks_given = 0;
         on_tick = nullptr;
         release_buttons();
-        srand(7);
+        random_seed(7);
     }
 
     void TearDown() override

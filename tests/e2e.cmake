@@ -84,7 +84,7 @@ set_tests_properties(e2e_fullscreen_story_and_pause PROPERTIES
 # pad, a damaged file set aside, a failed write on a full disk (the shim of
 # tests/robust.cmake), and an assisted demo that keeps no best time or score.
 foreach(case records_progress records_name_typed records_name_pad records_damaged records_save_fails
-    records_save_fails_no_log records_damaged_kept_apart records_best_time_recorded records_assisted_demo)
+    records_save_fails_no_log records_damaged_kept_apart records_best_time_recorded records_assisted_demo records_installed)
   snow_add_e2e(test_records.py ${case} 240)
 endforeach()
 # The high score's name set with the stand-in pad of the options' cases.

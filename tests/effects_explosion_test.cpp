@@ -1,4 +1,4 @@
-// Explosions: creation from rand(), the life of a burst, the full table and drawing in world coordinates.
+// Explosions: creation from random_next(), the life of a burst, the full table and drawing in world coordinates.
 #include <allegro.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include "allegro_fixture.h"
 #include "explosion.h"
 #include "map.h"
+#include "random.h"
 
 namespace
 {
@@ -43,20 +44,20 @@ const int heading_y[EXPL_PARTICLES] = {-1, -1, -1, 0, 0, 0, 0, 1,  1,  1,  1,  1
 
 } // namespace
 
-// One rand() per particle in index order gives its speed; the centre goes to the world.
+// One random_next() per particle in index order gives its speed; the centre goes to the world.
 TEST_F(ExplosionTest, CreateTakesSpeedsFromRandInOrder)
 {
     view.scroll_column = 4;
     view.scroll_offset = -7;
-    srand(1234);
+    random_seed(1234);
     int speeds[EXPL_PARTICLES];
     for (int &s : speeds)
-        s = rand() % 4 + 1;
-    int after = rand();
+        s = random_next() % 4 + 1;
+    int after = random_next();
 
-    srand(1234);
+    random_seed(1234);
     explosions_create(&view, 100, 80, 0x1234, 500);
-    EXPECT_EQ(rand(), after) << "exactly 30 calls of rand()";
+    EXPECT_EQ(random_next(), after) << "exactly 30 calls of random_next()";
     ASSERT_EQ(explosion_index, 1);
     const EXPLOSION &e = explosions[0];
     EXPECT_EQ(e.x, 100 + 4 * 30 - 7);
@@ -125,7 +126,7 @@ TEST_F(ExplosionTest, ReachBySpeed)
     int seen[5][2] = {};
     for (unsigned seed = 1; seed <= 8; seed++) {
         explosion_index = 0;
-        srand(seed);
+        random_seed(seed);
         explosions_create(&view, 160, 120, 1, 100);
         EXPLOSION start = explosions[0];
         for (int call = 0; call < 32; call++)
@@ -152,12 +153,12 @@ TEST_F(ExplosionTest, FullTableRefusesEleventh)
 {
     for (int i = 0; i < MAX_EXPLOSIONS; i++)
         explosions_create(&view, i, i, 1, i);
-    srand(77);
-    int next = rand();
-    srand(77);
+    random_seed(77);
+    int next = random_next();
+    random_seed(77);
     explosions_create(&view, 99, 99, 1, 99);
     EXPECT_EQ(explosion_index, MAX_EXPLOSIONS);
-    EXPECT_EQ(rand(), next) << "a refused burst draws no speeds";
+    EXPECT_EQ(random_next(), next) << "a refused burst draws no speeds";
     EXPECT_EQ(explosions[9].points, 9);
 
     for (int call = 0; call < 33; call++)

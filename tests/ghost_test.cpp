@@ -27,6 +27,7 @@
 #include "pack.h"
 #include "player.h"
 #include "progress.h"
+#include "random.h"
 #include "settings.h"
 #include "sound_recorder.h"
 #include "statehash.h"
@@ -346,7 +347,7 @@ TEST_F(GhostTest, TheGhostChangesNothingOfThePlay)
             std::string error;
             ASSERT_EQ(demo_save(true, &error), 0) << error;
             std::string demo = read_text(demo_path);
-            int random = rand();
+            int random = random_next();
             if (first_demo.empty()) {
                 first_demo = demo;
                 first_sounds = sounds_played;
@@ -407,14 +408,14 @@ TEST_F(GhostTest, TheGhostTimerDemoIsRecordedAlikeWithTheRecordsTimerAndGhostOnO
 // working the kept run out beforehand draws none of them.
 TEST_F(GhostTest, WorkingTheGhostOutDrawsNoRandomNumber)
 {
-    std::vector<uint8_t> proof = proof_ticks(1); // 19 power-ups taken: 19 bursts of rand()
+    std::vector<uint8_t> proof = proof_ticks(1); // 19 power-ups taken: 19 bursts of random_next()
     keep(1, proof);
     int after[2];
     for (int ghost = 0; ghost <= 1; ghost++) {
         settings.ghost = ghost;
-        srand(11);
+        random_seed(11);
         ASSERT_EQ(play(1, {0, 0}), GAME_LEAVE);
-        after[ghost] = rand();
+        after[ghost] = random_next();
     }
     EXPECT_EQ(after[1], after[0]);
 }

@@ -111,7 +111,7 @@ TEST(RecordsFile, AnythingButAWholeFileIsRefusedWithItsLine)
          "line 12: more than ten scores"},
         {"snowgame records 1\nbest 5\nend\n", "line 2: \"best\" is not a record"},
         {"snowgame records 1\nsc\x9e\tore 5\nend\n", "line 2: \"sc??ore\" is not a record"},
-        {"snowgame records 1\r\nend\r\n", "line 1: not a records file"},
+        {"snowgame records 1\r\nreached 3\r5\r\nend\r\n", "line 2: the level reached"}, // CR LF ends a line, a lone CR does not
     };
     for (const Case &c : cases) {
         RECORDS records;

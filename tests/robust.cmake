@@ -68,6 +68,8 @@ add_library(snow_full_disk_shim MODULE tests/e2e/full_disk_shim.c)
 target_compile_options(snow_full_disk_shim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snow_full_disk_shim PRIVATE ${CMAKE_DL_LIBS})
 snow_add_test(robust_safefile_test tests/robust_safefile_test.cpp)
+# Our text files read alike with CR LF line ends.
+snow_add_test(robust_line_ends_test tests/robust_line_ends_test.cpp)
 foreach(moment start_up title story level pause record editor editor_play editor_solve)
   snow_add_e2e(robust_ending.py ending_signal_${moment} 300)
 endforeach()

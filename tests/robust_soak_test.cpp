@@ -19,6 +19,7 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "random.h"
 #include "test_play.h"
 
 namespace
@@ -163,7 +164,7 @@ struct SOAK_COUNTS {
 std::string soak(int level, const char *map_path, long ticks, uint32_t seed, SOAK_COUNTS *counts)
 {
     music_init();
-    srand(seed); // explosions draw their particle speeds from rand()
+    random_seed(seed); // explosions draw their particle speeds from random_next()
     INPUT input;
     input.random.state = seed ? seed : 1;
 

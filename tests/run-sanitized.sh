@@ -40,4 +40,5 @@ SUPPRESSIONS
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$suppressions:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-exec ctest --test-dir "$dir" -LE 'e2e|fuzz|package' --output-on-failure "$@"
+# The Windows programs (label windows) are not built with the sanitizers.
+exec ctest --test-dir "$dir" -LE 'e2e|fuzz|package|windows' --output-on-failure "$@"

@@ -38,7 +38,7 @@ add_custom_target(art_data ALL DEPENDS ${SNOW_GAME_DIR}/data.dat)
 
 # The desktop icon, the snowman's head, at every size the package installs,
 # laid out as the hicolor theme is: <size>x<size>/apps/snowgame.png.
-set(SNOW_ICON_SIZES 32 48 64 128 256)
+set(SNOW_ICON_SIZES 16 32 48 64 128 256)
 set(SNOW_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(SNOW_ICON_FILES)
 foreach(size ${SNOW_ICON_SIZES})

@@ -13,6 +13,7 @@ packages=(
   python3
   libpng-dev
   dpkg-dev fakeroot lintian desktop-file-utils appstream
+  gcc-mingw-w64-x86-64 g++-mingw-w64-x86-64 debian-archive-keyring nsis zip wine64
 )
 
 missing=()

@@ -20,7 +20,7 @@ target_link_libraries(snow_modrender PRIVATE ${DUMB_LIBRARY} m snowsafe)
 set(SNOW_MUSIC_MANIFEST_DIR ${CMAKE_BINARY_DIR}/music-manifest)
 file(MAKE_DIRECTORY ${SNOW_MUSIC_MANIFEST_DIR})
 
-set(SNOW_MODULES dolocron.xm monster.it intro.xm breeze.xm terror.xm battle.xm)
+# SNOW_MODULES: assets/assets.cmake.
 set(snow_module_outputs)
 foreach(module ${SNOW_MODULES})
   get_filename_component(song ${module} NAME_WE)

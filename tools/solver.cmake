@@ -5,6 +5,9 @@ add_library(snowsim STATIC tools/solver/sim.cpp tools/solver/search.cpp)
 target_include_directories(snowsim PUBLIC tools/solver)
 target_compile_options(snowsim PRIVATE ${SNOW_WARNINGS})
 target_link_libraries(snowsim PUBLIC snowcore)
+if(WIN32)
+  return() # a Windows build has the model the editor solves with, and no tools
+endif()
 
 foreach(tool snow_solver snow_replay_render snow_proof_hashes snow_tolerance)
   string(REPLACE "snow_replay_" "" tool_source ${tool})

@@ -1,5 +1,5 @@
 # The five level sources, compiled into maps/levelN.map of the runnable folder.
-foreach(level 1 2 3 4 5)
+foreach(level ${SNOW_LEVELS})
   snow_add_level(level${level} ${CMAKE_SOURCE_DIR}/assets/levels/level${level}.txt)
 endforeach()
 

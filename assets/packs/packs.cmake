@@ -1,9 +1,8 @@
 # The level packs that ship with the game: each pack's table and level texts
 # in assets/packs/<pack>/, compiled into levels/<pack>/ of the runnable folder
 # (levelN.map beside levels.txt, as the table names them). Their proofs are
-# assets/demos/packs/<pack>/levelN.dem (tools/solver.cmake).
-set(SNOW_PACKS longthaw)
-set(SNOW_PACK_longthaw_LEVELS level1 level2 level3)
+# assets/demos/packs/<pack>/levelN.dem (tools/solver.cmake). The packs and
+# their levels are listed in assets/assets.cmake.
 
 set(SNOW_PACK_TARGETS) # every pack's maps, for the rules that play them
 foreach(pack ${SNOW_PACKS})

@@ -201,7 +201,7 @@ class GameRun:
 
     def __init__(self, game_dir, program="snowgame_windowed", display=True, capture_audio=False,
                  data_files=("data.dat", "maps", "music"), artifacts=None, prepare=None, command=None,
-                 env=None, args=(), screen_size=(WIDTH, HEIGHT)):
+                 env=None, args=(), screen_size=(WIDTH, HEIGHT), cwd=None):
         self.game_dir = os.path.abspath(game_dir)
         self.program = program
         # command: an argument list started instead of ./program, with the run
@@ -211,6 +211,7 @@ class GameRun:
         # run folder that returns one.
         self.env = env
         self.args = list(args)  # the program's arguments
+        self.cwd = cwd  # the folder the program starts in; None: the run folder
         self.screen_size = screen_size  # of the Xvfb screen, pixels
         self.use_display = display
         self.capture_audio = capture_audio
@@ -272,7 +273,7 @@ class GameRun:
         self.stdout = open(os.path.join(self.folder, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.folder, "stderr.txt"), "wb")
         self.started_at = time.monotonic()
-        self.game = subprocess.Popen(self.command or ["./" + self.program] + self.args, cwd=self.folder, env=env,
+        self.game = subprocess.Popen(self.command or ["./" + self.program] + self.args, cwd=self.cwd or self.folder, env=env,
                                      stdout=self.stdout, stderr=self.stderr)
 
     def _fill_folder(self):

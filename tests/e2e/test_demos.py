@@ -100,11 +100,12 @@ def close_window(run):
     x11.XCloseDisplay(display)
 
 
-def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None, after=None):
+def timedemo(game_dir, demo, artifacts=None, args=(), prepare=None, after=None, runner=None):
     """Times a demo; returns (ticks, frames, seconds) from its line. after,
-    when given, is called with the run once it has ended."""
-    with GameRun(game_dir, PROGRAM, args=["-timedemo", demo] + list(args), artifacts=artifacts,
-                 prepare=prepare) as run:
+    when given, is called with the run once it has ended. runner(**options)
+    makes the run (the windowed program of game_dir unless given)."""
+    runner = runner or (lambda **options: GameRun(game_dir, PROGRAM, **options))
+    with runner(args=["-timedemo", demo] + list(args), artifacts=artifacts, prepare=prepare) as run:
         status = run.wait_exit(120)
         check(status == 0, "-timedemo %s: status %d; stderr:\n%s" % (demo, status, run.stderr_text()))
         lines = run.stdout_text().splitlines()
@@ -458,7 +459,7 @@ def demo_bad_inputs(game_dir, artifacts):
 
     # --help and --version answer on stdout, start nothing and end with status 0.
     answers = [
-        (["--help"], r"Usage: %s \[OPTION\]\.\.\.\n(  -[-a-z]+ .*\n){9}$" % PROGRAM),
+        (["--help"], r"Usage: %s \[OPTION\]\.\.\.\n(  -[-a-z]+ .*\n){10}$" % PROGRAM),
         (["--version"], r"snowgame \d+\.\d+\.\d+\n$"),
     ]
     for args, pattern in answers:

@@ -10,7 +10,9 @@ is set aside, and the records screen says so; a failed
 write keeps the old file whole and says so in the log and on the
 screen. Level 1 finished by a demo played with assists (half speed, no
 shake) keeps the level reached but no best time or score, and shows the
-notice that says so."""
+notice that says so. With --installed the log, allegro.cfg and records live
+in the player's state folder (one whose name goes beyond ASCII) and the
+game's folder gets nothing."""
 
 import os
 import sys
@@ -371,6 +373,43 @@ def records_save_fails(game_dir, artifacts, log_made=True):
               "not one line for the failed write: %r" % lines)
 
 
+def records_installed(game_dir, artifacts):
+    """--installed with the player's state folder under a name beyond ASCII:
+    the log, allegro.cfg and the records live there, records are on without
+    a word in allegro.cfg, and nothing is written in the game's folder; with
+    records = off in that allegro.cfg none are kept."""
+    demo = os.path.join(game_dir, "demos", "level1.dem")
+    for cfg, kept in ((None, True), ("[snowgame]\nrecords = off\n", False)):
+        state = {}
+
+        def env(folder):
+            state["home"] = os.path.join(folder, "J\u00fcrgen", "state")
+            return {"XDG_STATE_HOME": state["home"]}
+
+        def prepare(folder):
+            if cfg is not None:
+                os.makedirs(os.path.join(folder, "J\u00fcrgen", "state", "snowgame"))
+                with open(os.path.join(folder, "J\u00fcrgen", "state", "snowgame", "allegro.cfg"), "w") as f:
+                    f.write(cfg)
+
+        with GameRun(game_dir, PROGRAM, prepare=prepare, artifacts=artifacts, env=env,
+                     args=["--installed", "-playdemo", demo]) as run:
+            before = set(os.listdir(run.folder))
+            status = run.wait_exit(60)
+            check(status == 0, "status %d; stderr:\n%s" % (status, run.stderr_text()))
+            folder = os.path.join(state["home"], "snowgame")
+            log = read(os.path.join(folder, "log.txt"))
+            check(log.startswith("## Vintrafest 2006") and "Playing demo...\n" in log and
+                  log.endswith("Cleaning up...\n"), "the state folder's log:\n%s" % log)
+            new = set(os.listdir(run.folder)) - before - {"stdout.txt", "stderr.txt", "J\u00fcrgen"}
+            check(not new, "written in the game's folder: %s" % sorted(new))
+            records = os.path.join(folder, "records.txt")
+            if kept:
+                check("reached 2" in read(records).splitlines(), "level 2 not reached:\n%s" % read(records))
+            else:
+                check(not os.path.exists(records), "records kept with records = off in the state folder")
+
+
 if __name__ == "__main__":
     sys.exit(main({
         "records_progress": records_progress,
@@ -382,4 +421,5 @@ if __name__ == "__main__":
         "records_damaged_kept_apart": records_damaged_kept_apart,
         "records_save_fails_no_log": lambda game_dir, artifacts: records_save_fails(game_dir, artifacts, False),
         "records_assisted_demo": records_assisted_demo,
+        "records_installed": records_installed,
     }))

@@ -23,16 +23,17 @@ endforeach()
 # The module guard's target spends its time in DUMB, which is not
 # instrumented, and in its allocations, which AddressSanitizer would slow
 # down several times over: it is built from the guard, music and settings
-# sources (and the settings' safe writer and the log's text) alone with the undefined-behaviour
-# checks only.
+# sources (and the settings' safe writer, the log's text and the platform
+# seam) alone with the undefined-behaviour checks only.
 add_executable(fuzz_module_guard tests/fuzz/module_guard_fuzz.cpp src/modguard.cpp src/music.cpp
-  src/settings.cpp src/safefile.cpp src/gamelog.cpp)
+  src/settings.cpp src/safefile.cpp src/gamelog.cpp src/platform_posix.cpp)
 set_target_properties(fuzz_module_guard PROPERTIES COMPILE_OPTIONS "" LINK_OPTIONS "")
 target_include_directories(fuzz_module_guard PRIVATE src)
 target_compile_options(fuzz_module_guard PRIVATE ${SNOW_WARNINGS} -fsanitize=fuzzer,undefined
   -fno-sanitize-recover=undefined)
 target_link_options(fuzz_module_guard PRIVATE -fsanitize=fuzzer,undefined)
-target_link_libraries(fuzz_module_guard PRIVATE ${ALDMB_LIBRARY} ${DUMB_LIBRARY} PkgConfig::ALLEGRO m)
+target_link_libraries(fuzz_module_guard PRIVATE ${ALDMB_LIBRARY} ${DUMB_LIBRARY} PkgConfig::ALLEGRO PkgConfig::X11
+  m ${CMAKE_DL_LIBS} Threads::Threads)
 
 list(TRANSFORM SNOW_FUZZERS PREPEND fuzz_ OUTPUT_VARIABLE snow_fuzz_programs)
 add_custom_target(fuzzers DEPENDS ${snow_fuzz_programs})

@@ -27,6 +27,7 @@
 #include "map.h"
 #include "music.h"
 #include "player.h"
+#include "random.h"
 #include "screen.h"
 #include "settings.h"
 #include "test_play.h"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 
 constexpr int W = 320;
 constexpr int H = 240;
-constexpr uint32_t EXPLOSION_SEED = 2006; // explosions draw their particle speeds from rand()
+constexpr uint32_t EXPLOSION_SEED = 2006; // explosions draw their particle speeds from random_next()
 
 // ---- pictures ----
 
@@ -277,7 +278,7 @@ class Golden : public AllegroTest
     {
         AllegroTest::SetUp();
         music_init();
-        srand(EXPLOSION_SEED);
+        random_seed(EXPLOSION_SEED);
     }
 };
 

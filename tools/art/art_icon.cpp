@@ -14,7 +14,7 @@
 #include "art_image.h"
 #include "safefile.h"
 
-static const int ICON_SIZES[] = {32, 48, 64, 128, 256};
+static const int ICON_SIZES[] = {16, 32, 48, 64, 128, 256};
 static const int SUPERSAMPLE = 4; // drawn this many times larger, then averaged
 
 // An RGBA picture, 8 bits a channel, rows top to bottom.

@@ -1,14 +1,13 @@
 // Opening and saving the level being edited.
 #include "edit_file.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 #include <vector>
 
 #include "edit.h"
 #include "level_text.h"
+#include "platform.h"
 #include "map.h"
 #include "safefile.h"
 
@@ -26,8 +25,7 @@ bool _ends_with(const std::string &s, const std::string &end)
 
 bool _exists(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    return platform_file_kind(path) != PLATFORM_MISSING;
 }
 
 // The whole file, when it is a regular one and not far larger than any

@@ -2,9 +2,6 @@
 // test-play.
 #include "edit_pack.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -17,6 +14,7 @@
 #include "edit_file.h"
 #include "enemy.h"
 #include "level_text.h"
+#include "platform.h"
 #include "levels.h"
 #include "safefile.h"
 
@@ -40,8 +38,7 @@ bool active;
 
 bool _exists(const std::string &path)
 {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
+    return platform_file_kind(path) != PLATFORM_MISSING;
 }
 
 // The whole file, when it is a regular one and not far larger than any
@@ -219,8 +216,9 @@ bool _make_folder(const std::string &path, std::string *message)
     for (size_t at = 0; at != std::string::npos;) {
         at = path.find('/', at + 1);
         made = path.substr(0, at);
-        if (!made.empty() && mkdir(made.c_str(), 0777) != 0 && errno != EEXIST) {
-            *message = "couldn't make the folder '" + made + "': " + strerror(errno);
+        int error = made.empty() ? 0 : platform_make_folder(made);
+        if (error) {
+            *message = "couldn't make the folder '" + made + "': " + strerror(error);
             return false;
         }
     }
@@ -331,8 +329,8 @@ bool edit_pack_open(const std::string &pack_folder, std::string *error)
     slot = 0;
     active = true;
     pack = PACK{};
-    struct stat info;
-    if (stat(folder.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) {
+    int kind = platform_file_kind(folder);
+    if (kind != PLATFORM_MISSING && kind != PLATFORM_FOLDER) {
         *error = "'" + folder + "' is not a folder";
         return false;
     }
@@ -592,9 +590,9 @@ bool edit_pack_save(std::string *message)
 
 bool edit_pack_play_folder(const MAP *map, std::string *play_folder, std::string *error)
 {
-    char name[] = "/tmp/snow-editor-XXXXXX";
-    if (!mkdtemp(name)) {
-        *error = std::string("couldn't make a folder in /tmp: ") + strerror(errno);
+    std::string name = platform_temp_folder() + "/snow-editor-XXXXXX";
+    if (int made = platform_make_temporary_folder(&name)) {
+        *error = "couldn't make a folder in " + platform_temp_folder() + ": " + strerror(made);
         return false;
     }
     *play_folder = name;
@@ -625,8 +623,8 @@ bool edit_pack_play_folder(const MAP *map, std::string *play_folder, std::string
 void edit_pack_play_remove(const std::string &play_folder)
 {
     for (const PACK_LEVEL &level : pack.levels)
-        unlink((play_folder + "/" + _base_name(level.map)).c_str());
-    unlink((play_folder + "/" + PLAY_MAP).c_str());
-    unlink((play_folder + "/" + TABLE_NAME).c_str());
-    rmdir(play_folder.c_str());
+        platform_remove(play_folder + "/" + _base_name(level.map));
+    platform_remove(play_folder + "/" + PLAY_MAP);
+    platform_remove(play_folder + "/" + TABLE_NAME);
+    platform_remove_folder(play_folder);
 }

@@ -1,12 +1,7 @@
 // Test-playing the level being edited in the game, and solving it.
 #include "edit_play.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,93 +10,42 @@
 #include "edit.h"
 #include "edit_pack.h"
 #include "level_text.h"
-#include "quit.h"
+#include "platform.h"
 #include "search.h"
 #include "sim.h"
-
-extern char **environ;
 
 namespace
 {
 
 constexpr int TICKS_PER_SECOND = 60;
-constexpr int WAIT_SLICE_US = 10000; // how often the wait for the game looks for a signal
 
 std::string game_program; // the game test-play starts; empty: game_dir's snowgame_windowed
+bool game_installed;      // edit_play_installed: the game is started with --installed
 
 // A fresh file name for the level's map while the game plays it.
 bool _temporary_map(std::string *path)
 {
-    char name[] = "/tmp/snow-editor-XXXXXX.map";
-    int fd = mkstemps(name, 4);
-    if (fd < 0)
+    std::string name = platform_temp_folder() + "/snow-editor-XXXXXX.map";
+    FILE *out = nullptr;
+    if (platform_open_temporary(&name, 4, "", &out) != 0)
         return false;
-    close(fd);
+    fclose(out);
     *path = name;
     return true;
 }
 
-// How the game's process ended, in words.
-std::string _ending(int status)
+// Starts the game in game_dir (or the -game program here) with the records
+// off, since trying a level out earns the player nothing and leaves no
+// records behind, and waits for it; false with the reason.
+bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *status, std::string *ending,
+               std::string *why)
 {
-    if (WIFEXITED(status))
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return "was ended by signal " + std::to_string(WTERMSIG(status));
-    return "ended";
-}
-
-// The editor's environment for the game, with the records off: trying a
-// level out earns the player nothing and leaves no records behind.
-std::vector<char *> _game_environment(void)
-{
-    static char records_off[] = "SNOWGAME_RECORDS=off";
-    std::vector<char *> env;
-    for (char **entry = environ; *entry; entry++)
-        if (strncmp(*entry, "SNOWGAME_RECORDS=", 17) != 0)
-            env.push_back(*entry);
-    env.push_back(records_off);
-    env.push_back(nullptr);
-    return env;
-}
-
-// Starts the game in game_dir and waits for it; false with the reason.
-bool _run_game(const char *game_dir, const std::vector<std::string> &args, int *status, std::string *why)
-{
-    std::vector<char *> argv;
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (game_program.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, game_dir);
-    pid_t pid;
-    std::vector<char *> env = _game_environment();
-    int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        *why = "couldn't start " +
-               (game_program.empty() ? std::string(game_dir) + "/" + EDIT_GAME_PROGRAM : game_program) +
-               ": " + strerror(error);
-        return false;
-    }
-    // A signal that ends the editor ends the game too, which then leaves as on Esc.
-    bool passed_on = false;
-    for (;;) {
-        pid_t done = waitpid(pid, status, WNOHANG);
-        if (done == pid)
-            return true;
-        if (done < 0 && errno != EINTR) {
-            *why = std::string("lost the game's process: ") + strerror(errno);
-            return false;
-        }
-        if (quit_signal() && !passed_on) {
-            kill(pid, quit_signal());
-            passed_on = true;
-        }
-        usleep(WAIT_SLICE_US);
-    }
+    if (platform_run_program(args, game_program.empty() ? game_dir : nullptr, status, ending, why))
+        return true;
+    *why = "couldn't start " +
+           (game_program.empty() ? std::string(game_dir) + "/" + EDIT_GAME_PROGRAM : game_program) + ": " +
+           *why;
+    return false;
 }
 
 // The snowman's place after every tick of the run, from a fresh attempt.
@@ -139,7 +83,7 @@ bool _write_level(std::vector<std::string> *args, std::string *place, std::strin
         written = _temporary_map(place) && level_save_map(map, place->c_str(), reason);
         args->insert(args->end(), {"-map", *place});
         if (!written && !place->empty())
-            std::remove(place->c_str());
+            platform_remove(*place);
     }
     map_destroy(&map);
     return written;
@@ -150,7 +94,7 @@ void _remove_level(const std::string &place)
     if (edit_pack_active())
         edit_pack_play_remove(place);
     else
-        std::remove(place.c_str());
+        platform_remove(place);
 }
 
 } // namespace
@@ -160,28 +104,35 @@ void edit_play_use_game(const std::string &program)
     game_program = program;
 }
 
+void edit_play_installed(void)
+{
+    game_installed = true;
+}
+
 bool edit_play_launch(const char *game_dir, int slot, std::string *message)
 {
     std::vector<std::string> args = {game_program.empty() ? std::string("./") + EDIT_GAME_PROGRAM
                                                           : game_program};
-    std::string place, reason = "couldn't write the level's map to /tmp";
+    std::string place, reason = "couldn't write the level's map to " + platform_temp_folder();
     if (!_write_level(&args, &place, &reason)) {
         *message = "test-play failed: " + reason;
         return false;
     }
     args.insert(args.end(), {"-warp", std::to_string(slot)});
+    if (game_installed)
+        args.push_back("--installed");
     int status = 0;
-    std::string why;
-    bool ran = _run_game(game_dir, args, &status, &why);
+    std::string why, ending;
+    bool ran = _run_game(game_dir, args, &status, &ending, &why);
     _remove_level(place);
     if (!ran) {
         *message = "test-play failed: " + why;
         return false;
     }
-    bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    bool ok = status == 0;
     std::string program = args[0].substr(args[0].find_last_of('/') + 1);
     *message = (ok ? "test-play over: " : "test-play failed: ") + program + " -warp " + std::to_string(slot) +
-               " " + _ending(status);
+               " " + ending;
     return ok;
 }
 

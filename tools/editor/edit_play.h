@@ -28,6 +28,10 @@ bool edit_play_launch(const char *game_dir, int slot, std::string *message);
 // one goes back to game_dir's snowgame_windowed.
 void edit_play_use_game(const std::string &program);
 
+// The game test-play starts is the installed one: it is given --installed,
+// so that its log and settings are the player's, not beside the programs.
+void edit_play_installed(void);
+
 // Searches the level as level slot `slot` for a run that beats it, keeping
 // beam states a tick. True when one was found; *path holds the snowman's
 // place after every tick of that run, or of the search's leader when none

@@ -2,7 +2,6 @@
 #include "editor.h"
 
 #include <allegro.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -191,7 +190,7 @@ void _signal_while_solving(void)
         return;
     quit_ending();
     _tell_signal();
-    _exit(0);
+    std::_Exit(0);
 }
 
 void _undo_redo(bool redo)

@@ -13,7 +13,6 @@
 // -data names the folder of data.dat (this program's by default), -game the
 // game test-play starts (the installed launcher).
 #include <allegro.h>
-#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -27,6 +26,7 @@
 #include "edit_play.h"
 #include "editor.h"
 #include "levels.h"
+#include "platform.h"
 #include "quit.h"
 
 namespace
@@ -77,14 +77,14 @@ struct ARGS {
     const char *data = nullptr; // data.dat's folder
     const char *game = nullptr; // the game test-play starts
     int slot = 0;
+    bool installed =
+        false; // --installed: the game as installed (the player's folders); the pack my-levels by default
 };
 
 // The folder of this program: the runnable folder, with data.dat and the game.
 std::string _program_dir(const char *argv0)
 {
-    char path[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string program = length > 0 ? std::string(path, length) : std::string(argv0);
+    std::string program = platform_program_path(argv0);
     size_t slash = program.find_last_of('/');
     return slash == std::string::npos ? "." : program.substr(0, slash);
 }
@@ -106,7 +106,9 @@ std::string _read_args(int argc, char **argv, ARGS *args)
                              : name == "-data" ? &args->data
                              : name == "-game" ? &args->game
                                                : nullptr;
-        if (name == "-level") {
+        if (name == "--installed") {
+            args->installed = true;
+        } else if (name == "-level") {
             if (i + 1 >= argc || !(args->slot = _number(argv[++i], PACK_LEVELS_MAX + 1)))
                 return "-level needs a level number";
         } else if (value) {
@@ -121,6 +123,8 @@ std::string _read_args(int argc, char **argv, ARGS *args)
     }
     if (args->pack && args->path)
         return "a pack or a level file, not both";
+    if (args->installed && !args->pack && !args->path)
+        args->pack = "my-levels"; // as the installed game's menu opens the editor
     if (!args->pack && !args->path)
         return "no level file given";
     if (!args->pack && args->slot > levels_count())
@@ -199,6 +203,8 @@ int main(int argc, char **argv)
         slot = edit_pack_slot();
     if (args.game)
         edit_play_use_game(args.game);
+    if (args.installed)
+        edit_play_installed(); // the game tried out keeps its log in the player's folder too
     return editor_run(slot, args.data ? std::string(args.data) : _program_dir(argv[0]), note);
 }
 END_OF_MAIN()
