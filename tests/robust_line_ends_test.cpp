@@ -1,6 +1,7 @@
 // Our text files written with CR LF line ends (a Windows editor's, a file
 // copied across) read as the same file with LF: the pack table, a level
-// text, the records, a demo and allegro.cfg's rewriting.
+// text, the records, a demo; allegro.cfg's rewriting keeps the player's
+// own line ends, so its CR LF file comes back as the LF one with CR LF.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -109,18 +110,19 @@ struct LINE_ENDS_CASE {
     const char *what;
     const char *fixture; // under the source tree, or inline text when it starts with '['
     READER read;
+    bool keeps_line_ends; // what read gives back is the player's file, its line ends kept
 };
 
 const LINE_ENDS_CASE cases[] = {
-    {"pack table", "assets/packs/longthaw/levels.txt", read_pack},
-    {"level text", "assets/levels/level3.txt", read_level},
+    {"pack table", "assets/packs/longthaw/levels.txt", read_pack, false},
+    {"level text", "assets/levels/level3.txt", read_level, false},
     {"records",
      "snowgame records 1\nreached 3\nlevel 1 1276\nlevel 2 1400\ngame 9000\nscore 5000 3 ANN\nend\n",
-     read_records},
-    {"demo", "assets/demos/level2.dem", read_demo},
+     read_records, false},
+    {"demo", "assets/demos/level2.dem", read_demo, false},
     {"allegro.cfg",
      "[snowgame]\nscale = 2\n; the player's own note\nfullscreen = 0\n\n[sound]\ndigi_card = 0\n",
-     rewrite_settings},
+     rewrite_settings, true},
 };
 
 } // namespace
@@ -135,7 +137,7 @@ TEST(LineEnds, EachReaderTakesCrLfAsLf)
         ASSERT_EQ(text.find('\r'), std::string::npos) << "the fixture itself has LF line ends";
         std::string as_lf = c.read(text);
         EXPECT_EQ(as_lf.rfind("error", 0), std::string::npos) << as_lf;
-        EXPECT_EQ(c.read(crlf(text)), as_lf);
+        EXPECT_EQ(c.read(crlf(text)), c.keeps_line_ends ? crlf(as_lf) : as_lf);
     }
 }
 

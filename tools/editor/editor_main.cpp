@@ -40,6 +40,7 @@ const char *const OPTION_LINES[] = {
     "-level N           edit the pack's level N (one past its last adds one); a FILE is played as level N",
     "-data DIR          the folder of the game's data.dat (this program's folder by default)",
     "-game PROGRAM      the game that test-play starts",
+    "--installed        as the installed editor: the pack my-levels, test-play with the game's --installed",
     "--help             show these lines and end",
 };
 
