@@ -5,7 +5,8 @@ installed game (--installed) driven by keys through the title screens, a
 level and the options screen, its settings, log and screenshot in the
 player's folders and nothing written beside it; the window's close button
 ending a recording; a demo kept whole on a full disk or a read-only
-folder; the installer and uninstaller; a player whose name is not ASCII.
+folder; the installer and uninstaller; a player whose name is not ASCII;
+the display's keys and the levels screen; the editor on a pack.
 
     test_windows.py --game-dir build/game [--artifacts DIR] CASE
 
@@ -15,22 +16,28 @@ build folder.
 
 import os
 import re
+import shutil
 import struct
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, without_silent_line  # noqa: E402
-from winrun import WinePrefix, WineRun, windows_dir  # noqa: E402
+from winrun import WINDOW_TITLE, WinePrefix, WineRun, windows_dir  # noqa: E402
 from test_demos import Scratch, close_window, demo_ticks, hold, level_screen, played_as_recorded, timedemo  # noqa: E402
-from test_display import png_image, same_16_bit  # noqa: E402
+from test_display import log_lines, png_image, press_alt_enter, same_16_bit  # noqa: E402
+from test_editor import ORANGE, RED, WINDOW as EDITOR_WINDOW, dots  # noqa: E402
 from test_flow import level_screen_shown  # noqa: E402
+from test_packmenu import highlighted_row, open_levels  # noqa: E402
 from test_options import OPTIONS_CFG, KeyboardMenu, options_shown, volumes_heard  # noqa: E402
 from test_startup import HEAD, NORMAL_RUN, UP_TO_DATA, require_game_data  # noqa: E402
 from robust_ending import Place, _prepare  # noqa: E402
 
 WINDOWED = "snowgame_windowed.exe"
 FULLSCREEN = "snowgame.exe"
+EDITOR = "snowgame_editor.exe"
+WITH_PACKS = ("data.dat", "maps", "music", "levels")  # a run folder with the shipped packs
+REFUSED = "The display refused full screen at scale 2 (640x480) (Can not set video mode): left as it was"
 HARNESS_FILES = {"stdout.txt", "stderr.txt", "capture.conf", "audio.raw"}  # the tests' own, in a run folder
 SKIPPED = 77  # CTest's SKIP_RETURN_CODE for these tests
 
@@ -364,6 +371,131 @@ def non_ascii_user(game_dir, artifacts):
         check(users == ["Jürgen", "Public"], "the users' folders: %r" % users)
 
 
+def levels_session(run, refusals=()):
+    """The first title screen, each of refusals (a key press and the log
+    line it must add, the picture and the window staying as they were),
+    then the levels screen, the second row picked (the shipped pack), its
+    level 1 started with S, Esc back and Esc out: status 0. Returns the
+    levels screen and the pack's level screen."""
+    title = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+    window = run.window() if refusals else None
+    for press, line in refusals:
+        count = log_lines(run).count(line)
+        press()
+        run.wait_for(lambda: log_lines(run).count(line) == count + 1, 30, "the log's line %r" % line)
+        now = run.wait_stable(10, "the picture after the refusal")
+        check(not now.differs(title), "the first title screen changed with the refusal")
+        check(run.window() == window, "the window moved or changed: %r, was %r" % (run.window(), window))
+    title2, levels = open_levels(run)
+    for _ in range(3):  # past the last row: the bar stays on it
+        run.press("Down")
+    run.wait_stable(5, "the last row chosen", accept=lambda image: highlighted_row(image) == 1)
+    run.press("Return")
+    pack_level = run.wait_stable(10, "the pack's level screen", accept=level_screen_shown)
+    run.press("s")
+    run.wait_for(lambda: not level_screen_shown(run.screenshot()), 10, "the pack's level 1 after S")
+    run.press("Escape")
+    run.wait_stable(15, "the second title screen after Esc", accept=lambda image: not image.differs(title2))
+    run.press("Escape")
+    status = run.wait_exit(20)
+    check(status == 0, "%s: exit status %d; stderr:\n%s" % (run.program, status, run.stderr_text()))
+    return levels, pack_level
+
+
+def display_keys_and_levels(game_dir, artifacts):
+    """On the first title screen F11 and Alt+Enter ask for full screen,
+    which Wine under Xvfb refuses after its retries: one log line each, the
+    window where it was with the same picture, the title screen still
+    waiting for its key. L on the second title screen then shows the levels
+    screen the Linux program shows (the game's own levels and the shipped
+    pack, two rows), and the pack picked shows its level 1's screen as on
+    Linux; S starts it. The log is the Linux one with the two lines."""
+    require_game_data(game_dir, "data.dat", "levels/longthaw/levels.txt")
+    with GameRun(game_dir, "snowgame_windowed", data_files=WITH_PACKS,
+                 artifacts=artifacts and os.path.join(artifacts, "linux")) as run:
+        linux_levels, linux_level = levels_session(run)
+        linux_log = raw_log(run.path("log.txt"))
+    check(b"Playing the level pack 'The Long Thaw' from levels/longthaw\n" in linux_log,
+          "the Linux log:\n%r" % linux_log)
+    with WinePrefix() as prefix:
+        with WineRun(prefix, WINDOWED, data_files=WITH_PACKS, artifacts=artifacts) as run:
+            levels, level = levels_session(run, [(lambda: run.press("F11"), REFUSED),
+                                                 (lambda: press_alt_enter(run), REFUSED)])
+            run.screenshot("after")
+            check(same_16_bit(levels, linux_levels), "the levels screen differs from Linux's")
+            check(same_16_bit(level, linux_level), "the pack's level screen differs from Linux's")
+            first = b"Displaying first title screen...\n"
+            expected = linux_log.replace(first, first + (REFUSED + "\n").encode() * 2, 1)
+            log = raw_log(run.path("log.txt"))
+            check(log == expected, "log.txt:\n%r\nexpected:\n%r" % (log, expected))
+            check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
+
+
+def editor_pack(game_dir, artifacts):
+    """The editor opens a copy of the shipped pack (-pack packs/longthaw)
+    at its level 1; F6 finds it beaten, the way drawn in orange as the
+    Linux editor draws it, pixel for pixel; F5 plays it in
+    snowgame_windowed.exe from a copy of the pack in %TEMP%, S starts it
+    and Esc ends the game, the copy is removed and the editor goes on,
+    saying nothing on stderr (a failed test-play says so there), and quits
+    at Esc with the pack as it was."""
+    require_game_data(game_dir, "snow_editor", "levels/longthaw/levels.txt")
+    pack = os.path.join(os.path.abspath(game_dir), "levels", "longthaw")
+
+    def copy_pack(folder):
+        shutil.copytree(pack, os.path.join(folder, "packs", "longthaw"))
+
+    def solved(run):
+        run.wait_stable(30, "the editor's window", accept=lambda image: not image.is_black())
+        run.press("F6")
+        return run.wait_for(lambda: (lambda image: image if dots(image, ORANGE) > 20 else None)(run.screenshot()),
+                            90, "the solver's way in orange")
+
+    with GameRun(game_dir, "snow_editor", data_files=("data.dat",), args=["-pack", "packs/longthaw"],
+                 prepare=copy_pack, screen_size=EDITOR_WINDOW, artifacts=artifacts and os.path.join(artifacts, "linux")) as run:
+        solved(run)
+        linux_solved = run.wait_stable(10, "the way drawn")
+        run.press("Escape")
+        check(run.wait_exit(15) == 0, "the Linux editor: exit status %r" % run.status)
+    with WinePrefix() as prefix:
+        temp = prefix.user_folder("Temp")  # the prefix's %TEMP%
+        with WineRun(prefix, EDITOR, args=["-pack", "packs/longthaw"], prepare=copy_pack,
+                     title="snow_editor", artifacts=artifacts) as run:
+            solved(run)
+            beaten = run.wait_stable(10, "the way drawn")
+            run.screenshot("solved")
+            check(dots(beaten, RED) == 0, "a red way beside the orange one")
+            check(same_16_bit(beaten, linux_solved), "the solved level differs from the Linux editor's")
+            temp_before = sorted(os.listdir(temp)) if os.path.isdir(temp) else []
+            run.press("F5")
+            run.wait_for(lambda: run.window(WINDOW_TITLE), 30, "the game's window")
+            run.title = WINDOW_TITLE  # the game's window over the editor's
+            play = run.wait_stable(20, "the game's level screen", accept=level_screen_shown)
+            run.screenshot("test-play")
+            played = sorted(os.listdir(temp))
+            check(len(played) == len(temp_before) + 1, "no copy of the pack in %%TEMP%%: %r" % played)
+            run.press("s")
+            run.wait_for(lambda: not level_screen_shown(run.screenshot()), 10, "the level after S")
+            run.press("Escape")
+            run.wait_for(lambda: not run.window(WINDOW_TITLE), 20, "the game's end")
+            run.title = "snow_editor"
+            back = run.wait_stable(10, "the editor again", accept=lambda image: image.differs(play))
+            run.screenshot("back")
+            check(not back.differs(beaten, 0, 500), "the editor's level view changed with the test-play")
+            log = run.log()
+            check(log.startswith(HEAD) and b"Playing one level...\n" in log and log.endswith(b"Cleaning up...\n"),
+                  "the test-play's log.txt: %r" % log)
+            left = sorted(os.listdir(temp)) if os.path.isdir(temp) else []
+            check(left == temp_before, "left in %%TEMP%%: %r" % sorted(set(left) - set(temp_before)))
+            check(run.game.poll() is None, "the editor ended with the game")
+            run.press("Escape")  # nothing changed: quits at once
+            check(run.wait_exit(20) == 0, "the editor: exit status %r" % run.status)
+            check(run.own_stderr_lines() == [], "the editor's stderr: %r" % run.own_stderr_lines())
+            saved = {name: raw_log(os.path.join(run.folder, "packs", "longthaw", name)) for name in os.listdir(pack)}
+        original = {name: raw_log(os.path.join(pack, name)) for name in os.listdir(pack)}
+        check(saved == original, "the pack's files changed")
+
+
 CASES = {
     "win_start": start,
     "win_timedemo_levels": timedemo_levels,
@@ -372,6 +504,8 @@ CASES = {
     "win_write_fails": write_fails,
     "win_installer": installer,
     "win_non_ascii_user": non_ascii_user,
+    "win_display_keys_levels": display_keys_and_levels,
+    "win_editor_pack": editor_pack,
 }
 
 if __name__ == "__main__":

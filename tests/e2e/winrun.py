@@ -182,13 +182,16 @@ def save_png(image, path):
 class WineRun(GameRun):
     """A Windows program in its run folder (the programs copied, the data
     linked, as GameRun does) under Wine in its own Xvfb. cwd: the folder it
-    starts in instead of a run folder (an installed game's folder)."""
+    starts in instead of a run folder (an installed game's folder); title:
+    the window's title that screenshots are cropped to (the editor's;
+    changed while the editor runs the game)."""
 
     def __init__(self, prefix, program="snowgame_windowed.exe", game_dir=None, args=(), cwd=None,
-                 screen_size=SCREEN, **options):
+                 screen_size=SCREEN, title=WINDOW_TITLE, **options):
         super().__init__(game_dir or windows_game_dir(), program, args=args, cwd=cwd, screen_size=screen_size,
                          **options)
         self.prefix = prefix
+        self.title = title
         self.command = [WINE, os.path.join(cwd, program) if cwd else program] + list(args)
         players_prepare, players_env = self.prepare, self.env
 
@@ -217,13 +220,14 @@ class WineRun(GameRun):
         take."""
         super().press(key, hold)
 
-    def window(self):
-        """The game's window: (id, left, top, width, height), or None."""
+    def window(self, title=None):
+        """The window of that title (the run's by default): (id, left,
+        top, width, height), or None."""
         tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", self.display], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, check=True, timeout=10).stdout.decode(errors="replace")
         for line in tree.splitlines():
             fields = line.split()
-            if len(fields) >= 2 and line.strip().split(" ", 1)[1].startswith('"%s":' % WINDOW_TITLE):
+            if len(fields) >= 2 and line.strip().split(" ", 1)[1].startswith('"%s":' % (title or self.title)):
                 size, place = fields[-2], fields[-1]  # WxH+x+y relative, then +X+Y absolute
                 width, height = (int(n) for n in size.split("+")[0].split("x"))
                 left, top = (int(n) for n in place.lstrip("+").replace("-", "+-").split("+") if n)
@@ -231,8 +235,8 @@ class WineRun(GameRun):
         return None
 
     def screenshot(self, name=None):
-        """The picture in the game's window (the whole screen until it
-        opens); saved among the artifacts when named."""
+        """The picture in the window titled self.title (the whole screen
+        until it opens); saved among the artifacts when named."""
         for attempt in range(3):  # xwd fails now and then while Wine tries a full-screen mode
             try:
                 whole = super().screenshot()
