@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, without_silent_line  # noqa: E402
 from winrun import WINDOW_TITLE, WinePrefix, WineRun, windows_dir  # noqa: E402
 from test_demos import Scratch, close_window, demo_ticks, hold, level_screen, played_as_recorded, timedemo  # noqa: E402
-from test_display import log_lines, png_image, press_alt_enter, same_16_bit  # noqa: E402
+from test_display import FULL_LINE, WINDOW_MODE_LINE, log_lines, png_image, press_alt_enter, same_16_bit  # noqa: E402
 from test_editor import ORANGE, RED, WINDOW as EDITOR_WINDOW, dots  # noqa: E402
 from test_flow import level_screen_shown  # noqa: E402
 from test_packmenu import highlighted_row, open_levels  # noqa: E402
@@ -406,7 +406,10 @@ def display_keys_and_levels(game_dir, artifacts):
     """On the first title screen F11 and Alt+Enter ask for full screen,
     which Wine under Xvfb refuses after its retries: one log line each, the
     window where it was with the same picture, the title screen still
-    waiting for its key. L on the second title screen then shows the levels
+    waiting for its key; in a Wine virtual desktop, which grants the mode,
+    F11 switches to full screen and back, with the same picture, and a key
+    then starts the story. L on the
+    second title screen then shows the levels
     screen the Linux program shows (the game's own levels and the shipped
     pack, two rows), and the pack picked shows its level 1's screen as on
     Linux; S starts it. The log is the Linux one with the two lines."""
@@ -429,6 +432,29 @@ def display_keys_and_levels(game_dir, artifacts):
             log = raw_log(run.path("log.txt"))
             check(log == expected, "log.txt:\n%r\nexpected:\n%r" % (log, expected))
             check(run.own_stderr_lines() == [], "stderr: %r" % run.own_stderr_lines())
+
+    # In a Wine virtual desktop the mode is granted: F11 makes the desktop
+    # the picture's size, the game's window over it, and F11 brings the
+    # window and the desktop back; the title screen still waits for a key.
+    with WinePrefix() as prefix:
+        with WineRun(prefix, WINDOWED, desktop="800x600",
+                     artifacts=artifacts and os.path.join(artifacts, "desktop")) as run:
+            title = run.wait_stable(30, "the first title screen", accept=lambda image: not image.is_black())
+            window = run.window()[1:]
+            desktop = "snowgame - Wine desktop"
+            for press, line, place, size in ((lambda: run.press("F11"), FULL_LINE, (0, 0, 640, 480), (640, 480)),
+                                             (lambda: run.press("F11"), WINDOW_MODE_LINE, window, (800, 600))):
+                press()
+                run.wait_for(lambda: line in log_lines(run), 30, "the log's line %r" % line)
+                now = run.wait_stable(10, "the window at %r" % (place,), accept=lambda image: run.window()[1:] == place)
+                run.screenshot(line.split(" ")[1])
+                # In the game's colours: the full screen's 16-bit mode widens them otherwise.
+                check(same_16_bit(now, title), "the title screen's picture changed with %r" % line)
+                check(run.window(desktop)[3:] == size, "the desktop is %r after %r" % (run.window(desktop), line))
+            check(log_lines(run).count(FULL_LINE) == 1 and log_lines(run).count(WINDOW_MODE_LINE) == 1,
+                  "not one line for each switch: %r" % log_lines(run))
+            run.press("space")
+            run.wait_for(lambda: run.screenshot().differs(title), 10, "the story after a key")
 
 
 def editor_pack(game_dir, artifacts):

@@ -184,15 +184,20 @@ class WineRun(GameRun):
     linked, as GameRun does) under Wine in its own Xvfb. cwd: the folder it
     starts in instead of a run folder (an installed game's folder); title:
     the window's title that screenshots are cropped to (the editor's;
-    changed while the editor runs the game)."""
+    changed while the editor runs the game). desktop: a size, "800x600",
+    to run in a Wine virtual desktop of that size, where a full-screen
+    mode is granted (the desktop takes its size) as Xvfb itself grants
+    none."""
 
     def __init__(self, prefix, program="snowgame_windowed.exe", game_dir=None, args=(), cwd=None,
-                 screen_size=SCREEN, title=WINDOW_TITLE, **options):
+                 screen_size=SCREEN, title=WINDOW_TITLE, desktop=None, **options):
         super().__init__(game_dir or windows_game_dir(), program, args=args, cwd=cwd, screen_size=screen_size,
                          **options)
         self.prefix = prefix
         self.title = title
-        self.command = [WINE, os.path.join(cwd, program) if cwd else program] + list(args)
+        self.desktop = desktop
+        self.command = ([WINE] + (["explorer", "/desktop=snowgame,%s" % desktop] if desktop else [])
+                        + [os.path.join(cwd, program) if cwd else program] + list(args))
         players_prepare, players_env = self.prepare, self.env
 
         def prepare(folder):
@@ -222,12 +227,17 @@ class WineRun(GameRun):
 
     def window(self, title=None):
         """The window of that title (the run's by default): (id, left,
-        top, width, height), or None."""
+        top, width, height), or None. In a virtual desktop, where Wine
+        draws the window's frame, its inside (the frame's one child)."""
         tree = subprocess.run(["xwininfo", "-root", "-tree", "-display", self.display], stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, check=True, timeout=10).stdout.decode(errors="replace")
-        for line in tree.splitlines():
+        lines = tree.splitlines()
+        for number, line in enumerate(lines):
             fields = line.split()
             if len(fields) >= 2 and line.strip().split(" ", 1)[1].startswith('"%s":' % (title or self.title)):
+                if self.desktop and lines[number + 1:number + 2] == [" " * (len(line) - len(line.lstrip()) + 3)
+                                                                       + "1 child:"]:
+                    fields = lines[number + 2].split()
                 size, place = fields[-2], fields[-1]  # WxH+x+y relative, then +X+Y absolute
                 width, height = (int(n) for n in size.split("+")[0].split("x"))
                 left, top = (int(n) for n in place.lstrip("+").replace("-", "+-").split("+") if n)
