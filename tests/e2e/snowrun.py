@@ -276,10 +276,13 @@ class GameRun:
         self.game = subprocess.Popen(self.command or ["./" + self.program] + self.args, cwd=self.cwd or self.folder, env=env,
                                      stdout=self.stdout, stderr=self.stderr)
 
+    # The game's two programs, as the run folder holds them.
+    PROGRAMS = ("snowgame", "snowgame_windowed")
+
     def _fill_folder(self):
         # The programs are copied: the library looks for allegro.cfg beside
         # the program it runs, and a symlink would lead it to the build folder.
-        for name in ("snowgame", "snowgame_windowed", self.program):
+        for name in self.PROGRAMS + (self.program,):
             source = os.path.join(self.game_dir, name)
             if os.path.exists(source):
                 shutil.copy2(source, self.folder)

@@ -189,6 +189,8 @@ class WineRun(GameRun):
     mode is granted (the desktop takes its size) as Xvfb itself grants
     none."""
 
+    PROGRAMS = ("snowgame.exe", "snowgame_windowed.exe")
+
     def __init__(self, prefix, program="snowgame_windowed.exe", game_dir=None, args=(), cwd=None,
                  screen_size=SCREEN, title=WINDOW_TITLE, desktop=None, **options):
         super().__init__(game_dir or windows_game_dir(), program, args=args, cwd=cwd, screen_size=screen_size,
@@ -268,16 +270,6 @@ class WineRun(GameRun):
         if name and self.artifacts:
             save_png(image, os.path.join(self.artifacts, name + ".png"))
         return image
-
-    def _fill_folder(self):
-        for name in ("snowgame.exe", "snowgame_windowed.exe", self.program):
-            source = os.path.join(self.game_dir, name)
-            if os.path.exists(source):
-                shutil.copy2(source, self.folder)
-        for name in self.data_files:
-            source = os.path.join(self.game_dir, name)
-            if os.path.exists(source):
-                os.symlink(source, os.path.join(self.folder, name))
 
     def close(self):
         """The program by its PID, then what is left of the prefix's
