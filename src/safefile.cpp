@@ -101,15 +101,11 @@ bool safefile_read(const char *path, size_t limit, std::string *bytes, std::stri
 
 bool safefile_check_read(const char *path, std::string *reason)
 {
-    const char *kind = nullptr;
-    if (FILE *in = platform_open_regular(path, &kind)) {
-        fclose(in);
-        return true;
-    }
-    int error = errno;
-    *reason = _read_failure(path, kind, error);
-    errno = error;
-    return false;
+    FILE *in = safefile_open_read(path, reason);
+    if (!in)
+        return false;
+    fclose(in);
+    return true;
 }
 
 FILE *safefile_open_log(const char *path)
