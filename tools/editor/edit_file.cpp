@@ -28,17 +28,6 @@ bool _exists(const std::string &path)
     return platform_file_kind(path) != PLATFORM_MISSING;
 }
 
-// The whole file, when it is a regular one and not far larger than any
-// level or table: a FIFO or a device in its place is refused in *reason.
-bool _read_file(const std::string &path, std::string *text, std::string *reason = nullptr)
-{
-    std::string why;
-    bool read = safefile_read(path.c_str(), EDIT_READ_MAX, text, &why);
-    if (!read && reason)
-        *reason = why;
-    return read;
-}
-
 // "name.txt" -> "name.map"; a name without an extension gets one.
 std::string _map_beside(const std::string &path)
 {
@@ -85,7 +74,7 @@ bool _open_text(const std::string &path, std::string *error)
         return true;
     }
     std::string text;
-    if (!_read_file(path, &text, error))
+    if (!edit_file_read(path, &text, error))
         return false;
     return edit_load_text(path.c_str(), text); // the parser says why not
 }
@@ -103,7 +92,7 @@ bool _may_replace(const std::string &path, bool is_map, std::string *message)
     } else {
         std::string text;
         LEVEL_TEXT parsed;
-        level = _read_file(path, &text) && level_parse(path.c_str(), text, &parsed);
+        level = edit_file_read(path, &text) && level_parse(path.c_str(), text, &parsed);
     }
     if (!level)
         *message = "'" + path + "' is not a level " + (is_map ? "map" : "text") + "; not overwritten";
@@ -121,7 +110,7 @@ bool _save_text(const std::string &path, const std::string &text, std::string *m
     if (fwrite(text.data(), 1, text.size(), file.out) != text.size() || fflush(file.out) != 0)
         return safefile_commit(&file, message);
     std::string back;
-    if (!_read_file(file.temporary, &back) || back != text) {
+    if (!edit_file_read(file.temporary, &back) || back != text) {
         safefile_abandon(&file);
         *message = "couldn't write '" + path + "' (it did not read back as written)";
         return false;
@@ -190,4 +179,13 @@ int edit_file_slot_guess(const char *path)
          i++)
         slot = slot * 10 + (name[i] - '0');
     return slot;
+}
+
+bool edit_file_read(const std::string &path, std::string *text, std::string *reason)
+{
+    std::string why;
+    bool read = safefile_read(path.c_str(), EDIT_READ_MAX, text, &why);
+    if (!read && reason)
+        *reason = why;
+    return read;
 }

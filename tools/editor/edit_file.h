@@ -27,6 +27,11 @@ bool edit_file_save(std::string *message);
 const std::string &edit_file_text_path(void);
 const std::string &edit_file_map_path(void);
 
+// The whole file at path into *text, when it is a regular one and not far
+// larger than any level or table (1 MiB): a FIFO or a device in its place
+// is refused, with its one line in *reason when given.
+bool edit_file_read(const std::string &path, std::string *text, std::string *reason = nullptr);
+
 // The level slot a file name asks for: N from "levelN" in its last part,
 // or 0 when there is none.
 int edit_file_slot_guess(const char *path);

@@ -21,7 +21,6 @@
 namespace
 {
 
-constexpr size_t EDIT_READ_MAX = 1024 * 1024; // bytes: beyond any level text or table
 const char *const TABLE_NAME = "levels.txt";
 const char *const PLAY_MAP = "snow-editor-level.map"; // the level being edited, in the test-play copy
 constexpr int HURDLE_STAGE_LAST = 5;
@@ -39,17 +38,6 @@ bool active;
 bool _exists(const std::string &path)
 {
     return platform_file_kind(path) != PLATFORM_MISSING;
-}
-
-// The whole file, when it is a regular one and not far larger than any
-// level or table: a FIFO or a device in its place is refused in *reason.
-bool _read_file(const std::string &path, std::string *content, std::string *reason = nullptr)
-{
-    std::string why;
-    bool read = safefile_read(path.c_str(), EDIT_READ_MAX, content, &why);
-    if (!read && reason)
-        *reason = why;
-    return read;
 }
 
 std::string _base_name(const std::string &path)
@@ -233,7 +221,7 @@ bool _may_replace(std::string *message)
         return true;
     PACK parsed;
     std::string error;
-    if (_read_file(table_path, &there) &&
+    if (edit_file_read(table_path, &there) &&
         pack_parse(table_path.c_str(), folder.c_str(), there, &parsed, &error))
         return true;
     *message = "'" + table_path + "' is not a level table; not overwritten";
@@ -344,7 +332,7 @@ bool edit_pack_open(const std::string &pack_folder, std::string *error)
         pack.table = table_path;
         return true;
     }
-    if (!_read_file(table_path, &text, error))
+    if (!edit_file_read(table_path, &text, error))
         return false;
     saved_text = text;
     return _reparse(text, error);
@@ -575,7 +563,7 @@ bool edit_pack_save(std::string *message)
     std::string back;
     PACK parsed;
     std::string error;
-    if (!_read_file(file.temporary, &back) || back != text ||
+    if (!edit_file_read(file.temporary, &back) || back != text ||
         !pack_parse(table_path.c_str(), folder.c_str(), back, &parsed, &error)) {
         safefile_abandon(&file);
         *message = "couldn't write '" + table_path + "' (it did not read back as written)";
