@@ -185,6 +185,26 @@ def current_umask():
     return mask
 
 
+def walk_and_close(run, seconds):
+    """From the first title screen: S on the second title, S on the level
+    screen, a walk, then the window's close button; the program's status,
+    waited for up to seconds."""
+    run.to_second_title()
+    run.press("s")
+    level_screen(run)
+    run.press("s")
+    time.sleep(0.5)
+    hold(run, ["Right"], 1.5)
+    close_window(run)
+    return run.wait_exit(seconds)
+
+
+def closed_demo_times(game_dir, demo, what):
+    """The demo of walk_and_close times to its end in the Linux program."""
+    ticks, _, _ = timedemo(game_dir, demo)
+    check(ticks == demo_ticks(demo) and ticks >= 60, "%s ran %d ticks of %d" % (what, ticks, demo_ticks(demo)))
+
+
 def demo_record_closed_window(game_dir, artifacts):
     """A game recorded from the title screens (-record alone): S on the
     second title, S on the level screen, a walk, then the window's close
@@ -194,20 +214,12 @@ def demo_record_closed_window(game_dir, artifacts):
     with Scratch() as scratch:
         demo = scratch.path("closed.dem")
         with GameRun(game_dir, PROGRAM, args=["-record", demo], artifacts=artifacts) as run:
-            run.to_second_title()
-            run.press("s")
-            level_screen(run)
-            run.press("s")
-            time.sleep(0.5)
-            hold(run, ["Right"], 1.5)
-            close_window(run)
-            status = run.wait_exit(15)
+            status = walk_and_close(run, 15)
             check(status == 0, "status %d after the close button; stderr:\n%s" % (status, run.stderr_text()))
             check(b"Running title screen...\n" in run.log(), "log.txt: %r" % run.log())
         check(os.path.exists(demo), "no demo written after the close button")
         check(os.listdir(scratch.folder) == ["closed.dem"], "left beside the demo: %r" % os.listdir(scratch.folder))
-        ticks, _, _ = timedemo(game_dir, demo)
-        check(ticks == demo_ticks(demo) and ticks >= 60, "-timedemo ran %d ticks of %d" % (ticks, demo_ticks(demo)))
+        closed_demo_times(game_dir, demo, "-timedemo")
 
 
 def demo_record_battle(game_dir, artifacts):

@@ -24,7 +24,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from snowrun import GameRun, check, main, without_silent_line  # noqa: E402
 from winrun import WINDOW_TITLE, WinePrefix, WineRun, windows_dir  # noqa: E402
-from test_demos import Scratch, close_window, demo_ticks, hold, level_screen, played_as_recorded, timedemo  # noqa: E402
+from test_demos import (Scratch, closed_demo_times, demo_ticks, hold, level_screen, played_as_recorded,  # noqa: E402
+                        timedemo, walk_and_close)
 from test_display import FULL_LINE, WINDOW_MODE_LINE, log_lines, png_image, press_alt_enter, same_16_bit  # noqa: E402
 from test_editor import ORANGE, RED, WINDOW as EDITOR_WINDOW, dots  # noqa: E402
 from test_flow import level_screen_shown  # noqa: E402
@@ -183,21 +184,12 @@ def close_saves_demo(game_dir, artifacts):
     with Scratch() as scratch, WinePrefix() as prefix:
         demo = scratch.path("closed.dem")
         with WineRun(prefix, WINDOWED, args=["-record", demo], artifacts=artifacts) as run:
-            run.to_second_title()
-            run.press("s")
-            level_screen(run)
-            run.press("s")
-            time.sleep(0.5)
-            hold(run, ["Right"], 1.5)
-            close_window(run)
-            status = run.wait_exit(20)
+            status = walk_and_close(run, 20)
             check(status == 0, "status %d after the close button; stderr:\n%s" % (status, run.stderr_text()))
             log = run.log()
             check(log.endswith(b"Cleaning up...\n"), "log.txt: %r" % log)
         check(os.listdir(scratch.folder) == ["closed.dem"], "beside the demo: %r" % os.listdir(scratch.folder))
-        ticks, _, _ = timedemo(game_dir, demo)
-        check(ticks == demo_ticks(demo) and ticks >= 60, "-timedemo on Linux ran %d ticks of %d"
-              % (ticks, demo_ticks(demo)))
+        closed_demo_times(game_dir, demo, "-timedemo on Linux")
 
 
 def write_fails(game_dir, artifacts):
